@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace clierrors {
+
+// Exit codes, one per kind of failure (6 is not used).
+inline constexpr int ExitOK = 0;
+inline constexpr int ExitInternal = 1;
+inline constexpr int ExitValidation = 2;
+inline constexpr int ExitAuth = 3;
+inline constexpr int ExitNetwork = 4;
+inline constexpr int ExitAPI = 5;
+inline constexpr int ExitRateLimited = 7;
+inline constexpr int ExitFileIO = 8;
+
+// A user-facing failure: stable type and subtype for machines, message and
+// hint for people, and the process exit code. what() is exactly Message.
+class CLIError : public std::runtime_error {
+public:
+  CLIError(std::string type, std::string subtype, std::string message, std::string hint, std::string param,
+           std::int64_t code, int exit);
+
+  const std::string Type;
+  const std::string Subtype;
+  const std::string Message;
+  const std::string Hint;
+  const std::string Param;
+  const std::int64_t Code;
+  const int Exit;
+};
+
+CLIError New(std::string type, std::string subtype, std::string message, std::string hint, int exit);
+CLIError Validation(std::string subtype, std::string message, std::string param, std::string hint);
+CLIError Auth(std::string subtype, std::string message, std::string hint);
+// causeText is the text of the underlying error.
+CLIError Network(const std::string& causeText);
+CLIError API(std::int64_t status, std::string message);
+CLIError FileIO(const std::string& causeText);
+CLIError TaskFailed(const std::string& taskID, const std::string& reason);
+CLIError Timeout(const std::string& taskID);
+
+// The one-line envelope {"ok":false,"error":{...}} followed by a newline.
+std::string Envelope(const CLIError& err);
+// Writes the envelope to fd in one write call; returns false when that fails.
+bool WriteJSON(int fd, const CLIError& err);
+
+}  // namespace clierrors

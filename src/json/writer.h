@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace json {
+
+// Where JSON text goes. The writer hands text over in bounded pieces, so a
+// sink may forward it anywhere (a string, a file descriptor, an upload).
+class Sink {
+public:
+  virtual ~Sink() = default;
+  virtual void append(std::string_view text) = 0;
+  // The raw content of one string value, not yet escaped. The default escapes
+  // it piece by piece into append(); a sink may instead keep a reference to a
+  // large value and escape it later, when it is read (see EscapedLength).
+  virtual void appendStringContent(std::string_view raw);
+};
+
+// Collects everything in one string.
+class StringSink : public Sink {
+public:
+  void append(std::string_view text) override { text_.append(text); }
+  const std::string& text() const { return text_; }
+  std::string take() { return std::move(text_); }
+
+private:
+  std::string text_;
+};
+
+// Buffers output and writes it to a file descriptor: a document smaller than
+// the buffer leaves in a single write call at flush().
+class FdSink : public Sink {
+public:
+  explicit FdSink(int fd, std::size_t bufferLimit = 1 << 20) : fd_(fd), limit_(bufferLimit) {}
+  ~FdSink() override = default;
+  void append(std::string_view text) override;
+  // Throws std::system_error when the descriptor refuses the text.
+  void flush();
+
+private:
+  int fd_;
+  std::size_t limit_;
+  std::string buffer_;
+};
+
+enum class Layout { Compact, Indented };
+
+// Streams one JSON document with this program's escaping rules:
+// '"' and '\\' backslashed; \b \f \n \r \t; other controls as \u00xx;
+// '<' '>' '&' as \u003c \u003e \u0026; U+2028/2029 escaped; invalid UTF-8
+// bytes as \ufffd; everything else verbatim. The indented layout uses two
+// blanks per level and ": " after keys; empty containers stay "{}" / "[]".
+class Writer {
+public:
+  Writer(Sink& sink, Layout layout) : sink_(sink), layout_(layout) {}
+
+  void beginObject();
+  void endObject();
+  void beginArray();
+  void endArray();
+  void key(std::string_view name);
+  void string(std::string_view value);
+  void integer(std::int64_t value);
+  void boolean(bool value);
+  void null();
+  // Raw, already valid JSON number text (for example the shortest form of a double).
+  void number(std::string_view text);
+
+private:
+  struct Level {
+    bool isObject;
+    bool empty = true;
+  };
+  void beforeValue();
+  void newlineIndent(std::size_t depth);
+
+  Sink& sink_;
+  Layout layout_;
+  std::vector<Level> stack_;
+  bool afterKey_ = false;
+};
+
+// Appends the escaped form of raw (without surrounding quotes) to out.
+void AppendEscaped(std::string& out, std::string_view raw);
+// The length AppendEscaped would produce, without building it.
+std::size_t EscapedLength(std::string_view raw);
+// Escapes the part of raw that starts at offset and ends before limit (both in
+// bytes of raw), never splitting a UTF-8 sequence at limit unless it is
+// invalid there; returns the offset where escaping stopped. Used to escape a
+// large value in pieces.
+std::size_t AppendEscapedPiece(std::string& out, std::string_view raw, std::size_t offset, std::size_t limit);
+
+// The whole value as one quoted JSON string.
+std::string Quote(std::string_view raw);
+
+}  // namespace json
