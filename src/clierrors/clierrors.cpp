@@ -1,0 +1,116 @@
+#include "clierrors/clierrors.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "json/writer.h"
+
+namespace clierrors {
+
+CLIError::CLIError(std::string type, std::string subtype, std::string message, std::string hint, std::string param,
+                   std::int64_t code, int exit)
+    : std::runtime_error(message),
+      Type(std::move(type)),
+      Subtype(std::move(subtype)),
+      Message(std::move(message)),
+      Hint(std::move(hint)),
+      Param(std::move(param)),
+      Code(code),
+      Exit(exit) {}
+
+CLIError New(std::string type, std::string subtype, std::string message, std::string hint, int exit) {
+  return CLIError(std::move(type), std::move(subtype), std::move(message), std::move(hint), "", 0, exit);
+}
+
+CLIError Validation(std::string subtype, std::string message, std::string param, std::string hint) {
+  return CLIError("validation", std::move(subtype), std::move(message), std::move(hint), std::move(param), 0,
+                  ExitValidation);
+}
+
+CLIError Auth(std::string subtype, std::string message, std::string hint) {
+  return CLIError("authentication", std::move(subtype), std::move(message), std::move(hint), "", 0, ExitAuth);
+}
+
+CLIError Network(const std::string& causeText) {
+  return CLIError("network", "transport", "network error: " + causeText, "check network connectivity and retry", "",
+                  0, ExitNetwork);
+}
+
+CLIError API(std::int64_t status, std::string message) {
+  struct Row {
+    const char* type;
+    const char* subtype;
+    int exit;
+    const char* hint;
+  };
+  Row row{"api", "upstream_error", ExitAPI, "retry later or inspect the Oxlen API response"};
+  switch (status) {
+    case 400: row = {"validation", "bad_request", ExitValidation, "check command flags or run: oxlen schema <command>"}; break;
+    case 401:
+    case 403: row = {"authentication", "api_key_invalid", ExitAuth, "check OXLEN_API_KEY or run: oxlen key set <api-key>"}; break;
+    case 404: row = {"api", "not_found", ExitAPI, "check the task or video id"}; break;
+    case 429: row = {"api", "rate_limited", ExitRateLimited, "wait and retry later"}; break;
+    case 503: row = {"api", "service_busy", ExitAPI, "retry later"}; break;
+    default: break;
+  }
+  return CLIError(row.type, row.subtype, std::move(message), row.hint, "", status, row.exit);
+}
+
+CLIError FileIO(const std::string& causeText) {
+  return CLIError("file_io", "local_file", "file error: " + causeText, "check the path and file permissions", "", 0,
+                  ExitFileIO);
+}
+
+CLIError TaskFailed(const std::string& taskID, const std::string& reason) {
+  return CLIError("api", "task_failed", "video task " + taskID + " failed: " + reason, "", "", 0, ExitAPI);
+}
+
+CLIError Timeout(const std::string& taskID) {
+  return CLIError("network", "timeout", "video task " + taskID + " timed out waiting for result",
+                  "check later with: oxlen video status " + taskID, "", 0, ExitNetwork);
+}
+
+std::string Envelope(const CLIError& err) {
+  json::StringSink sink;
+  json::Writer w(sink, json::Layout::Compact);
+  w.beginObject();
+  w.key("ok");
+  w.boolean(false);
+  w.key("error");
+  w.beginObject();
+  w.key("type");
+  w.string(err.Type);
+  w.key("subtype");
+  w.string(err.Subtype);
+  w.key("message");
+  w.string(err.Message);
+  if (!err.Hint.empty()) {
+    w.key("hint");
+    w.string(err.Hint);
+  }
+  if (!err.Param.empty()) {
+    w.key("param");
+    w.string(err.Param);
+  }
+  if (err.Code != 0) {
+    w.key("code");
+    w.integer(err.Code);
+  }
+  w.endObject();
+  w.endObject();
+  std::string line = sink.take();
+  line += '\n';
+  return line;
+}
+
+bool WriteJSON(int fd, const CLIError& err) {
+  std::string line = Envelope(err);
+  ssize_t n;
+  do {
+    n = ::write(fd, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(line.size());
+}
+
+}  // namespace clierrors

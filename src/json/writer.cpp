@@ -1,0 +1,243 @@
+#include "json/writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <system_error>
+
+namespace json {
+
+namespace {
+
+constexpr std::size_t kPiece = 64 * 1024;
+constexpr char kHex[] = "0123456789abcdef";
+
+// Length of the valid UTF-8 sequence starting at s[i], or 0 when the byte there
+// does not start one.
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = byte(i);
+  std::size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + need >= s.size()) return 0;
+  for (std::size_t k = 1; k <= need; ++k) {
+    unsigned char b = byte(i + k);
+    if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
+  }
+  return need + 1;
+}
+
+// Appends the escaped form of the character at raw[i]; returns its length in raw.
+std::size_t escapeOne(std::string& out, std::string_view raw, std::size_t i) {
+  unsigned char c = static_cast<unsigned char>(raw[i]);
+  if (c >= 0x80) {
+    std::size_t n = utf8SequenceLength(raw, i);
+    if (n == 0) {
+      out += "\\ufffd";
+      return 1;
+    }
+    if (n == 3 && c == 0xE2 && static_cast<unsigned char>(raw[i + 1]) == 0x80 &&
+        (static_cast<unsigned char>(raw[i + 2]) == 0xA8 || static_cast<unsigned char>(raw[i + 2]) == 0xA9)) {
+      out += static_cast<unsigned char>(raw[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      return 3;
+    }
+    out.append(raw.substr(i, n));
+    return n;
+  }
+  switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    case '<': out += "\\u003c"; break;
+    case '>': out += "\\u003e"; break;
+    case '&': out += "\\u0026"; break;
+    default:
+      if (c < 0x20) {
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+      } else {
+        out += static_cast<char>(c);
+      }
+  }
+  return 1;
+}
+
+bool isPlain(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
+}  // namespace
+
+std::size_t AppendEscapedPiece(std::string& out, std::string_view raw, std::size_t offset, std::size_t limit) {
+  if (limit > raw.size()) limit = raw.size();
+  std::size_t i = offset;
+  while (i < limit) {
+    // Copy runs of characters that need no escaping in one go.
+    std::size_t run = i;
+    while (run < limit && isPlain(static_cast<unsigned char>(raw[run]))) ++run;
+    if (run > i) {
+      out.append(raw.substr(i, run - i));
+      i = run;
+      continue;
+    }
+    i += escapeOne(out, raw, i);
+  }
+  return i;
+}
+
+void AppendEscaped(std::string& out, std::string_view raw) { AppendEscapedPiece(out, raw, 0, raw.size()); }
+
+std::size_t EscapedLength(std::string_view raw) {
+  std::size_t length = 0;
+  std::string scratch;
+  for (std::size_t i = 0; i < raw.size();) {
+    if (isPlain(static_cast<unsigned char>(raw[i]))) {
+      ++length;
+      ++i;
+      continue;
+    }
+    scratch.clear();
+    i += escapeOne(scratch, raw, i);
+    length += scratch.size();
+  }
+  return length;
+}
+
+std::string Quote(std::string_view raw) {
+  std::string out = "\"";
+  AppendEscaped(out, raw);
+  out += '"';
+  return out;
+}
+
+void Sink::appendStringContent(std::string_view raw) {
+  std::string piece;
+  for (std::size_t offset = 0; offset < raw.size();) {
+    piece.clear();
+    offset = AppendEscapedPiece(piece, raw, offset, offset + kPiece);
+    append(piece);
+  }
+}
+
+void FdSink::append(std::string_view text) {
+  buffer_.append(text);
+  if (buffer_.size() >= limit_) flush();
+}
+
+void FdSink::flush() {
+  std::string_view rest = buffer_;
+  while (!rest.empty()) {
+    ssize_t n = ::write(fd_, rest.data(), rest.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      buffer_.clear();
+      throw std::system_error(err, std::generic_category(), "write");
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  buffer_.clear();
+}
+
+void Writer::newlineIndent(std::size_t depth) {
+  std::string text = "\n";
+  text.append(depth * 2, ' ');
+  sink_.append(text);
+}
+
+void Writer::beforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (stack_.empty()) return;
+  Level& level = stack_.back();
+  if (!level.empty) sink_.append(",");
+  level.empty = false;
+  if (layout_ == Layout::Indented) newlineIndent(stack_.size());
+}
+
+void Writer::beginObject() {
+  beforeValue();
+  sink_.append("{");
+  stack_.push_back({true});
+}
+
+void Writer::beginArray() {
+  beforeValue();
+  sink_.append("[");
+  stack_.push_back({false});
+}
+
+void Writer::endObject() {
+  bool empty = stack_.back().empty;
+  stack_.pop_back();
+  if (!empty && layout_ == Layout::Indented) newlineIndent(stack_.size());
+  sink_.append("}");
+}
+
+void Writer::endArray() {
+  bool empty = stack_.back().empty;
+  stack_.pop_back();
+  if (!empty && layout_ == Layout::Indented) newlineIndent(stack_.size());
+  sink_.append("]");
+}
+
+void Writer::key(std::string_view name) {
+  beforeValue();
+  sink_.append("\"");
+  sink_.appendStringContent(name);
+  sink_.append(layout_ == Layout::Indented ? "\": " : "\":");
+  afterKey_ = true;
+}
+
+void Writer::string(std::string_view value) {
+  beforeValue();
+  sink_.append("\"");
+  sink_.appendStringContent(value);
+  sink_.append("\"");
+}
+
+void Writer::integer(std::int64_t value) {
+  beforeValue();
+  char buffer[24];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  sink_.append(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+}
+
+void Writer::boolean(bool value) {
+  beforeValue();
+  sink_.append(value ? "true" : "false");
+}
+
+void Writer::null() {
+  beforeValue();
+  sink_.append("null");
+}
+
+void Writer::number(std::string_view text) {
+  beforeValue();
+  sink_.append(text);
+}
+
+}  // namespace json

@@ -1,0 +1,100 @@
+#include "json/writer.h"
+
+#include <gtest/gtest.h>
+
+#include "json/value.h"
+
+namespace {
+
+struct EscapeCase {
+  std::string raw;
+  std::string quoted;
+};
+
+TEST(Quote, EscapesByTheProgramsRules) {
+  const std::vector<EscapeCase> cases = {
+      {"plain text", R"("plain text")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {std::string("\x01\x1f\x00", 3), R"("\u0001\u001f\u0000")"},
+      {"<api-key> & co", R"("\u003capi-key\u003e \u0026 co")"},
+      {"\xe2\x80\xa8|\xe2\x80\xa9", R"("\u2028|\u2029")"},
+      {"caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80\""},
+      {"\xff", R"("\ufffd")"},
+      {"a\xc3", R"("a\ufffd")"},                  // truncated sequence at the end
+      {"\xc3(", R"("\ufffd(")"},                   // bad continuation byte
+      {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // encoded surrogate is not UTF-8
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},           // overlong form
+      {"\x7f", "\"\x7f\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json::Quote(c.raw), c.quoted) << c.raw;
+    EXPECT_EQ(json::EscapedLength(c.raw) + 2, c.quoted.size()) << c.raw;
+  }
+}
+
+TEST(AppendEscapedPiece, PiecesJoinToTheWholeEscape) {
+  std::string raw;
+  for (int i = 0; i < 2000; ++i) raw += "x\xe6\x97\xa5<\xff\n";
+  std::string whole;
+  json::AppendEscaped(whole, raw);
+  for (std::size_t step : {1u, 2u, 3u, 7u, 4096u}) {
+    std::string joined;
+    for (std::size_t offset = 0; offset < raw.size();) offset = json::AppendEscapedPiece(joined, raw, offset, offset + step);
+    EXPECT_EQ(joined, whole) << step;
+  }
+}
+
+void writeSample(json::Writer& w) {
+  w.beginObject();
+  w.key("b");
+  w.beginArray();
+  w.integer(-3);
+  w.string("x");
+  w.beginObject();
+  w.endObject();
+  w.beginArray();
+  w.endArray();
+  w.endArray();
+  w.key("a");
+  w.beginObject();
+  w.key("n");
+  w.null();
+  w.key("t");
+  w.boolean(true);
+  w.endObject();
+  w.endObject();
+}
+
+TEST(Writer, CompactAndIndentedLayouts) {
+  json::StringSink compact;
+  json::Writer c(compact, json::Layout::Compact);
+  writeSample(c);
+  EXPECT_EQ(compact.text(), R"({"b":[-3,"x",{},[]],"a":{"n":null,"t":true}})");
+
+  json::StringSink indented;
+  json::Writer i(indented, json::Layout::Indented);
+  writeSample(i);
+  EXPECT_EQ(indented.text(), R"({
+  "b": [
+    -3,
+    "x",
+    {},
+    []
+  ],
+  "a": {
+    "n": null,
+    "t": true
+  }
+})");
+}
+
+TEST(WriteValue, SortsKeysByteWiseAndEscapes) {
+  auto value = nlohmann::json::parse(R"({"b":1,"B":[true,null,1.5],"a<":"x&y","":{}})");
+  json::StringSink sink;
+  json::Writer w(sink, json::Layout::Compact);
+  json::WriteValue(w, value);
+  EXPECT_EQ(sink.text(), R"({"":{},"B":[true,null,1.5],"a\u003c":"x\u0026y","b":1})");
+}
+
+}  // namespace
