@@ -1,0 +1,50 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace support {
+
+// Variables to set (a value) or remove (std::nullopt) in the child's environment.
+using Env = std::map<std::string, std::optional<std::string>>;
+
+struct RunOptions {
+  Env env;
+  std::string cwd;        // empty: the test's working directory
+  std::string stdinData;  // the child's whole standard input
+  std::string program;    // empty: the oxlen binary under test
+};
+
+struct RunResult {
+  int exit = -1;  // exit code, or 128 + signal number
+  std::string out;
+  std::string err;
+};
+
+// Runs the built program with args. The child starts from this process's
+// environment without any OXLEN_* or proxy variables and with HOME pointing at
+// an empty directory of its own, so a developer's saved key never leaks in;
+// then env is applied.
+RunResult Run(const std::vector<std::string>& args, const Env& env = {});
+RunResult Run(const std::vector<std::string>& args, const RunOptions& options);
+
+// A fresh directory removed with everything in it when the object goes.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes a file below the directory and returns its full path.
+  std::string write(const std::string& name, const std::string& content, int mode = 0644) const;
+
+private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+
+}  // namespace support
