@@ -1,0 +1,112 @@
+#include "schema/schema.h"
+
+namespace schema {
+
+namespace {
+// Schemas always name the service's default address, whatever the options say.
+constexpr const char* kDefaultBaseURL = "https://api.oxlen.ai";
+}  // namespace
+
+CommandSchema ImageGenerate() {
+  CommandSchema s;
+  s.Command = "oxlen image generate";
+  s.Description = "Generate or edit an image with Oxlen Image Flash and print result URL(s).";
+  s.Endpoint = "POST " + std::string(kDefaultBaseURL) + "/v1/images/generations";
+  s.Method = "POST";
+  s.Models = {"oxlen-image-2.1-flash", "oxlen-image-2.0-flash"};
+  s.Flags = {
+      {"--prompt", "string", true, {}, {}, "Text prompt or editing instruction."},
+      {"--size", "string", true, std::string("1024x768"), {}, "Output image size, for example 1024x768."},
+      {"--model", "string", false, std::string("oxlen-image-2.1-flash"),
+       {"oxlen-image-2.1-flash", "oxlen-image-2.0-flash"}, "Oxlen image model."},
+      {"--image", "string[]", false, {}, {},
+       "Optional public URL, Data URI, or local path. Local paths are sent as Data URI."},
+  };
+  s.Output = {{"stdout", "one result URL per line"}, {"stderr", "diagnostics only"}};
+  return s;
+}
+
+CommandSchema VideoGenerate() {
+  CommandSchema s;
+  s.Command = "oxlen video generate";
+  s.Description = "Create a video task, poll until completion, and print the final video URL.";
+  s.Endpoint = "POST " + std::string(kDefaultBaseURL) + "/v1/videos";
+  s.Method = "POST";
+  s.Models = {"oxlen-video-v2.0"};
+  s.Flags = {
+      {"--prompt", "string", true, {}, {}, "Text description of the video."},
+      {"--image", "string[]", false, {}, {},
+       "Optional public URL, Data URI, or local path for image-to-video, multi-image video, or keyframes."},
+      {"--mode", "string", false, {}, {"keyframes"}, "Optional extra video mode."},
+      {"--width", "integer", false, std::int64_t{1152}, {}, "Video width."},
+      {"--height", "integer", false, std::int64_t{768}, {}, "Video height."},
+      {"--num-frames", "integer", false, std::int64_t{121}, {}, "Frame count. Must be <= 441 and match 8n + 1."},
+      {"--frame-rate", "integer", false, std::int64_t{24}, {}, "Frames per second, 1-60."},
+  };
+  s.Output = {{"stdout", "final video URL"}, {"stderr", "task id, status, and progress"}};
+  return s;
+}
+
+namespace {
+
+void writeStrings(json::Writer& w, const std::vector<std::string>& values) {
+  w.beginArray();
+  for (const auto& v : values) w.string(v);
+  w.endArray();
+}
+
+void writeFlag(json::Writer& w, const FlagSchema& flag) {
+  w.beginObject();
+  w.key("name");
+  w.string(flag.Name);
+  w.key("type");
+  w.string(flag.Type);
+  if (flag.Required) {
+    w.key("required");
+    w.boolean(true);
+  }
+  if (const auto* text = std::get_if<std::string>(&flag.Default)) {
+    w.key("default");
+    w.string(*text);
+  } else if (const auto* number = std::get_if<std::int64_t>(&flag.Default)) {
+    w.key("default");
+    w.integer(*number);
+  }
+  if (!flag.Enum.empty()) {
+    w.key("enum");
+    writeStrings(w, flag.Enum);
+  }
+  w.key("description");
+  w.string(flag.Description);
+  w.endObject();
+}
+
+}  // namespace
+
+void WriteJSON(json::Writer& w, const CommandSchema& command) {
+  w.beginObject();
+  w.key("command");
+  w.string(command.Command);
+  w.key("description");
+  w.string(command.Description);
+  w.key("endpoint");
+  w.string(command.Endpoint);
+  w.key("method");
+  w.string(command.Method);
+  w.key("models");
+  writeStrings(w, command.Models);
+  w.key("flags");
+  w.beginArray();
+  for (const auto& flag : command.Flags) writeFlag(w, flag);
+  w.endArray();
+  w.key("output");
+  w.beginObject();
+  for (const auto& [stream, text] : command.Output) {
+    w.key(stream);
+    w.string(text);
+  }
+  w.endObject();
+  w.endObject();
+}
+
+}  // namespace schema
