@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+// File operations throw std::system_error whose what() reads like
+// "open /x/config.yml: permission denied" and whose code() compares equal to
+// the std::errc values, so callers can tell the causes apart.
+
+// The error for the operating-system error number `code` met while doing
+// `context` (for example "open /x/config.yml"); the message is lower case.
+std::system_error SystemError(int code, const std::string& context);
+
+// True when the error says the file, or a directory on its path, does not exist.
+bool IsNotFound(const std::system_error& error);
+
+// The whole content of a file.
+std::string ReadFile(const std::string& path);
+
+// Creates a directory and every missing parent with the given permission bits
+// (reduced by the umask, as for any new directory); existing ones are left as
+// they are. A non-directory in the way is an error.
+void CreateDirectories(const std::string& path, unsigned mode);
+
+// Replaces the file's whole content so that a reader sees either the old file
+// or the new one, never a part: the data goes to a temporary file in the same
+// directory, which is then renamed over the path. An existing file keeps its
+// permission bits; a new one gets newFileMode. A symbolic link at the path is
+// followed, so the file it points to is the one replaced.
+void WriteFileAtomic(const std::string& path, std::string_view data, unsigned newFileMode);
+
+// Deletes a file. Returns false when there was nothing to delete.
+bool RemoveFileIfExists(const std::string& path);
+
+// Lexical clean-up of a path: repeated separators become one, "." elements go,
+// ".." removes the element before it (and is dropped right after the root);
+// no trailing separator except for the root; an empty result is ".".
+std::string CleanPath(std::string_view path);
+
+// Joins the non-empty elements with the separator and cleans the result;
+// "" when every element is empty.
+std::string JoinPath(const std::vector<std::string_view>& elements);
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The current user's home directory: $HOME when it is non-empty, else the
+// user's entry in the password database. Throws std::runtime_error when
+// neither gives one.
+std::string HomeDir();
+
+}  // namespace platform

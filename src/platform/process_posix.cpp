@@ -1,0 +1,418 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+
+extern "C" char** environ;
+
+namespace platform {
+
+namespace {
+
+class Descriptor {
+public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { reset(); }
+
+  int get() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Descriptor read;
+  Descriptor write;
+};
+
+Pipe makePipe() {
+  int fds[2];
+#if defined(__linux__)
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    throw SystemError(errno, "pipe");
+  }
+#else
+  if (::pipe(fds) != 0) {
+    throw SystemError(errno, "pipe");
+  }
+  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+#endif
+  return Pipe{Descriptor(fds[0]), Descriptor(fds[1])};
+}
+
+Descriptor openNullDevice() {
+  int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    throw SystemError(errno, "open /dev/null");
+  }
+  return Descriptor(fd);
+}
+
+// The child's ends are moved to 3 or above so that placing them on 0, 1 and 2
+// in the child can never overwrite one another.
+Descriptor aboveStandardStreams(Descriptor fd) {
+  if (!fd.open() || fd.get() > 2) {
+    return fd;
+  }
+  int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3);
+  if (moved < 0) {
+    throw SystemError(errno, "fcntl");
+  }
+  return Descriptor(moved);
+}
+
+// Owns a started child: whatever way the caller leaves, the child is waited
+// for, and killed first if its result is no longer wanted.
+class ChildProcess {
+public:
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      (void)wait();
+    }
+  }
+
+  // The raw wait status.
+  int wait() {
+    int status = 0;
+    pid_t done;
+    do {
+      done = ::waitpid(pid_, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    pid_ = -1;
+    return status;
+  }
+
+private:
+  pid_t pid_;
+};
+
+// While input is written to the child, SIGPIPE is blocked on this thread so
+// that a child which stops reading ends the writing with EPIPE instead of
+// ending this process; a SIGPIPE raised meanwhile is taken off again.
+class SigpipeBlock {
+public:
+  SigpipeBlock() {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &block, &previous_);
+    sigset_t pending;
+    sigpending(&pending);
+    alreadyPending_ = sigismember(&pending, SIGPIPE) == 1;
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+  ~SigpipeBlock() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!alreadyPending_ && sigismember(&pending, SIGPIPE) == 1) {
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, SIGPIPE);
+      int taken = 0;
+      sigwait(&only, &taken);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+
+private:
+  sigset_t previous_{};
+  bool alreadyPending_ = false;
+};
+
+// Sent by the child through a close-on-exec pipe when it cannot run the program.
+struct StartFailure {
+  int stage;  // 1: changing directory, 2: executing the program
+  int error;
+};
+
+bool isExecutableFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+class ProgramNotFound : public std::system_error {
+public:
+  explicit ProgramNotFound(const std::string& program)
+      : std::system_error(std::make_error_code(std::errc::no_such_file_or_directory)),
+        text_(program + ": executable file not found in PATH") {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+  std::string text_;
+};
+
+std::vector<std::string> childEnvironment(const ProcessSpec& spec) {
+  std::vector<std::string> entries;
+  if (spec.Environment) {
+    entries = *spec.Environment;
+  } else {
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+      entries.emplace_back(*entry);
+    }
+  }
+  for (const auto& [name, value] : spec.EnvChanges) {
+    std::string prefix = name + "=";
+    std::erase_if(entries, [&](const std::string& entry) { return entry.starts_with(prefix); });
+    if (value) {
+      entries.push_back(prefix + *value);
+    }
+  }
+  return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Only async-signal-safe calls from here on: the child is a copy of a process
+// that may have other threads.
+[[noreturn]] void runChild(int stdinFd, int stdoutFd, int stderrFd, int reportFd, const char* directory,
+                           const char* path, char* const* argv, char* const* envp) {
+  auto fail = [reportFd](int stage) {
+    StartFailure failure{stage, errno};
+    (void)::write(reportFd, &failure, sizeof failure);
+    ::_exit(127);
+  };
+  if ((stdinFd >= 0 && ::dup2(stdinFd, 0) < 0) || (stdoutFd >= 0 && ::dup2(stdoutFd, 1) < 0) ||
+      (stderrFd >= 0 && ::dup2(stderrFd, 2) < 0)) {
+    fail(2);
+  }
+  // An ignored SIGPIPE would survive exec; the program expects the default.
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  ::sigaction(SIGPIPE, &defaultAction, nullptr);
+  if (directory != nullptr && ::chdir(directory) != 0) {
+    fail(1);
+  }
+  ::execve(path, argv, envp);
+  fail(2);
+  ::_exit(127);
+}
+
+// Moves data between this process and the child until its output streams
+// reach their end and all input is written (or refused by the child).
+void exchange(const std::string& program, Descriptor& input, std::string_view data, Descriptor& output,
+              std::string& outputText, Descriptor& errors, std::string& errorText) {
+  std::optional<SigpipeBlock> sigpipeBlock;
+  if (input.open()) {
+    sigpipeBlock.emplace();
+    ::fcntl(input.get(), F_SETFL, ::fcntl(input.get(), F_GETFL) | O_NONBLOCK);
+  }
+  char buffer[65536];
+  auto readInto = [&](Descriptor& from, std::string& into) {
+    ssize_t got = ::read(from.get(), buffer, sizeof buffer);
+    if (got > 0) {
+      into.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      from.reset();
+    } else if (errno != EINTR && errno != EAGAIN) {
+      throw SystemError(errno, "read from " + program);
+    }
+  };
+
+  while (input.open() || output.open() || errors.open()) {
+    pollfd watched[3];
+    nfds_t count = 0;
+    Descriptor* owners[3];
+    if (input.open()) {
+      watched[count] = pollfd{input.get(), POLLOUT, 0};
+      owners[count++] = &input;
+    }
+    if (output.open()) {
+      watched[count] = pollfd{output.get(), POLLIN, 0};
+      owners[count++] = &output;
+    }
+    if (errors.open()) {
+      watched[count] = pollfd{errors.get(), POLLIN, 0};
+      owners[count++] = &errors;
+    }
+    if (::poll(watched, count, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw SystemError(errno, "poll");
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if (watched[i].revents == 0) {
+        continue;
+      }
+      if (owners[i] == &input) {
+        ssize_t written = ::write(input.get(), data.data(), data.size());
+        if (written >= 0) {
+          data.remove_prefix(static_cast<std::size_t>(written));
+          if (data.empty()) {
+            input.reset();
+          }
+        } else if (errno == EPIPE) {
+          input.reset();  // the child will read no more; its exit status tells the rest
+        } else if (errno != EINTR && errno != EAGAIN) {
+          throw SystemError(errno, "write to " + program);
+        }
+      } else if (owners[i] == &output) {
+        readInto(output, outputText);
+      } else {
+        readInto(errors, errorText);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string ProcessResult::StatusText() const {
+  if (Signal != 0) {
+    return "killed by signal " + std::to_string(Signal);
+  }
+  return "exit status " + std::to_string(ExitCode);
+}
+
+std::string FindProgram(const std::string& program) {
+  if (program.find('/') != std::string::npos) {
+    return program;
+  }
+  if (!program.empty()) {
+    std::string searchPath = GetEnv("PATH");
+    std::size_t position = 0;
+    while (position <= searchPath.size()) {
+      std::size_t colon = searchPath.find(':', position);
+      std::size_t end = colon == std::string::npos ? searchPath.size() : colon;
+      std::string directory = searchPath.substr(position, end - position);
+      position = end + 1;
+      if (!directory.starts_with('/')) {
+        continue;
+      }
+      std::string candidate = directory + "/" + program;
+      if (isExecutableFile(candidate)) {
+        return candidate;
+      }
+    }
+  }
+  throw ProgramNotFound(program);
+}
+
+ProcessResult RunProcess(const ProcessSpec& spec) {
+  std::string path = FindProgram(spec.Program);
+
+  std::vector<std::string> argumentTexts;
+  argumentTexts.reserve(spec.Args.size() + 1);
+  argumentTexts.push_back(spec.Program);
+  argumentTexts.insert(argumentTexts.end(), spec.Args.begin(), spec.Args.end());
+  std::vector<char*> argv = pointersTo(argumentTexts);
+  std::vector<std::string> environmentTexts = childEnvironment(spec);
+  std::vector<char*> envp = pointersTo(environmentTexts);
+
+  Descriptor childInput;
+  Descriptor childOutput;
+  Descriptor childErrors;
+  Descriptor input;   // our end of the child's standard input
+  Descriptor output;  // our end of the child's standard output
+  Descriptor errors;  // our end of the child's standard error
+  if (spec.Stdin.empty()) {
+    childInput = openNullDevice();
+  } else {
+    Pipe pipe = makePipe();
+    childInput = std::move(pipe.read);
+    input = std::move(pipe.write);
+  }
+  auto prepareOutput = [](ChildOutput mode, Descriptor& childEnd, Descriptor& ourEnd) {
+    if (mode == ChildOutput::Discard) {
+      childEnd = openNullDevice();
+    } else if (mode == ChildOutput::Capture) {
+      Pipe pipe = makePipe();
+      childEnd = std::move(pipe.write);
+      ourEnd = std::move(pipe.read);
+    }
+  };
+  prepareOutput(spec.Stdout, childOutput, output);
+  prepareOutput(spec.Stderr, childErrors, errors);
+  childInput = aboveStandardStreams(std::move(childInput));
+  childOutput = aboveStandardStreams(std::move(childOutput));
+  childErrors = aboveStandardStreams(std::move(childErrors));
+  Pipe report = makePipe();
+  const char* directory = spec.WorkingDirectory.empty() ? nullptr : spec.WorkingDirectory.c_str();
+
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    throw SystemError(errno, "start " + path);
+  }
+  if (pid == 0) {
+    runChild(childInput.get(), childOutput.get(), childErrors.get(), report.write.get(), directory, path.c_str(),
+             argv.data(), envp.data());
+  }
+  ChildProcess child(pid);
+  childInput.reset();
+  childOutput.reset();
+  childErrors.reset();
+  report.write.reset();
+
+  StartFailure failure{};
+  ssize_t got;
+  do {
+    got = ::read(report.read.get(), &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    (void)child.wait();
+    if (failure.stage == 1) {
+      throw SystemError(failure.error, "chdir " + spec.WorkingDirectory);
+    }
+    throw SystemError(failure.error, "start " + path);
+  }
+
+  ProcessResult result;
+  exchange(spec.Program, input, spec.Stdin, output, result.Stdout, errors, result.Stderr);
+  int status = child.wait();
+  if (WIFSIGNALED(status)) {
+    result.Signal = WTERMSIG(status);
+  } else if (WIFEXITED(status)) {
+    result.ExitCode = WEXITSTATUS(status);
+  }
+  return result;
+}
+
+}  // namespace platform
