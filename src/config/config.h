@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Where the API key comes from and how a saved key is kept between runs.
+// Every operation reads the environment and the store afresh; failures are
+// plain exceptions (std::system_error for file trouble, std::runtime_error
+// otherwise) for the calling command to classify, usually as a FileIO error.
+namespace config {
+
+enum class KeySource {
+  Flag,   // the --api-key option
+  Env,    // OXLEN_API_KEY
+  Saved,  // the saved store (keychain or config file)
+  None,   // no key anywhere
+};
+
+// "flag", "env", "saved" or "none", as written in JSON output.
+std::string_view KeySourceName(KeySource source);
+
+struct KeyResult {
+  std::string Key;  // empty only when Source is None
+  KeySource Source = KeySource::None;
+};
+
+// The key a command uses: the option value when non-empty, else OXLEN_API_KEY
+// when non-empty, else the saved key. No key at all is not an error
+// (Source None); only a failure to read the saved store is.
+KeyResult ResolveAPIKey(const std::string& optionValue);
+
+// The saved key, empty when none is saved.
+std::string LoadSavedAPIKey();
+
+// Saves the key to the keychain where it is in use, else to the config file.
+// Throws for an empty key ("api key is empty") and for a key the config file
+// cannot hold unchanged (one with a line break, or ending in a double quote);
+// an existing file is then left as it was.
+void SaveAPIKey(const std::string& key);
+
+// Removes the saved key from the keychain (always tried, failure ignored) and
+// deletes the config file; no saved key is not an error.
+void ClearAPIKey();
+
+// The config file: $OXLEN_CONFIG_DIR/config.yml, or ~/.config/oxlen/config.yml.
+std::string ConfigPath();
+
+}  // namespace config

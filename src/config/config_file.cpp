@@ -1,0 +1,148 @@
+#include "config/config_file.h"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "config/config.h"
+#include "platform/files.h"
+
+namespace config {
+
+namespace {
+
+constexpr std::string_view keyPrefix = "api_key:";
+constexpr unsigned directoryMode = 0700;
+constexpr unsigned newFileMode = 0600;
+
+struct Rune {
+  char32_t value;  // U+FFFD for a byte that starts no valid sequence
+  std::size_t width;
+};
+
+Rune decodeRune(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) {
+    return {lead, 1};
+  }
+  std::size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (width == 0 || lead > 0xF4 || at + width > text.size()) {
+    return {0xFFFD, 1};
+  }
+  char32_t value = lead & (0x7F >> width);
+  for (std::size_t i = 1; i < width; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) {
+      return {0xFFFD, 1};
+    }
+    value = (value << 6) | (byte(at + i) & 0x3F);
+  }
+  static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < smallest[width] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return {0xFFFD, 1};
+  }
+  return {value, width};
+}
+
+bool isUnicodeSpace(char32_t c) {
+  switch (c) {
+    case U'\t': case U'\n': case U'\v': case U'\f': case U'\r': case U' ':
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  std::string result;
+  result.reserve(text.size());
+  std::size_t at = 0;
+  for (std::size_t found; (found = text.find(from, at)) != std::string_view::npos; at = found + from.size()) {
+    result.append(text.substr(at, found - at));
+    result.append(to);
+  }
+  result.append(text.substr(at));
+  return result;
+}
+
+}  // namespace
+
+std::string_view trimSpace(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool seenNonSpace = false;
+  for (std::size_t at = 0; at < text.size();) {
+    Rune rune = decodeRune(text, at);
+    if (!isUnicodeSpace(rune.value)) {
+      if (!seenNonSpace) {
+        begin = at;
+        seenNonSpace = true;
+      }
+      end = at + rune.width;
+    }
+    at += rune.width;
+  }
+  return seenNonSpace ? text.substr(begin, end - begin) : std::string_view();
+}
+
+void checkFileCanHold(std::string_view key) {
+  if (key.find_first_of("\r\n") != std::string_view::npos) {
+    throw std::runtime_error("api key contains a line break and cannot be saved to the config file");
+  }
+  if (key.ends_with('"')) {
+    throw std::runtime_error("api key ends with a double quote and cannot be saved to the config file");
+  }
+}
+
+std::string quote(std::string_view key) {
+  std::string escaped = replaceAll(replaceAll(key, "\\", "\\\\"), "\"", "\\\"");
+  return "\"" + escaped + "\"";
+}
+
+std::string parseAPIKey(std::string_view content) {
+  std::size_t at = 0;
+  while (at <= content.size()) {
+    std::size_t newline = content.find('\n', at);
+    std::size_t end = newline == std::string_view::npos ? content.size() : newline;
+    std::string_view line = trimSpace(content.substr(at, end - at));
+    at = end + 1;
+    if (!line.starts_with(keyPrefix)) {
+      continue;
+    }
+    std::string_view value = trimSpace(line.substr(keyPrefix.size()));
+    while (value.starts_with('"')) {
+      value.remove_prefix(1);
+    }
+    while (value.ends_with('"')) {
+      value.remove_suffix(1);
+    }
+    return replaceAll(replaceAll(value, "\\\"", "\""), "\\\\", "\\");
+  }
+  return std::string();
+}
+
+fileConfig readFileConfig() {
+  const std::string path = ConfigPath();
+  std::string content;
+  try {
+    content = platform::ReadFile(path);
+  } catch (const std::system_error& error) {
+    if (platform::IsNotFound(error)) {
+      return fileConfig{};
+    }
+    throw;
+  }
+  return fileConfig{parseAPIKey(content)};
+}
+
+void saveFileAPIKey(const std::string& key) {
+  checkFileCanHold(key);
+  const std::string path = ConfigPath();
+  std::string directory = platform::JoinPath({path, ".."});
+  platform::CreateDirectories(directory, directoryMode);
+  platform::WriteFileAtomic(path, "api_key: " + quote(key) + "\n", newFileMode);
+}
+
+void removeFileConfig() { platform::RemoveFileIfExists(ConfigPath()); }
+
+}  // namespace config

@@ -1,0 +1,43 @@
+#pragma once
+
+// The config file store. Internal to the config module; the declarations are
+// here so that tests can reach the format rules directly.
+
+#include <string>
+#include <string_view>
+
+namespace config {
+
+struct fileConfig {
+  std::string APIKey;  // empty when the file has no api_key line
+};
+
+// The key in the file's double-quoted form: backslashes doubled, then double
+// quotes backslashed, then wrapped in double quotes. Nothing else is escaped.
+std::string quote(std::string_view key);
+
+// The key of a config file's content: the first trimmed line starting with
+// "api_key:" gives it, with its surrounding double quotes removed and its
+// escapes undone; empty when no line matches.
+std::string parseAPIKey(std::string_view content);
+
+// Unicode white space trimmed from both ends, so that a carriage return left
+// by Windows line ends goes too.
+std::string_view trimSpace(std::string_view text);
+
+// Throws for a key the reading rule cannot give back unchanged (one holding
+// a line feed or carriage return, or ending in a double quote): saving it
+// would silently store a different key.
+void checkFileCanHold(std::string_view key);
+
+// A missing file (or directory) reads as an empty fileConfig.
+fileConfig readFileConfig();
+
+// Writes "api_key: <quoted key>\n" as the whole file, replacing it in one
+// step; checkFileCanHold first, so a refused key leaves the file untouched.
+void saveFileAPIKey(const std::string& key);
+
+// Deletes the file; a missing one is not an error.
+void removeFileConfig();
+
+}  // namespace config

@@ -1,0 +1,100 @@
+#include "config/keychain.h"
+
+#include <stdexcept>
+
+#include "config/config_file.h"
+#include "platform/environment.h"
+#include "platform/process.h"
+
+namespace config {
+
+namespace {
+
+constexpr const char* securityTool = "security";
+
+#if defined(__APPLE__)
+constexpr bool keychainOnThisPlatform = true;
+#else
+constexpr bool keychainOnThisPlatform = false;
+#endif
+
+// The tool's interactive mode reads lines shorter than this, line feed included.
+constexpr std::size_t interactiveLineLimit = 4096;
+
+std::string lowerCaseHex(const std::string& bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (unsigned char byte : bytes) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 0x0F];
+  }
+  return hex;
+}
+
+platform::ProcessResult runSecurity(std::vector<std::string> args, std::string input, platform::ChildOutput output) {
+  platform::ProcessSpec spec;
+  spec.Program = securityTool;
+  spec.Args = std::move(args);
+  spec.Stdin = std::move(input);
+  spec.Stdout = output;
+  spec.Stderr = output;
+  return platform::RunProcess(spec);
+}
+
+void requireSuccess(const platform::ProcessResult& result, const std::string& operation) {
+  if (!result.Succeeded()) {
+    throw std::runtime_error(std::string(securityTool) + " " + operation + ": " + result.StatusText());
+  }
+}
+
+}  // namespace
+
+bool shouldUseKeychain() {
+  if (platform::GetEnv("OXLEN_NO_KEYCHAIN") == "1") {
+    return false;
+  }
+  if (!platform::GetEnv("OXLEN_CONFIG_DIR").empty()) {
+    return false;
+  }
+  return keychainOnThisPlatform;
+}
+
+void saveKeychain(const std::string& key) {
+  // The key goes in as hex on standard input: an argument would show it to
+  // every local user in the process list, and hex needs no quoting.
+  std::string command =
+      "add-generic-password -U -a \"api_key\" -s \"oxlen-cli\" -X " + lowerCaseHex(key) + "\n";
+  if (command.size() >= interactiveLineLimit) {
+    throw std::runtime_error("api key is too long for the keychain");
+  }
+  platform::ProcessResult result = runSecurity({"-i"}, std::move(command), platform::ChildOutput::Discard);
+  requireSuccess(result, "add-generic-password");
+  // The interactive mode may end well even when the command in it failed;
+  // only a read-back shows that the keychain now holds this very key.
+  if (loadKeychain() != key) {
+    // Whatever the keychain holds now is not the key; it would otherwise be
+    // read before the file that takes the key instead.
+    try {
+      clearKeychain();
+    } catch (const std::exception&) {
+    }
+    throw std::runtime_error("security add-generic-password: the keychain does not return the saved key");
+  }
+}
+
+std::string loadKeychain() {
+  platform::ProcessResult result =
+      runSecurity({"find-generic-password", "-a", "api_key", "-s", "oxlen-cli", "-w"}, std::string(),
+                  platform::ChildOutput::Capture);
+  requireSuccess(result, "find-generic-password");
+  return std::string(trimSpace(result.Stdout));
+}
+
+void clearKeychain() {
+  platform::ProcessResult result = runSecurity({"delete-generic-password", "-a", "api_key", "-s", "oxlen-cli"},
+                                               std::string(), platform::ChildOutput::Discard);
+  requireSuccess(result, "delete-generic-password");
+}
+
+}  // namespace config
