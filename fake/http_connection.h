@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "fake/http_message.h"
+#include "fake/stream.h"
+
+namespace fake {
+
+// A request the connection cannot make sense of; status is what to answer before closing.
+class MalformedRequest : public std::runtime_error {
+public:
+  MalformedRequest(int status, const std::string& what) : std::runtime_error(what), status(status) {}
+  const int status;
+};
+
+// The server side of one HTTP/1.1 connection: reads requests one after another
+// (bodies by Content-Length or chunked, with "Expect: 100-continue" answered)
+// and writes replies that always carry Content-Length.
+class HttpConnection {
+public:
+  // keepBodies false: bodies are read and counted but not stored.
+  HttpConnection(Stream& stream, bool keepBodies) : stream_(stream), keepBodies_(keepBodies) {}
+
+  // The next request, or nullopt when the peer closed the connection (or it
+  // failed) before a complete request arrived. Throws MalformedRequest.
+  std::optional<Request> next();
+
+  // Whether the last request allows the connection to stay open after its reply.
+  bool keepAlive() const { return keepAlive_; }
+
+  // Writes reply to the last request; with close, it also says "Connection: close".
+  // With Reply::truncateBody only half of the announced body is sent.
+  // False when the connection failed.
+  bool send(const Reply& reply, bool close);
+
+private:
+  bool fill();
+  std::size_t buffered() const { return buffer_.size() - start_; }
+  std::optional<std::string> readLine(std::size_t limit);
+  bool readBody(std::size_t length, Request& request);
+  bool readChunkedBody(Request& request);
+  void appendBody(Request& request, std::string_view bytes) const;
+
+  Stream& stream_;
+  const bool keepBodies_;
+  std::string buffer_;     // bytes received and not yet consumed, from start_
+  std::size_t start_ = 0;
+  bool keepAlive_ = true;
+  bool headRequest_ = false;
+};
+
+}  // namespace fake

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fake {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// One request as the service received it.
+struct Request {
+  std::string method;
+  std::string target;  // path and query exactly as received
+  std::string path;    // target up to the first '?', still percent-escaped
+  std::string query;   // target after the first '?', without it; empty when there is none
+  HeaderList headers;  // in arrival order, names as sent
+  std::string body;    // empty when the service does not keep bodies (Options::keepBodies)
+  std::size_t bodyLength = 0;  // bytes of body received, kept or not
+  int connection = 0;          // which accepted connection carried it, counting from 1
+
+  // First header of that name, compared without regard to letter case.
+  std::optional<std::string> header(std::string_view name) const;
+  // First query parameter of that name, form-decoded ('+' is a blank, %XX a byte).
+  std::optional<std::string> queryParameter(std::string_view name) const;
+};
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  HeaderList headers;  // Content-Length is always computed by the service; one given here is dropped
+  int delayMs = 0;          // wait before answering
+  bool hang = false;        // read the request, never answer (until the service stops)
+  bool closeAfter = false;  // close the connection after this reply
+  bool drop = false;        // close the connection without answering: a transport failure for the client
+  bool truncateBody = false;  // announce the whole body, send half of it, then close
+
+  // A reply with "Content-Type: application/json".
+  static Reply json(int status, std::string body);
+  // A redirect (301, 302, 303, 307 or 308) to location, which may name another origin.
+  static Reply redirect(int status, std::string location);
+};
+
+// Decodes %XX escapes; with plusAsSpace, '+' becomes a blank (form encoding).
+// A '%' not followed by two hex digits is kept as it is.
+std::string percentDecode(std::string_view text, bool plusAsSpace);
+
+// Compares ASCII text without regard to letter case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// The standard reason phrase of an HTTP status, or "Status" for one it does not know.
+std::string_view reasonPhrase(int status);
+
+}  // namespace fake

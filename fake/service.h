@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake/http_message.h"
+
+namespace fake {
+
+struct Options {
+  int port = 0;            // 0: an ephemeral port chosen by the system
+  bool tls = false;        // HTTPS with a self-signed certificate for 127.0.0.1 and localhost
+  bool keepBodies = true;  // false: record only each body's length (for very large uploads)
+  int progressStep = 25;   // percent a simulated video task advances per status lookup
+  // Called on the connection's thread once the reply to a request is chosen,
+  // before it is sent (or held back, for hang and drop). Must be thread-safe.
+  std::function<void(const Request&, const Reply&)> onReply;
+};
+
+using Handler = std::function<Reply(const Request&)>;
+
+// A local stand-in for the generation service, listening on 127.0.0.1.
+//
+// Each request is answered by the first of these that matches:
+//   1. a script for its exact method and path (path without query, as received);
+//   2. the handler with the longest matching path prefix for its method;
+//   3. the built-in simulation (see fake/simulation.h), which answers 404 for unknown routes.
+// A handler that throws answers 500 {"error":"fake handler failed: ..."}.
+//
+// Serves on background threads (one per connection) from construction until
+// destruction; the destructor ends every connection, including hanging ones,
+// and joins all threads. Every member function is safe to call from any thread.
+class Service {
+public:
+  // Throws std::system_error when the port cannot be bound, std::runtime_error when TLS set-up fails.
+  explicit Service(Options options = {});
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  std::string baseURL() const;  // http://127.0.0.1:PORT or https://127.0.0.1:PORT, no trailing '/'
+  int port() const;
+  // TLS only (empty otherwise): the self-signed certificate in PEM form, the one
+  // trust anchor a client needs (write it to a file for SSL_CERT_FILE or a CA option).
+  std::string certificatePEM() const;
+
+  // Replies for "method path", served in order; the last one repeats when the list
+  // runs out. Scripting the same route again replaces its list and starts it over.
+  // Throws std::invalid_argument for an empty list.
+  void script(std::string method, std::string path, std::vector<Reply> replies);
+  // Answers method requests whose path starts with pathPrefix (for instance
+  // "/v1/videos/" for status lookups by id). Registering the same method and
+  // prefix again replaces the handler. Called on connection threads, possibly
+  // at the same time: the handler must be thread-safe.
+  void handle(std::string method, std::string pathPrefix, Handler handler);
+
+  std::vector<Request> requests() const;  // everything received so far, in order (a copy)
+  int connections() const;                // TCP connections accepted so far
+
+private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace fake

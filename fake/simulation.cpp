@@ -1,0 +1,82 @@
+#include "fake/simulation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+namespace fake {
+
+namespace {
+
+constexpr std::string_view videosPrefix = "/v1/videos/";
+
+std::int64_t unixTime() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+Reply jsonReply(int status, const nlohmann::ordered_json& document) { return Reply::json(status, document.dump()); }
+
+}  // namespace
+
+Simulation::Simulation(std::string baseURL, int progressStep)
+    : baseURL_(std::move(baseURL)), progressStep_(std::max(1, progressStep)) {}
+
+Reply Simulation::answer(const Request& request) {
+  const std::string_view path = request.path;
+  if (request.method == "GET" && path == "/") return jsonReply(200, {{"service", "oxlen-fake"}});
+  if (request.method == "POST" && path == "/v1/images/generations") return generateImage();
+  if (request.method == "POST" && path == "/v1/videos") return createVideo();
+  if (request.method == "GET" && path == "/oxlenapi") {
+    if (const std::optional<std::string> id = request.queryParameter("video_id")) return videoStatus(*id);
+  }
+  if (request.method == "GET" && path.size() > videosPrefix.size() && path.substr(0, videosPrefix.size()) == videosPrefix) {
+    return videoStatus(percentDecode(path.substr(videosPrefix.size()), false));
+  }
+  return jsonReply(404, {{"error", "not found"}});
+}
+
+Reply Simulation::generateImage() {
+  int number;
+  {
+    std::lock_guard lock(mutex_);
+    number = ++images_;
+  }
+  const std::string url = baseURL_ + "/files/img-" + std::to_string(number) + ".png";
+  return jsonReply(200, {{"created", unixTime()}, {"data", nlohmann::ordered_json::array({{{"url", url}}})}});
+}
+
+Reply Simulation::createVideo() {
+  std::string id;
+  {
+    std::lock_guard lock(mutex_);
+    id = "task-" + std::to_string(++tasks_);
+    progressByTask_[id] = 0;
+  }
+  return jsonReply(200, {{"id", id},
+                         {"object", "video"},
+                         {"status", "queued"},
+                         {"progress", 0},
+                         {"created_at", unixTime()}});
+}
+
+Reply Simulation::videoStatus(const std::string& id) {
+  int progress;
+  {
+    std::lock_guard lock(mutex_);
+    const auto task = progressByTask_.find(id);
+    if (task == progressByTask_.end()) return jsonReply(404, {{"error", "video not found"}});
+    task->second = std::min(100, task->second + progressStep_);
+    progress = task->second;
+  }
+  const bool completed = progress >= 100;
+  nlohmann::ordered_json status = {
+      {"id", id}, {"object", "video"}, {"status", completed ? "completed" : "in_progress"}, {"progress", progress}};
+  // Task ids are "task-N"; the video is named after N.
+  if (completed) status["url"] = baseURL_ + "/files/video-" + id.substr(id.find('-') + 1) + ".mp4";
+  return jsonReply(200, status);
+}
+
+}  // namespace fake

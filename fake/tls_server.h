@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fake/stream.h"
+
+struct ssl_ctx_st;
+
+namespace fake {
+
+// A TLS server identity made in-process: a fresh P-256 key and a self-signed
+// certificate valid for 127.0.0.1 and localhost, so tests need no files.
+class TlsServer {
+public:
+  // Throws std::runtime_error when OpenSSL fails to make the key or certificate.
+  TlsServer();
+  ~TlsServer();
+  TlsServer(const TlsServer&) = delete;
+  TlsServer& operator=(const TlsServer&) = delete;
+
+  // The certificate in PEM form: the only trust anchor a client needs.
+  const std::string& certificatePEM() const { return certificatePEM_; }
+
+  // Runs the server side of the handshake on fd (not owned); nullptr when it fails.
+  std::unique_ptr<Stream> accept(int fd) const;
+
+private:
+  struct ContextDeleter {
+    void operator()(ssl_ctx_st* context) const;
+  };
+  std::unique_ptr<ssl_ctx_st, ContextDeleter> context_;
+  std::string certificatePEM_;
+};
+
+}  // namespace fake
