@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+namespace platform {
+
+// The cause text of every failure that a passed deadline brings about.
+inline constexpr std::string_view DeadlineExceededText = "context deadline exceeded";
+
+// A point in monotonic time after which a command stops waiting for the
+// service: requests in flight are cut short and the polling wait ends.
+class Deadline {
+public:
+  using Clock = std::chrono::steady_clock;
+
+  // A deadline the given span from now; a negative span is already expired.
+  explicit Deadline(Clock::duration span) : at_(Clock::now() + span) {}
+  static Deadline At(Clock::time_point at) { return Deadline(at); }
+
+  Clock::time_point at() const { return at_; }
+  // What is left, never negative.
+  Clock::duration remaining() const;
+  bool expired() const { return Clock::now() >= at_; }
+
+  // Sleeps for span, or until the deadline if that comes first. Returns true
+  // when the whole span passed before the deadline, false when the deadline
+  // ended the wait (or had already passed).
+  bool waitFor(Clock::duration span) const;
+
+private:
+  explicit Deadline(Clock::time_point at) : at_(at) {}
+  Clock::time_point at_;
+};
+
+}  // namespace platform
