@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/config_file.h"
+
+namespace {
+
+TEST(ParseAPIKey, ReadingRule) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"as written", "api_key: \"sk-123\"\n", "sk-123"},
+      {"escaped quotes and backslashes", "api_key: \"a\\\"b\\\\c\"\n", "a\"b\\c"},
+      {"unquoted value", "api_key: sk-123\n", "sk-123"},
+      {"no blank after colon", "api_key:\"sk-123\"\n", "sk-123"},
+      {"indented, trailing blanks", "   \t api_key: \"sk-123\"   \t\n", "sk-123"},
+      {"blanks inside quotes kept", "api_key: \"  sk 123 \"\n", "  sk 123 "},
+      {"no final line feed", "api_key: \"sk-123\"", "sk-123"},
+      {"Windows line ends", "other: 1\r\napi_key: \"sk-123\"\r\n", "sk-123"},
+      {"Unicode blanks trimmed", "\xc2\xa0" "api_key: \"sk\"\xe3\x80\x80\n", "sk"},
+      {"capitals do not match", "API_KEY: \"sk\"\n", ""},
+      {"blank before colon does not match", "api_key : \"sk\"\n", ""},
+      {"comment does not match", "# api_key: \"sk\"\n", ""},
+      {"byte-order mark keeps the line from matching", "\xef\xbb\xbf" "api_key: \"sk\"\n", ""},
+      {"single quotes are part of the key", "api_key: 'sk'\n", "'sk'"},
+      {"trailing comment joins the key", "api_key: \"sk\" # note\n", "sk\" # note"},
+      {"every surrounding quote removed", "api_key: \"\"sk\"\"\n", "sk"},
+      {"first key line wins even when empty", "api_key:\napi_key: \"sk\"\n", ""},
+      {"other lines ignored", "# c\n\nbase_url: x\napi_key: \"sk\"\nmore: y\n", "sk"},
+      {"escapes undone in stated order", "api_key: \"\\\\\\\"x\"\n", "\\\"x"},
+      {"lone backslash kept", "api_key: \"a\\b\"\n", "a\\b"},
+      {"empty file", "", ""},
+      {"only quotes", "api_key: \"\"\n", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(config::parseAPIKey(c.content), c.want) << c.name;
+  }
+}
+
+TEST(Quote, EscapesOnlyBackslashAndDoubleQuote) {
+  EXPECT_EQ(config::quote("sk-123"), "\"sk-123\"");
+  EXPECT_EQ(config::quote("a\\b\"c"), "\"a\\\\b\\\"c\"");
+  EXPECT_EQ(config::quote("\\\""), "\"\\\\\\\"\"");
+  EXPECT_EQ(config::quote("tab\there é\nnext"), "\"tab\there é\nnext\"");
+  EXPECT_EQ(config::quote(""), "\"\"");
+}
+
+TEST(TrimSpace, TrimsUnicodeWhiteSpaceOnly) {
+  EXPECT_EQ(config::trimSpace(" \t\r\n\v\f x y \r"), "x y");
+  EXPECT_EQ(config::trimSpace("\xe2\x80\x83x\xc2\x85"), "x");  // em space, next line
+  EXPECT_EQ(config::trimSpace("\xef\xbb\xbfx"), "\xef\xbb\xbfx");  // byte-order mark stays
+  EXPECT_EQ(config::trimSpace("\xa0x\xc2"), "\xa0x\xc2");          // broken sequences stay
+  EXPECT_EQ(config::trimSpace(" \xc2\xa0 "), "");
+}
+
+// Every key the file accepts reads back unchanged, and every key that would
+// not is refused: checked over all short keys of a troublesome alphabet.
+TEST(CheckFileCanHold, AcceptsExactlyTheKeysThatSurviveTheFile) {
+  const std::vector<std::string> alphabet = {"a", "\\", "\"", " ", "\t", "\r", "\n", "\xc2\xa0", "\xc2", "'"};
+  std::vector<std::string> keys;
+  std::vector<std::string> shorter = {""};
+  for (int length = 1; length <= 4; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& key : shorter) {
+      for (const std::string& piece : alphabet) {
+        longer.push_back(key + piece);
+      }
+    }
+    keys.insert(keys.end(), longer.begin(), longer.end());
+    shorter = std::move(longer);
+  }
+  int accepted = 0;
+  for (const std::string& key : keys) {
+    bool refused = false;
+    try {
+      config::checkFileCanHold(key);
+    } catch (const std::runtime_error&) {
+      refused = true;
+    }
+    std::string readBack = config::parseAPIKey("api_key: " + config::quote(key) + "\n");
+    if (!refused) {
+      ++accepted;
+      EXPECT_EQ(readBack, key) << "accepted key changes on the way through the file";
+    } else if (key.find('\r') == std::string::npos) {  // carriage returns are refused outright
+      EXPECT_NE(readBack, key) << "refused a key the file could hold";
+    }
+  }
+  EXPECT_GT(accepted, 1000);
+}
+
+TEST(CheckFileCanHold, ErrorsSayWhy) {
+  struct Case {
+    std::string key, message;
+  };
+  const Case cases[] = {
+      {"sk\n123", "api key contains a line break and cannot be saved to the config file"},
+      {"sk\r123", "api key contains a line break and cannot be saved to the config file"},
+      {"sk-123\"", "api key ends with a double quote and cannot be saved to the config file"},
+  };
+  for (const Case& c : cases) {
+    try {
+      config::checkFileCanHold(c.key);
+      ADD_FAILURE() << "accepted " << c.key;
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+  EXPECT_NO_THROW(config::checkFileCanHold("\"sk\\\"x\\"));
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "config/config.h"
+#include "config/keychain.h"
+#include "key_environment.h"
+#include "platform/files.h"
+
+namespace {
+
+class ScopedUmask {
+public:
+  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous_); }
+
+private:
+  mode_t previous_;
+};
+
+using ConfigPathTest = KeyEnvironment;
+
+TEST_F(ConfigPathTest, FollowsConfigDirOrHome) {
+  EXPECT_EQ(config::ConfigPath(), defaultConfigPath());
+  struct Case {
+    std::string dir, want;
+  };
+  const Case cases[] = {
+      {"/x/y", "/x/y/config.yml"},
+      {"/x/y/", "/x/y/config.yml"},
+      {"/a//b/./../c", "/a/c/config.yml"},
+      {"relative/dir", "relative/dir/config.yml"},
+      {".", "config.yml"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv dir("OXLEN_CONFIG_DIR", c.dir);
+    EXPECT_EQ(config::ConfigPath(), c.want) << c.dir;
+  }
+}
+
+TEST(KeySourceName, NamesAsWrittenInJSON) {
+  EXPECT_EQ(config::KeySourceName(config::KeySource::Flag), "flag");
+  EXPECT_EQ(config::KeySourceName(config::KeySource::Env), "env");
+  EXPECT_EQ(config::KeySourceName(config::KeySource::Saved), "saved");
+  EXPECT_EQ(config::KeySourceName(config::KeySource::None), "none");
+}
+
+using SaveAPIKeyTest = KeyEnvironment;
+
+TEST_F(SaveAPIKeyTest, WritesOneQuotedLineWithPrivateModesAndReadsItBack) {
+  ScopedUmask umask(022);
+  const std::string key = "sk\\12\"3 é\tx";
+  config::SaveAPIKey(key);
+  EXPECT_EQ(support::ReadFile(defaultConfigPath()), "api_key: \"sk\\\\12\\\"3 é\tx\"\n");
+  EXPECT_EQ(modeOf(defaultConfigPath()), 0600u);
+  EXPECT_EQ(modeOf(home.path() + "/.config/oxlen"), 0700u);
+  EXPECT_EQ(modeOf(home.path() + "/.config"), 0700u);
+  EXPECT_EQ(config::LoadSavedAPIKey(), key);
+  config::KeyResult result = config::ResolveAPIKey("");
+  EXPECT_EQ(result.Key, key);
+  EXPECT_EQ(result.Source, config::KeySource::Saved);
+}
+
+TEST_F(SaveAPIKeyTest, CreatesMissingConfigDirAndReadsNothingBeforeThat) {
+  ScopedUmask umask(022);
+  const std::string dir = home.path() + "/not/yet";
+  ScopedEnv configDir("OXLEN_CONFIG_DIR", dir);
+  EXPECT_EQ(config::LoadSavedAPIKey(), "");
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "/not"));
+  config::SaveAPIKey("sk-1");
+  EXPECT_EQ(modeOf(home.path() + "/not"), 0700u);
+  EXPECT_EQ(modeOf(dir), 0700u);
+  EXPECT_EQ(modeOf(dir + "/config.yml"), 0600u);
+  EXPECT_EQ(support::ReadFile(dir + "/config.yml"), "api_key: \"sk-1\"\n");
+}
+
+TEST_F(SaveAPIKeyTest, ReplacesWholeFileAndKeepsItsMode) {
+  const std::string path = home.write(".config/oxlen/config.yml", "# mine\napi_key: \"old\"\nbase_url: x\n", 0640);
+  config::SaveAPIKey("new");
+  EXPECT_EQ(support::ReadFile(path), "api_key: \"new\"\n");
+  EXPECT_EQ(modeOf(path), 0640u);
+  EXPECT_EQ(std::filesystem::directory_iterator(home.path() + "/.config/oxlen")->path().filename(), "config.yml");
+}
+
+TEST_F(SaveAPIKeyTest, RefusesKeysItCannotStoreAndLeavesTheFileUntouched) {
+  struct Case {
+    std::string key, message;
+  };
+  const Case cases[] = {
+      {"", "api key is empty"},
+      {"sk\n123", "api key contains a line break and cannot be saved to the config file"},
+      {"sk\r", "api key contains a line break and cannot be saved to the config file"},
+      {"sk-123\"", "api key ends with a double quote and cannot be saved to the config file"},
+  };
+  for (const Case& c : cases) {
+    try {
+      config::SaveAPIKey(c.key);
+      ADD_FAILURE() << "saved a key it should refuse";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+  // Not even the directory was made.
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "/.config"));
+
+  const std::string path = home.write(".config/oxlen/config.yml", "api_key: \"kept\"\n", 0644);
+  for (const Case& c : cases) {
+    EXPECT_THROW(config::SaveAPIKey(c.key), std::runtime_error);
+    EXPECT_EQ(support::ReadFile(path), "api_key: \"kept\"\n");
+    EXPECT_EQ(modeOf(path), 0644u);
+  }
+}
+
+TEST_F(SaveAPIKeyTest, FileErrorsAreReturned) {
+  home.write("blocker", "a file where the directory should be");
+  ScopedEnv configDir("OXLEN_CONFIG_DIR", home.path() + "/blocker/oxlen");
+  try {
+    config::SaveAPIKey("sk-1");
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::errc::not_a_directory);
+  }
+}
+
+using ResolveAPIKeyTest = KeyEnvironment;
+
+TEST_F(ResolveAPIKeyTest, OptionThenEnvironmentThenSavedThenNone) {
+  {
+    config::KeyResult none = config::ResolveAPIKey("");
+    EXPECT_EQ(none.Key, "");
+    EXPECT_EQ(none.Source, config::KeySource::None);
+  }
+  home.write(".config/oxlen/config.yml", "api_key: \"saved-key\"\n");
+  struct Case {
+    std::string option;
+    std::optional<std::string> env;
+    std::string wantKey;
+    config::KeySource wantSource;
+  };
+  const Case cases[] = {
+      {"flag-key", "env-key", "flag-key", config::KeySource::Flag},
+      {" ", "env-key", " ", config::KeySource::Flag},  // only emptiness is tested, nothing is trimmed
+      {"", " env-key\n", " env-key\n", config::KeySource::Env},
+      {"", "", "saved-key", config::KeySource::Saved},
+      {"", std::nullopt, "saved-key", config::KeySource::Saved},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv env("OXLEN_API_KEY", c.env);
+    config::KeyResult result = config::ResolveAPIKey(c.option);
+    EXPECT_EQ(result.Key, c.wantKey) << "option '" << c.option << "'";
+    EXPECT_EQ(result.Source, c.wantSource) << "option '" << c.option << "'";
+  }
+}
+
+TEST_F(ResolveAPIKeyTest, UnreadableSavedStoreFailsOnlyWhenItIsConsulted) {
+  std::filesystem::create_directories(defaultConfigPath());  // a directory where the file should be
+  EXPECT_EQ(config::ResolveAPIKey("flag-key").Source, config::KeySource::Flag);
+  {
+    ScopedEnv env("OXLEN_API_KEY", "env-key");
+    EXPECT_EQ(config::ResolveAPIKey("").Source, config::KeySource::Env);
+  }
+  try {
+    config::ResolveAPIKey("");
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_STREQ(error.what(), ("read " + defaultConfigPath() + ": is a directory").c_str());
+  }
+}
+
+using ClearAPIKeyTest = KeyEnvironment;
+
+TEST_F(ClearAPIKeyTest, RemovesFileKeepsDirectoryAndAlwaysTriesTheKeychain) {
+  ScopedEnv noKeychain("OXLEN_NO_KEYCHAIN", "1");
+  const std::string path = home.write(".config/oxlen/config.yml", "api_key: \"k\"\n");
+  security.storeHex("6b");
+  config::ClearAPIKey();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/.config/oxlen"));
+  EXPECT_FALSE(security.holdsSecret());
+  ASSERT_EQ(security.calls().size(), 1u);
+  EXPECT_EQ(security.calls()[0].args,
+            (std::vector<std::string>{"delete-generic-password", "-a", "api_key", "-s", "oxlen-cli"}));
+  EXPECT_EQ(security.calls()[0].stdinText, "");
+
+  // Nothing saved anywhere: the tool fails (no entry), which is not reported.
+  EXPECT_NO_THROW(config::ClearAPIKey());
+  EXPECT_EQ(security.calls().size(), 2u);
+}
+
+TEST_F(ClearAPIKeyTest, IgnoresAFailingOrAbsentKeychainTool) {
+  const std::string path = home.write(".config/oxlen/config.yml", "api_key: \"k\"\n");
+  security.failOn("delete-generic-password");
+  EXPECT_NO_THROW(config::ClearAPIKey());
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  home.write(".config/oxlen/config.yml", "api_key: \"k\"\n");
+  ScopedEnv path2("PATH", home.path() + "/no-tools-here");
+  EXPECT_NO_THROW(config::ClearAPIKey());
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(ClearAPIKeyTest, FileErrorsAreReturned) {
+  std::filesystem::create_directories(defaultConfigPath());
+  EXPECT_THROW(config::ClearAPIKey(), std::system_error);
+}
+
+using KeychainDecisionTest = KeyEnvironment;
+
+TEST_F(KeychainDecisionTest, OnlyExactlyOneOrAConfigDirTurnsItOff) {
+#if defined(__APPLE__)
+  const bool platformAnswer = true;
+#else
+  const bool platformAnswer = false;
+#endif
+  EXPECT_EQ(config::shouldUseKeychain(), platformAnswer);
+  struct Case {
+    std::optional<std::string> noKeychain, configDir;
+    bool want;
+  };
+  const Case cases[] = {
+      {"1", std::nullopt, false},
+      {std::nullopt, "/some/dir", false},
+      {"1 ", std::nullopt, platformAnswer},
+      {"true", std::nullopt, platformAnswer},
+      {"0", "", platformAnswer},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv noKeychain("OXLEN_NO_KEYCHAIN", c.noKeychain);
+    ScopedEnv configDir("OXLEN_CONFIG_DIR", c.configDir);
+    EXPECT_EQ(config::shouldUseKeychain(), c.want) << c.noKeychain.value_or("unset");
+  }
+}
+
+TEST_F(KeychainDecisionTest, SavingAndLoadingWithKeychainOffNeverStartTheTool) {
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"OXLEN_NO_KEYCHAIN", "1"},
+                                    {"OXLEN_CONFIG_DIR", home.path() + "/cfg"}}) {
+    ScopedEnv off(name, value);
+    config::SaveAPIKey("sk-1");
+    EXPECT_EQ(config::LoadSavedAPIKey(), "sk-1");
+    EXPECT_EQ(config::ResolveAPIKey("").Key, "sk-1");
+  }
+  EXPECT_TRUE(security.calls().empty());
+}
+
+}  // namespace

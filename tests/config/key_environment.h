@@ -1,0 +1,116 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/scoped_env.h"
+#include "support/run_binary.h"
+
+// A stand-in for the keychain tool, placed first on PATH. Each call is
+// recorded as args.N (one argument a line) and stdin.N; one secret is kept as
+// hex in secret.hex, as the real tool would keep it. A file fail-<first
+// argument> makes that kind of call exit 1; a file find-output replaces what
+// find-generic-password prints.
+class FakeSecurity {
+public:
+  explicit FakeSecurity(std::string directory) : directory_(std::move(directory)) {
+    std::filesystem::create_directories(directory_);
+    write("security", script);
+    ::chmod((directory_ + "/security").c_str(), 0755);
+  }
+
+  const std::string& directory() const { return directory_; }
+
+  struct Call {
+    std::vector<std::string> args;
+    std::string stdinText;
+  };
+
+  std::vector<Call> calls() const {
+    std::vector<Call> calls;
+    for (int n = 1; std::filesystem::exists(file("args." + std::to_string(n))); ++n) {
+      Call call;
+      std::string args = support::ReadFile(file("args." + std::to_string(n)));
+      for (std::size_t at = 0, end; (end = args.find('\n', at)) != std::string::npos; at = end + 1) {
+        call.args.push_back(args.substr(at, end - at));
+      }
+      call.stdinText = support::ReadFile(file("stdin." + std::to_string(n)));
+      calls.push_back(call);
+    }
+    return calls;
+  }
+
+  void failOn(const std::string& firstArgument) const { write("fail-" + firstArgument, ""); }
+  void printOnFind(const std::string& text) const { write("find-output", text); }
+  void storeHex(const std::string& hex) const { write("secret.hex", hex); }
+  bool holdsSecret() const { return std::filesystem::exists(file("secret.hex")); }
+  std::string storedHex() const { return support::ReadFile(file("secret.hex")); }
+
+private:
+  std::string file(const std::string& name) const { return directory_ + "/" + name; }
+  void write(const std::string& name, const std::string& content) const {
+    std::ofstream(file(name), std::ios::binary) << content;
+  }
+
+  static constexpr const char* script = R"SH(#!/bin/sh
+here=${0%/*}
+n=1
+while [ -e "$here/args.$n" ]; do n=$((n + 1)); done
+printf '%s\n' "$@" > "$here/args.$n"
+cat > "$here/stdin.$n"
+[ -e "$here/fail-$1" ] && exit 1
+case "$1" in
+  -i)
+    line=$(cat "$here/stdin.$n")
+    printf '%s' "${line##* -X }" > "$here/secret.hex"
+    ;;
+  find-generic-password)
+    if [ -e "$here/find-output" ]; then cat "$here/find-output"; exit 0; fi
+    [ -e "$here/secret.hex" ] || exit 44
+    hex=$(cat "$here/secret.hex")
+    out=''
+    while [ -n "$hex" ]; do
+      rest=${hex#??}
+      out="$out\\$(printf '%03o' $((0x${hex%"$rest"})))"
+      hex=$rest
+    done
+    printf "$out\n"
+    ;;
+  delete-generic-password)
+    [ -e "$here/secret.hex" ] || exit 44
+    rm "$here/secret.hex"
+    ;;
+esac
+exit 0
+)SH";
+
+  std::string directory_;
+};
+
+// HOME in a temporary directory, no OXLEN_* variables, and the fake keychain
+// tool first on PATH, so no test touches the developer's own key.
+class KeyEnvironment : public ::testing::Test {
+protected:
+  support::TempDir home;
+  support::TempDir tools;
+  FakeSecurity security{tools.path() + "/bin"};
+  ScopedEnv homeVariable{"HOME", home.path()};
+  ScopedEnv configDirVariable{"OXLEN_CONFIG_DIR", std::nullopt};
+  ScopedEnv apiKeyVariable{"OXLEN_API_KEY", std::nullopt};
+  ScopedEnv noKeychainVariable{"OXLEN_NO_KEYCHAIN", std::nullopt};
+  ScopedEnv pathVariable{"PATH", security.directory() + ":" + platform::GetEnv("PATH")};
+
+  std::string defaultConfigPath() const { return home.path() + "/.config/oxlen/config.yml"; }
+};
+
+inline unsigned modeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}

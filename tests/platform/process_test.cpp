@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "scoped_env.h"
+#include "support/run_binary.h"
+
+namespace {
+
+platform::ProcessSpec shell(const std::string& script, std::vector<std::string> args = {}) {
+  platform::ProcessSpec spec;
+  spec.Program = "sh";
+  spec.Args = {"-c", script, "sh"};
+  spec.Args.insert(spec.Args.end(), args.begin(), args.end());
+  return spec;
+}
+
+void expectNoChildLeft() {
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(RunProcess, PassesArgumentsUnalteredWithoutAShell) {
+  const std::vector<std::string> args = {"two words", "$HOME", "*", "'quoted'", "a\nb", "", ";exit 3"};
+  platform::ProcessResult result = platform::RunProcess(shell("printf '[%s]' \"$@\"", args));
+  EXPECT_TRUE(result.Succeeded()) << result.StatusText();
+  EXPECT_EQ(result.Stdout, "[two words][$HOME][*]['quoted'][a\nb][][;exit 3]");
+  EXPECT_EQ(result.Stderr, "");
+  expectNoChildLeft();
+}
+
+TEST(RunProcess, ReportsExitStatusAndSignal) {
+  platform::ProcessResult exited = platform::RunProcess(shell("echo out; echo err >&2; exit 3"));
+  EXPECT_EQ(exited.ExitCode, 3);
+  EXPECT_EQ(exited.Signal, 0);
+  EXPECT_FALSE(exited.Succeeded());
+  EXPECT_EQ(exited.StatusText(), "exit status 3");
+  EXPECT_EQ(exited.Stdout, "out\n");
+  EXPECT_EQ(exited.Stderr, "err\n");
+
+  platform::ProcessResult killed = platform::RunProcess(shell("kill -9 $$"));
+  EXPECT_EQ(killed.Signal, 9);
+  EXPECT_FALSE(killed.Succeeded());
+  EXPECT_EQ(killed.StatusText(), "killed by signal 9");
+  expectNoChildLeft();
+}
+
+TEST(RunProcess, EmptyInputIsEndOfInputNotTheTerminal) {
+  platform::ProcessSpec spec = shell("cat; echo done");
+  platform::ProcessResult result = platform::RunProcess(spec);
+  EXPECT_EQ(result.Stdout, "done\n");
+}
+
+TEST(RunProcess, DiscardedOutputIsNotCollected) {
+  platform::ProcessSpec spec = shell("echo out; echo err >&2");
+  spec.Stdout = platform::ChildOutput::Discard;
+  spec.Stderr = platform::ChildOutput::Discard;
+  platform::ProcessResult result = platform::RunProcess(spec);
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(result.Stdout, "");
+  EXPECT_EQ(result.Stderr, "");
+}
+
+// The child fills its error stream before it reads any input: with one-way
+// blocking copies this would stall both sides.
+TEST(RunProcess, LargeInputAndOutputOnBothStreamsDoNotDeadlock) {
+  std::string input;
+  for (int i = 0; input.size() < (3 << 20); ++i) {
+    input += std::to_string(i) + "\n";
+  }
+  platform::ProcessSpec spec = shell("head -c 3000000 /dev/zero | tr '\\0' e >&2; cat; head -c 2000000 /dev/zero >&2");
+  spec.Stdin = input;
+  platform::ProcessResult result = platform::RunProcess(spec);
+  EXPECT_TRUE(result.Succeeded()) << result.StatusText();
+  EXPECT_EQ(result.Stdout, input);
+  EXPECT_EQ(result.Stderr.size(), 5000000u);
+  expectNoChildLeft();
+}
+
+TEST(RunProcess, ChildThatStopsReadingDoesNotEndTheCaller) {
+  platform::ProcessSpec spec = shell("head -c 1 >/dev/null; exit 4");
+  spec.Stdin = std::string(8 << 20, 'x');
+  platform::ProcessResult result = platform::RunProcess(spec);
+  EXPECT_EQ(result.ExitCode, 4);
+  expectNoChildLeft();
+}
+
+TEST(RunProcess, EnvironmentChangesAndWholesaleReplacement) {
+  ScopedEnv inherited("OXLEN_TEST_INHERITED", "yes");
+  ScopedEnv removed("OXLEN_TEST_REMOVED", "present");
+  platform::ProcessSpec spec = shell("printf '%s|%s|%s' \"$OXLEN_TEST_INHERITED\" \"${OXLEN_TEST_REMOVED-unset}\" \"$OXLEN_TEST_ADDED\"");
+  spec.EnvChanges = {{"OXLEN_TEST_REMOVED", std::nullopt}, {"OXLEN_TEST_ADDED", "a b=c"}};
+  EXPECT_EQ(platform::RunProcess(spec).Stdout, "yes|unset|a b=c");
+
+  platform::ProcessSpec whole;
+  whole.Program = "/usr/bin/env";
+  whole.Environment = std::vector<std::string>{"ONLY=1", "DROPPED=2"};
+  whole.EnvChanges = {{"DROPPED", std::nullopt}, {"ADDED", "3"}};
+  EXPECT_EQ(platform::RunProcess(whole).Stdout, "ONLY=1\nADDED=3\n");
+}
+
+TEST(RunProcess, RunsInTheGivenWorkingDirectory) {
+  support::TempDir dir;
+  platform::ProcessSpec spec = shell("pwd -P");
+  spec.WorkingDirectory = dir.path();
+  EXPECT_EQ(platform::RunProcess(spec).Stdout, std::filesystem::canonical(dir.path()).string() + "\n");
+
+  spec.WorkingDirectory = dir.path() + "/missing";
+  try {
+    platform::RunProcess(spec);
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    EXPECT_STREQ(error.what(), ("chdir " + spec.WorkingDirectory + ": no such file or directory").c_str());
+  }
+  expectNoChildLeft();
+}
+
+TEST(FindProgram, SearchesOnlyAbsolutePathEntries) {
+  support::TempDir dir;
+  const std::string tool = dir.write("bin/oxlen-test-tool", "#!/bin/sh\necho found\n", 0755);
+  dir.write("bin/oxlen-test-plain", "not executable", 0644);
+  {
+    ScopedEnv path("PATH", "/nonexistent::" + dir.path() + "/bin:/usr/bin:/bin");
+    EXPECT_EQ(platform::FindProgram("oxlen-test-tool"), tool);
+    platform::ProcessSpec spec;
+    spec.Program = "oxlen-test-tool";
+    EXPECT_EQ(platform::RunProcess(spec).Stdout, "found\n");
+  }
+  // A relative entry would let the working directory choose the program.
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  ScopedEnv path("PATH", ":.:bin");
+  EXPECT_THROW(platform::FindProgram("oxlen-test-tool"), std::system_error);
+  std::filesystem::current_path(previous);
+}
+
+TEST(RunProcess, MissingProgramIsANotFoundError) {
+  support::TempDir dir;
+  dir.write("bin/oxlen-test-plain", "not executable", 0644);
+  ScopedEnv path("PATH", dir.path() + "/bin");
+  for (const std::string program : {"oxlen-test-absent", "oxlen-test-plain"}) {
+    platform::ProcessSpec spec;
+    spec.Program = program;
+    try {
+      platform::RunProcess(spec);
+      FAIL() << "no error for " << program;
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+      EXPECT_STREQ(error.what(), (program + ": executable file not found in PATH").c_str());
+    }
+  }
+  platform::ProcessSpec byPath;
+  byPath.Program = dir.path() + "/absent";
+  EXPECT_THROW(platform::RunProcess(byPath), std::system_error);
+  expectNoChildLeft();
+}
+
+}  // namespace
