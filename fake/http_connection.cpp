@@ -119,8 +119,9 @@ std::optional<Request> HttpConnection::next() {
   std::size_t headEnd;
   for (;;) {
     headEnd = buffer_.find("\r\n\r\n", start_);
+    const std::size_t headSize = headEnd == std::string::npos ? buffered() : headEnd - start_;
+    if (headSize > headerLimit) throw MalformedRequest(431, "request head too large");
     if (headEnd != std::string::npos) break;
-    if (buffered() > headerLimit) throw MalformedRequest(431, "request head too large");
     if (!fill()) return std::nullopt;
   }
   const std::vector<std::string_view> lines =

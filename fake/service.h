@@ -16,7 +16,7 @@ struct Options {
   int progressStep = 25;   // percent a simulated video task advances per status lookup
   // Called on the connection's thread once the reply to a request is chosen,
   // before it is sent (or held back, for hang and drop). Must be thread-safe.
-  std::function<void(const Request&, const Reply&)> onReply;
+  std::function<void(const Request&, const Reply&)> onReply{};
 };
 
 using Handler = std::function<Reply(const Request&)>;
