@@ -32,8 +32,10 @@ TEST(ParseAPIKey, ReadingRule) {
       {"every surrounding quote removed", "api_key: \"\"sk\"\"\n", "sk"},
       {"first key line wins even when empty", "api_key:\napi_key: \"sk\"\n", ""},
       {"other lines ignored", "# c\n\nbase_url: x\napi_key: \"sk\"\nmore: y\n", "sk"},
-      {"escapes undone in stated order", "api_key: \"\\\\\\\"x\"\n", "\\\"x"},
+      {"quote escape undone before backslash pairs", "api_key: \"a\\\\\"b\"\n", "a\\\"b"},
       {"lone backslash kept", "api_key: \"a\\b\"\n", "a\\b"},
+      {"key that ended in a quote comes back with a backslash", "api_key: \"abc\\\"\"\n", "abc\\"},
+      {"key with a line break comes back up to the break", "api_key: \"ab\ncd\"\n", "ab"},
       {"empty file", "", ""},
       {"only quotes", "api_key: \"\"\n", ""},
   };

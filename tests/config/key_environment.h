@@ -73,13 +73,9 @@ case "$1" in
   find-generic-password)
     if [ -e "$here/find-output" ]; then cat "$here/find-output"; exit 0; fi
     [ -e "$here/secret.hex" ] || exit 44
-    hex=$(cat "$here/secret.hex")
-    out=''
-    while [ -n "$hex" ]; do
-      rest=${hex#??}
-      out="$out\\$(printf '%03o' $((0x${hex%"$rest"})))"
-      hex=$rest
-    done
+    out=$(awk '{ d = "0123456789abcdef"
+      for (i = 1; i < length($0); i += 2)
+        printf "\\%03o", (index(d, substr($0, i, 1)) - 1) * 16 + index(d, substr($0, i + 1, 1)) - 1 }' "$here/secret.hex")
     printf "$out\n"
     ;;
   delete-generic-password)
