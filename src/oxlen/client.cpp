@@ -1,0 +1,124 @@
+#include "oxlen/client.h"
+
+#include <exception>
+
+#include <nlohmann/json.hpp>
+
+#include "buildinfo/buildinfo.h"
+#include "clierrors/clierrors.h"
+#include "oxlen/json_upload.h"
+#include "oxlen/url.h"
+
+namespace oxlen {
+
+Client::Client(std::string baseURL, std::string apiKey, std::unique_ptr<platform::HTTPTransport> httpClient,
+               std::chrono::milliseconds timeLimit)
+    : baseURL_(std::move(baseURL)),
+      apiKey_(std::move(apiKey)),
+      httpClient_(std::move(httpClient)),
+      timeLimit_(timeLimit) {}
+
+Client NewClient(std::string baseURL, std::string apiKey) {
+  while (!baseURL.empty() && baseURL.back() == '/') baseURL.pop_back();
+  return Client(std::move(baseURL), std::move(apiKey), platform::NewHTTPTransport());
+}
+
+std::string parseErrorMessage(long status, std::string_view body) {
+  std::string prefix = "Oxlen API HTTP " + std::to_string(status);
+  nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+  if (parsed.is_object()) {
+    for (const char* name : {"message", "error", "detail"}) {
+      auto member = parsed.find(name);
+      if (member != parsed.end() && member->is_string() && !member->get_ref<const std::string&>().empty()) {
+        return prefix + ": " + member->get<std::string>();
+      }
+    }
+  }
+  if (!body.empty()) return prefix + ": " + std::string(body);
+  return prefix;
+}
+
+void Client::doRequest(const platform::Deadline& deadline, const std::string& method, const std::string& path,
+                       const BodyWriter* body, const ResultDecoder* result) const {
+  JSONUploadBody upload;
+  if (body != nullptr) {
+    json::Writer writer(upload, json::Layout::Compact);
+    (*body)(writer);
+  }
+
+  platform::HTTPRequest request;
+  request.method = method;
+  request.url = baseURL_ + path;
+  ParseURL(request.url);  // a URL that does not parse is the builder's error, not the network's
+  request.headers = {
+      {"Authorization", "Bearer " + apiKey_},
+      {"Content-Type", "application/json"},
+      {"User-Agent", buildinfo::UserAgent()},
+      {"X-Source", "cli"},
+  };
+  request.body = body != nullptr ? &upload : nullptr;
+  request.timeLimit = timeLimit_;
+  request.deadline = &deadline;
+
+  platform::HTTPResponse response;
+  try {
+    response = httpClient_->send(request);
+  } catch (const platform::TransportError& error) {
+    throw clierrors::Network(error.what());
+  }
+
+  if (response.status >= 400) throw clierrors::API(response.status, parseErrorMessage(response.status, response.body));
+  if (result == nullptr || response.body.empty()) return;
+  try {
+    (*result)(response.body);
+  } catch (const DecodeError& error) {
+    std::throw_with_nested(std::runtime_error(std::string("decode Oxlen response: ") + error.what()));
+  }
+}
+
+ImageResponse Client::GenerateImage(const platform::Deadline& deadline, const ImageRequest& request) const {
+  ImageResponse response;
+  BodyWriter body = [&](json::Writer& writer) { WriteJSON(writer, request); };
+  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, response); };
+  doRequest(deadline, "POST", "/v1/images/generations", &body, &decode);
+  return response;
+}
+
+VideoStatus Client::CreateVideo(const platform::Deadline& deadline, const VideoRequest& request) const {
+  VideoStatus status;
+  BodyWriter body = [&](json::Writer& writer) { WriteJSON(writer, request); };
+  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
+  doRequest(deadline, "POST", "/v1/videos", &body, &decode);
+  return status;
+}
+
+VideoStatus Client::getVideoByVideoID(const platform::Deadline& deadline, const std::string& id,
+                                      const std::string& model) const {
+  std::vector<std::pair<std::string, std::string>> query = {{"video_id", id}};
+  if (!model.empty()) query.emplace_back("model_name", model);
+  VideoStatus status;
+  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
+  doRequest(deadline, "GET", "/oxlenapi?" + EncodeFormQuery(std::move(query)), nullptr, &decode);
+  return status;
+}
+
+VideoStatus Client::GetVideoStatus(const platform::Deadline& deadline, const std::string& id,
+                                   const std::string& model) const {
+  std::exception_ptr firstError;
+  try {
+    return getVideoByVideoID(deadline, id, model);
+  } catch (const clierrors::CLIError& error) {
+    if (error.Code != 404) throw;
+    firstError = std::current_exception();
+  }
+  VideoStatus status;
+  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
+  try {
+    doRequest(deadline, "GET", "/v1/videos/" + PathEscape(id), nullptr, &decode);
+  } catch (...) {
+    std::rethrow_exception(firstError);
+  }
+  return status;
+}
+
+}  // namespace oxlen

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "json/writer.h"
+#include "oxlen/records.h"
+#include "platform/deadline.h"
+#include "platform/http_transport.h"
+
+namespace oxlen {
+
+// Limit of one exchange with the service: connecting, redirects and the whole reply.
+inline constexpr std::chrono::milliseconds kRequestTimeLimit{60 * 1000};
+
+// The service client of one run: base URL, API key and the HTTP transport it
+// owns. Never changed after it is made; its connections are reused by every
+// request of the run.
+//
+// Every call ends in one of three ways: the result; a clierrors::CLIError
+// (Network for a transport failure, API for a status of 400 or more); or a
+// plain exception (a URL that does not parse, a reply body that could not be
+// read, "decode Oxlen response: ..." with the decoder's error nested).
+class Client {
+public:
+  Client(std::string baseURL, std::string apiKey, std::unique_ptr<platform::HTTPTransport> httpClient,
+         std::chrono::milliseconds timeLimit = kRequestTimeLimit);
+
+  // "POST" "/v1/images/generations".
+  ImageResponse GenerateImage(const platform::Deadline& deadline, const ImageRequest& request) const;
+  // "POST" "/v1/videos".
+  VideoStatus CreateVideo(const platform::Deadline& deadline, const VideoRequest& request) const;
+  // "GET" "/oxlenapi?model_name=..&video_id=..", and on a 404 "GET"
+  // "/v1/videos/<id>"; when that fails too, the first 404 is what fails.
+  VideoStatus GetVideoStatus(const platform::Deadline& deadline, const std::string& id,
+                             const std::string& model) const;
+
+  const std::string& baseURL() const { return baseURL_; }
+
+private:
+  using BodyWriter = std::function<void(json::Writer&)>;
+  using ResultDecoder = std::function<void(std::string_view)>;
+
+  VideoStatus getVideoByVideoID(const platform::Deadline& deadline, const std::string& id,
+                                const std::string& model) const;
+  // The request core: one exchange, its headers, error replies and decoding.
+  void doRequest(const platform::Deadline& deadline, const std::string& method, const std::string& path,
+                 const BodyWriter* body, const ResultDecoder* result) const;
+
+  std::string baseURL_;
+  std::string apiKey_;
+  // Sending changes only the transport's connection cache, not what the client is.
+  std::unique_ptr<platform::HTTPTransport> httpClient_;
+  std::chrono::milliseconds timeLimit_;
+};
+
+// Removes every trailing "/" from baseURL and makes the libcurl transport.
+// Validates nothing: an unusable base URL shows with the first request.
+Client NewClient(std::string baseURL, std::string apiKey);
+
+// The one-line message for an error reply: "Oxlen API HTTP <status>: <text>",
+// where text is the first non-empty string of the members "message", "error",
+// "detail" of a JSON object body, else the whole body; "Oxlen API HTTP
+// <status>" for an empty body.
+std::string parseErrorMessage(long status, std::string_view body);
+
+}  // namespace oxlen

@@ -1,0 +1,79 @@
+#include "oxlen/json_upload.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace oxlen {
+
+namespace {
+constexpr std::size_t kEscapeStep = 64 * 1024;
+}
+
+void JSONUploadBody::append(std::string_view text) {
+  if (pieces_.empty() || !pieces_.back().raw.empty()) pieces_.push_back({});
+  pieces_.back().text.append(text);
+  size_ += text.size();
+}
+
+void JSONUploadBody::appendStringContent(std::string_view raw) {
+  if (raw.size() < kReferenceThreshold) {
+    json::Sink::appendStringContent(raw);
+    return;
+  }
+  pieces_.push_back({std::string(), raw});
+  size_ += json::EscapedLength(raw);
+}
+
+std::size_t JSONUploadBody::read(char* out, std::size_t capacity) {
+  std::size_t copied = 0;
+  while (copied < capacity && piece_ < pieces_.size()) {
+    const Piece& piece = pieces_[piece_];
+    if (piece.raw.empty()) {
+      std::size_t n = std::min(capacity - copied, piece.text.size() - offset_);
+      std::memcpy(out + copied, piece.text.data() + offset_, n);
+      copied += n;
+      offset_ += n;
+      if (offset_ == piece.text.size()) {
+        ++piece_;
+        offset_ = 0;
+      }
+      continue;
+    }
+    if (escapedOffset_ == escaped_.size()) {
+      if (offset_ >= piece.raw.size()) {
+        ++piece_;
+        offset_ = 0;
+        escaped_.clear();
+        escapedOffset_ = 0;
+        continue;
+      }
+      escaped_.clear();
+      escapedOffset_ = 0;
+      offset_ = json::AppendEscapedPiece(escaped_, piece.raw, offset_, offset_ + kEscapeStep);
+    }
+    std::size_t n = std::min(capacity - copied, escaped_.size() - escapedOffset_);
+    std::memcpy(out + copied, escaped_.data() + escapedOffset_, n);
+    copied += n;
+    escapedOffset_ += n;
+  }
+  return copied;
+}
+
+void JSONUploadBody::rewind() {
+  piece_ = 0;
+  offset_ = 0;
+  escaped_.clear();
+  escapedOffset_ = 0;
+}
+
+std::string JSONUploadBody::text() {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(size_));
+  rewind();
+  char buffer[16 * 1024];
+  while (std::size_t n = read(buffer, sizeof buffer)) out.append(buffer, n);
+  rewind();
+  return out;
+}
+
+}  // namespace oxlen

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace oxlen {
+
+// The text to send for one input image: "" stays "", URLs and data URIs go
+// through unchanged, and anything else is read as a local file and sent as
+// "data:<media type>;base64,<content>". Throws std::system_error when the file
+// cannot be read, with a text like "open <path>: no such file or directory".
+std::string NormalizeMediaInput(const std::string& input);
+
+// The media type for a file extension (with its ".", any letter case), or
+// "application/octet-stream" when the table has no row for it.
+std::string MediaTypeForExtension(std::string_view extension);
+
+// The extension of a path: from the last "." to the end, or "" when a slash,
+// a backslash or the start of the text comes before any ".".
+std::string_view ExtensionOf(std::string_view path);
+
+}  // namespace oxlen

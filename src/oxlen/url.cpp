@@ -1,0 +1,230 @@
+#include "oxlen/url.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/http_transport.h"
+
+namespace oxlen {
+
+namespace {
+
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  return std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+}
+
+bool isAlphanumeric(unsigned char c) { return std::isalnum(c) != 0 && c < 0x80; }
+
+struct Reason : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+enum class Part { Host, Other };
+
+// Characters that may stand in a host name as written (sub-delimiters, the
+// port colon, IPv6 brackets and a few that some resolvers accept).
+bool allowedInHost(unsigned char c) {
+  if (isAlphanumeric(c)) return true;
+  return std::strchr("!$&'()*+,;=:[]<>\"-_.~", c) != nullptr && c != '\0';
+}
+
+// Checks the "%" escapes of a part and, for a host, its characters.
+void checkEscapes(std::string_view text, Part part) {
+  for (std::size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == '%') {
+      if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) {
+        throw Reason("invalid URL escape " + platform::QuoteText(text.substr(i, 3)));
+      }
+      // In a host only escapes of non-ASCII bytes (and "%25" of an IPv6 zone) mean something.
+      if (part == Part::Host && hexValue(text[i + 1]) < 8 && text.substr(i, 3) != "%25") {
+        throw Reason("invalid URL escape " + platform::QuoteText(text.substr(i, 3)));
+      }
+      i += 3;
+      continue;
+    }
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (part == Part::Host && byte < 0x80 && !allowedInHost(byte)) {
+      throw Reason("invalid character " + platform::QuoteText(text.substr(i, 1)) + " in host name");
+    }
+    ++i;
+  }
+}
+
+bool validOptionalPort(std::string_view port) {
+  if (port.empty()) return true;
+  if (port[0] != ':') return false;
+  return std::all_of(port.begin() + 1, port.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void checkHost(std::string_view host) {
+  if (!host.empty() && host[0] == '[') {
+    std::size_t close = host.rfind(']');
+    if (close == std::string_view::npos) throw Reason("missing ']' in host");
+    std::string_view port = host.substr(close + 1);
+    if (!validOptionalPort(port)) throw Reason("invalid port " + platform::QuoteText(port) + " after host");
+  } else if (std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+    std::string_view port = host.substr(colon);
+    if (!validOptionalPort(port)) throw Reason("invalid port " + platform::QuoteText(port) + " after host");
+  }
+  checkEscapes(host, Part::Host);
+}
+
+bool validUserinfo(std::string_view userinfo) {
+  return std::all_of(userinfo.begin(), userinfo.end(), [](char c) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    return isAlphanumeric(byte) || std::strchr("-._:~!$&'()*+,;=%@", byte) != nullptr;
+  });
+}
+
+// Splits off the scheme: letters first, then letters, digits, "+", "-", "."
+// up to a ":". Text that does not have that shape has no scheme.
+std::string_view splitScheme(std::string_view text, std::string_view& rest) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isalpha(c) && c < 0x80) continue;
+    if ((std::isdigit(c) && c < 0x80) || c == '+' || c == '-' || c == '.') {
+      if (i == 0) break;
+      continue;
+    }
+    if (c == ':') {
+      if (i == 0) throw Reason("missing protocol scheme");
+      rest = text.substr(i + 1);
+      return text.substr(0, i);
+    }
+    break;
+  }
+  rest = text;
+  return {};
+}
+
+URL parseWithoutFragment(std::string_view text) {
+  URL url;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) throw Reason("invalid control character in URL");
+  }
+  if (text == "*") {
+    url.path = "*";
+    return url;
+  }
+  std::string_view rest;
+  std::string_view scheme = splitScheme(text, rest);
+  url.scheme.assign(scheme);
+  for (char& c : url.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+  if (std::size_t question = rest.find('?'); question != std::string_view::npos) {
+    url.rawQuery.assign(rest.substr(question + 1));
+    rest = rest.substr(0, question);
+  }
+  if (rest.empty() || rest[0] != '/') {
+    if (!url.scheme.empty()) {
+      url.opaque.assign(rest);
+      return url;
+    }
+    // "host:port/path" without a scheme would read as a scheme named host.
+    if (rest.substr(0, rest.find('/')).find(':') != std::string_view::npos) {
+      throw Reason("first path segment in URL cannot contain colon");
+    }
+  }
+  if ((!url.scheme.empty() || rest.substr(0, 3) != "///") && rest.substr(0, 2) == "//") {
+    std::string_view authority = rest.substr(2);
+    rest = {};
+    if (std::size_t slash = authority.find('/'); slash != std::string_view::npos) {
+      rest = authority.substr(slash);
+      authority = authority.substr(0, slash);
+    }
+    std::size_t at = authority.rfind('@');
+    std::string_view host = at == std::string_view::npos ? authority : authority.substr(at + 1);
+    checkHost(host);
+    if (at != std::string_view::npos) {
+      std::string_view userinfo = authority.substr(0, at);
+      if (!validUserinfo(userinfo)) throw Reason("invalid userinfo");
+      checkEscapes(userinfo, Part::Other);
+      url.userinfo.assign(userinfo);
+    }
+    url.host.assign(host);
+  }
+  checkEscapes(rest, Part::Other);
+  url.path.assign(rest);
+  return url;
+}
+
+std::string escape(std::string_view text, bool (*keep)(unsigned char), bool blankAsPlus) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (keep(c)) {
+      out += static_cast<char>(c);
+    } else if (blankAsPlus && c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kUpperHex[c >> 4];
+      out += kUpperHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+bool keptInQuery(unsigned char c) { return isAlphanumeric(c) || c == '-' || c == '_' || c == '.' || c == '~'; }
+
+bool keptInPathSegment(unsigned char c) {
+  return keptInQuery(c) || c == '$' || c == '&' || c == '+' || c == ':' || c == '=' || c == '@';
+}
+
+}  // namespace
+
+URL ParseURL(std::string_view text) {
+  std::string_view withoutFragment = text.substr(0, text.find('#'));
+  URL url;
+  try {
+    url = parseWithoutFragment(withoutFragment);
+  } catch (const Reason& reason) {
+    throw URLParseError("parse " + platform::QuoteText(withoutFragment) + ": " + reason.what());
+  }
+  if (withoutFragment.size() < text.size()) {
+    std::string_view fragment = text.substr(withoutFragment.size() + 1);
+    try {
+      checkEscapes(fragment, Part::Other);
+    } catch (const Reason& reason) {
+      throw URLParseError("parse " + platform::QuoteText(text) + ": " + reason.what());
+    }
+    url.fragment.assign(fragment);
+  }
+  return url;
+}
+
+bool isRemoteOrData(std::string_view input) {
+  if (input.size() >= 5 && input.substr(0, 5) == "data:") return true;
+  try {
+    URL url = ParseURL(input);
+    return url.scheme == "http" || url.scheme == "https";
+  } catch (const URLParseError&) {
+    return false;
+  }
+}
+
+std::string QueryEscape(std::string_view text) { return escape(text, keptInQuery, true); }
+
+std::string PathEscape(std::string_view text) { return escape(text, keptInPathSegment, false); }
+
+std::string EncodeFormQuery(std::vector<std::pair<std::string, std::string>> parameters) {
+  std::stable_sort(parameters.begin(), parameters.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  for (const auto& [name, value] : parameters) {
+    if (!out.empty()) out += '&';
+    out += QueryEscape(name);
+    out += '=';
+    out += QueryEscape(value);
+  }
+  return out;
+}
+
+}  // namespace oxlen

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace oxlen {
+
+// A URL that does not parse. The text reads `parse "<url>": <reason>`.
+class URLParseError : public std::invalid_argument {
+public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// The parts of a URL that the client needs. Parsing is strict where a request
+// would otherwise go somewhere unintended: control characters, characters
+// that cannot stand in a host name, malformed ports and bad "%" escapes are
+// errors; the scheme is lower-cased.
+struct URL {
+  std::string scheme;    // lower case; empty when the text has none
+  std::string opaque;    // what follows "scheme:" when no "/" does
+  std::string userinfo;  // still escaped
+  std::string host;      // with its port, still escaped
+  std::string path;      // escaped form, as written
+  std::string rawQuery;
+  std::string fragment;  // escaped form, as written
+};
+
+// Throws URLParseError.
+URL ParseURL(std::string_view text);
+
+// True when input goes to the service unchanged: a data URI (exact
+// lower-case "data:" prefix) or a URL that parses with scheme http or https.
+bool isRemoteOrData(std::string_view input);
+
+// A form query: parameters in ascending order of their names, name=value
+// joined by "&", each escaped with QueryEscape.
+std::string EncodeFormQuery(std::vector<std::pair<std::string, std::string>> parameters);
+
+// Letters, digits and "-_.~" stay; a blank becomes "+"; every other byte %XX.
+std::string QueryEscape(std::string_view text);
+
+// One path segment: letters, digits and "-_.~$&+:=@" stay; every other byte,
+// "/", ";", ",", "?" and the blank among them, becomes %XX.
+std::string PathEscape(std::string_view text);
+
+}  // namespace oxlen

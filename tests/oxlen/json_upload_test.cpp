@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "oxlen/json_upload.h"
+#include "oxlen/records.h"
+
+namespace oxlen {
+namespace {
+
+// A large value with characters that need escaping and multi-byte characters
+// at every kind of offset, so escaping in pieces meets every boundary.
+std::string awkwardValue(std::size_t size) {
+  const std::string alphabet[] = {"A", "b", "<", "&", "\"", "\\", "\n", "\x01", "\xc3\xa9", "\xe2\x82\xac",
+                                  "\xf0\x9f\x98\x80", "\xe2\x80\xa8", "\xff", "\xc3"};
+  std::mt19937 random(3);
+  std::string value;
+  while (value.size() < size) value += alphabet[random() % std::size(alphabet)];
+  return value;
+}
+
+std::string readAll(JSONUploadBody& body, std::size_t step) {
+  std::string out;
+  std::string buffer(step, '\0');
+  while (std::size_t n = body.read(buffer.data(), step)) out.append(buffer.data(), n);
+  return out;
+}
+
+TEST(JSONUploadBodyTest, StreamsTheSameBytesAsTheWriterProducesInOnePiece) {
+  ImageRequest request{"model", "prompt", "1x1", ExtraBodyMap{}};
+  (*request.ExtraBody)["image"] = nlohmann::json::array({awkwardValue(300 * 1024), "small", awkwardValue(70 * 1024)});
+  (*request.ExtraBody)["response_format"] = "url";
+
+  json::StringSink whole;
+  json::Writer wholeWriter(whole, json::Layout::Compact);
+  WriteJSON(wholeWriter, request);
+
+  JSONUploadBody body;
+  json::Writer writer(body, json::Layout::Compact);
+  WriteJSON(writer, request);
+
+  EXPECT_EQ(body.size(), whole.text().size());
+  for (std::size_t step : {1, 3, 4096, 65536, 1 << 20}) {
+    body.rewind();
+    EXPECT_EQ(readAll(body, step), whole.text()) << "step " << step;
+  }
+}
+
+TEST(JSONUploadBodyTest, RewindInTheMiddleStartsOverFromTheFirstByte) {
+  VideoRequest request;
+  request.Model = "m";
+  request.Image = "data:image/png;base64," + std::string(200 * 1024, 'Q');
+  JSONUploadBody body;
+  json::Writer writer(body, json::Layout::Compact);
+  WriteJSON(writer, request);
+
+  char buffer[1000];
+  ASSERT_EQ(body.read(buffer, sizeof buffer), sizeof buffer);
+  body.rewind();
+  std::string all = readAll(body, 7000);
+  EXPECT_EQ(all.size(), body.size());
+  EXPECT_EQ(all.substr(0, 35), R"({"model":"m","prompt":"","image":"d)");
+  EXPECT_EQ(all.substr(all.size() - 4), "QQ\"}");
+  EXPECT_EQ(body.read(buffer, sizeof buffer), 0u);
+}
+
+}  // namespace
+}  // namespace oxlen

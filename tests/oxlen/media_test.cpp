@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "oxlen/base64.h"
+#include "oxlen/media.h"
+#include "support/run_binary.h"
+
+namespace oxlen {
+namespace {
+
+TEST(Base64Test, EncodesWithTheStandardAlphabetAndPadding) {
+  EXPECT_EQ(EncodeBase64(""), "");
+  EXPECT_EQ(EncodeBase64("f"), "Zg==");
+  EXPECT_EQ(EncodeBase64("fo"), "Zm8=");
+  EXPECT_EQ(EncodeBase64("foo"), "Zm9v");
+  EXPECT_EQ(EncodeBase64("foob"), "Zm9vYg==");
+  EXPECT_EQ(EncodeBase64("fooba"), "Zm9vYmE=");
+  EXPECT_EQ(EncodeBase64("foobar"), "Zm9vYmFy");
+  EXPECT_EQ(EncodeBase64(std::string("\xfb\xff\xbf", 3)), "+/+/");
+  EXPECT_EQ(EncodeBase64(std::string("\x00\x00\x00", 3)), "AAAA");
+}
+
+TEST(Base64Test, PiecesOfAnySizeGiveTheSameTextAsOneWhole) {
+  std::mt19937 random(7);
+  std::string bytes(1000, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  const std::string whole = EncodeBase64(bytes);
+  for (std::size_t step : {1, 2, 4, 5, 7, 64, 999}) {
+    std::string out;
+    Base64Encoder encoder(out);
+    for (std::size_t offset = 0; offset < bytes.size(); offset += step) {
+      encoder.update(std::string_view(bytes).substr(offset, step));
+    }
+    encoder.finish();
+    EXPECT_EQ(out, whole) << "step " << step;
+  }
+}
+
+TEST(MediaTypeTest, BuiltInRows) {
+  const std::pair<const char*, const char*> rows[] = {
+      {".avif", "image/avif"},
+      {".css", "text/css; charset=utf-8"},
+      {".gif", "image/gif"},
+      {".htm", "text/html; charset=utf-8"},
+      {".html", "text/html; charset=utf-8"},
+      {".jpeg", "image/jpeg"},
+      {".jpg", "image/jpeg"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".json", "application/json"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".pdf", "application/pdf"},
+      {".png", "image/png"},
+      {".svg", "image/svg+xml"},
+      {".wasm", "application/wasm"},
+      {".webp", "image/webp"},
+      {".xml", "text/xml; charset=utf-8"},
+  };
+  for (const auto& [extension, type] : rows) EXPECT_EQ(MediaTypeForExtension(extension), type) << extension;
+  for (const char* none : {"", ".", ".bmp", ".tif", ".heic", ".xz", "png"}) {
+    EXPECT_EQ(MediaTypeForExtension(none), "application/octet-stream") << none;
+  }
+  EXPECT_EQ(MediaTypeForExtension(".PNG"), "image/png");
+  EXPECT_EQ(MediaTypeForExtension(".G\xC4\xB0" "F"), "image/gif");  // capital I with dot lower-cases to "i"
+}
+
+TEST(MediaTypeTest, ExtensionIsTheTextFromTheLastDotAfterTheLastSeparator) {
+  EXPECT_EQ(ExtensionOf("photo.png"), ".png");
+  EXPECT_EQ(ExtensionOf("dir/archive.tar.xz"), ".xz");
+  EXPECT_EQ(ExtensionOf("images.d/photo"), "");
+  EXPECT_EQ(ExtensionOf("images.d\\photo"), "");
+  EXPECT_EQ(ExtensionOf("photo."), ".");
+  EXPECT_EQ(ExtensionOf("photo"), "");
+  EXPECT_EQ(ExtensionOf(".hidden"), ".hidden");
+}
+
+TEST(NormalizeMediaInputTest, PassesURLsAndDataURIsThroughUnchanged) {
+  for (const char* input : {"", "data:", "data:image/png;base64,AAAA", "https://Example.com/A%20B.png?x=1",
+                            "HTTP://EXAMPLE.COM/x.png"}) {
+    EXPECT_EQ(NormalizeMediaInput(input), input);
+  }
+}
+
+TEST(NormalizeMediaInputTest, TurnsLocalFilesIntoDataURIs) {
+  support::TempDir dir;
+  struct Case {
+    std::string name;
+    std::string content;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"photo.PNG", "foobar", "data:image/png;base64,Zm9vYmFy"},
+      {"page.html", "<p>", "data:text/html; charset=utf-8;base64,PHA+"},
+      {"empty.png", "", "data:image/png;base64,"},
+      {"archive.tar.xz", "x", "data:application/octet-stream;base64,eA=="},
+      {"noext", "ab", "data:application/octet-stream;base64,YWI="},
+      {"trailing.", "abc", "data:application/octet-stream;base64,YWJj"},
+      {"scan.bmp", "abcd", "data:application/octet-stream;base64,YWJjZA=="},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.write(c.name, c.content);
+    EXPECT_EQ(NormalizeMediaInput(path), c.expected) << c.name;
+  }
+  std::filesystem::create_directory(dir.path() + "/images.d");
+  std::string inFolder = dir.write("images.d/photo", "abc");
+  EXPECT_EQ(NormalizeMediaInput(inFolder), "data:application/octet-stream;base64,YWJj");
+}
+
+TEST(NormalizeMediaInputTest, AFileLargerThanOneReadChunkIsEncodedWhole) {
+  support::TempDir dir;
+  std::mt19937 random(11);
+  std::string content(7 * 1024 * 1024 + 1, '\0');
+  for (char& c : content) c = static_cast<char>(random());
+  std::string path = dir.write("big.jpg", content);
+  std::string uri = NormalizeMediaInput(path);
+  EXPECT_EQ(uri, "data:image/jpeg;base64," + EncodeBase64(content));
+}
+
+TEST(NormalizeMediaInputTest, UnreadableInputsFailWithTheFileError) {
+  support::TempDir dir;
+  struct Case {
+    std::string input;
+    std::string error;
+    std::errc code;
+  };
+  const Case cases[] = {
+      {dir.path() + "/missing.png", "open " + dir.path() + "/missing.png: no such file or directory",
+       std::errc::no_such_file_or_directory},
+      {dir.path(), "read " + dir.path() + ": is a directory", std::errc::is_a_directory},
+      // Neither a data URI nor an http(s) URL, so they are file paths.
+      {"DATA:image/png;base64,AAAA", "open DATA:image/png;base64,AAAA: no such file or directory",
+       std::errc::no_such_file_or_directory},
+      {"http://exa mple.com/a.png", "open http://exa mple.com/a.png: no such file or directory",
+       std::errc::no_such_file_or_directory},
+      {"ftp://example.com/a.png", "open ftp://example.com/a.png: no such file or directory",
+       std::errc::no_such_file_or_directory},
+  };
+  for (const Case& c : cases) {
+    try {
+      NormalizeMediaInput(c.input);
+      ADD_FAILURE() << "no error for " << c.input;
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(error.what(), c.error);
+      EXPECT_EQ(error.code(), c.code);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace oxlen

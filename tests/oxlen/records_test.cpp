@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <exception>
+
+#include "oxlen/records.h"
+
+namespace oxlen {
+namespace {
+
+std::string compact(const auto& record) {
+  json::StringSink sink;
+  json::Writer writer(sink, json::Layout::Compact);
+  WriteJSON(writer, record);
+  return sink.take();
+}
+
+std::string indented(const auto& record) {
+  json::StringSink sink;
+  json::Writer writer(sink, json::Layout::Indented);
+  WriteJSON(writer, record);
+  return sink.take();
+}
+
+TEST(ImageRequestJSONTest, MembersInFieldOrderAndAnAbsentExtraBodyAsNull) {
+  ImageRequest request{"m", "a <b> & c", "1024x768", std::nullopt};
+  EXPECT_EQ(compact(request),
+            R"({"model":"m","prompt":"a \u003cb\u003e \u0026 c","size":"1024x768","extra_body":null})");
+
+  request.ExtraBody = ExtraBodyMap{};
+  EXPECT_EQ(compact(request), R"({"model":"m","prompt":"a \u003cb\u003e \u0026 c","size":"1024x768","extra_body":{}})");
+}
+
+TEST(ImageRequestJSONTest, ExtraBodyMembersInByteOrderOfTheirKeys) {
+  ImageRequest request{"", "", "", ExtraBodyMap{}};
+  (*request.ExtraBody)["response_format"] = "url";
+  (*request.ExtraBody)["image"] = nlohmann::json::array({"data:image/png;base64,AA==", "https://x/y.png"});
+  (*request.ExtraBody)["Zeta"] = 3;
+  (*request.ExtraBody)["\xc3\xa9t\xc3\xa9"] = true;
+  EXPECT_EQ(compact(request),
+            "{\"model\":\"\",\"prompt\":\"\",\"size\":\"\",\"extra_body\":{\"Zeta\":3,"
+            "\"image\":[\"data:image/png;base64,AA==\",\"https://x/y.png\"],\"response_format\":\"url\","
+            "\"\xc3\xa9t\xc3\xa9\":true}}");
+  EXPECT_EQ(indented(ImageRequest{"m", "p", "s", ExtraBodyMap{{"response_format", "url"}}}),
+            "{\n  \"model\": \"m\",\n  \"prompt\": \"p\",\n  \"size\": \"s\",\n  \"extra_body\": {\n"
+            "    \"response_format\": \"url\"\n  }\n}");
+}
+
+TEST(VideoRequestJSONTest, EmptyMembersAreLeftOut) {
+  VideoRequest minimal;
+  EXPECT_EQ(compact(minimal), R"({"model":"","prompt":""})");
+
+  VideoRequest request;
+  request.Model = "v";
+  request.Prompt = "p";
+  request.Height = 720;
+  EXPECT_EQ(compact(request), R"({"model":"v","prompt":"p","height":720})");
+
+  request.Image = "https://x/a.png";
+  request.Mode = "keyframes";
+  request.Width = -1;
+  request.NumFrames = 121;
+  request.FrameRate = 24;
+  request.ExtraBody["images"] = nlohmann::json::array({"a", "b"});
+  EXPECT_EQ(compact(request),
+            R"({"model":"v","prompt":"p","image":"https://x/a.png","mode":"keyframes","height":720,"width":-1,)"
+            R"("num_frames":121,"frame_rate":24,"extra_body":{"images":["a","b"]}})");
+}
+
+VideoStatus decodeStatus(std::string_view text) {
+  VideoStatus status;
+  DecodeJSON(text, status);
+  return status;
+}
+
+TEST(DecodeTest, MatchesKeysExactlyFirstThenIgnoringCase) {
+  VideoStatus status = decodeStatus(
+      R"({"ID":"i","Task_Id":"t","video_id":"v","STATUS":"queued","progress":35,"extra":{"x":[1]},"url":"u"})");
+  EXPECT_EQ(status.ID, "i");
+  EXPECT_EQ(status.TaskID, "t");
+  EXPECT_EQ(status.VideoID, "v");
+  EXPECT_EQ(status.Status, "queued");
+  EXPECT_EQ(status.Progress, 35);
+  EXPECT_EQ(status.URL, "u");
+
+  // The exact key wins over a case-folded one wherever it stands.
+  EXPECT_EQ(decodeStatus(R"({"URL":"folded","url":"exact"})").URL, "exact");
+  EXPECT_EQ(decodeStatus(R"({"url":"exact","URL":"folded"})").URL, "exact");
+
+  ImageResponse response;
+  DecodeJSON(R"({"created":5,"DATA":[{"URL":"a","b64_json":null},null,{"b64_json":"","revised_prompt":"r"}]})",
+             response);
+  EXPECT_EQ(response.Created, 5);
+  ASSERT_EQ(response.Data.size(), 3u);
+  EXPECT_EQ(response.Data[0].URL, "a");
+  EXPECT_FALSE(response.Data[0].B64JSON.has_value());
+  EXPECT_EQ(response.Data[1].URL, "");
+  EXPECT_EQ(response.Data[2].B64JSON, std::optional<std::string>(""));
+  EXPECT_EQ(response.Data[2].RevisedPrompt, std::optional<std::string>("r"));
+}
+
+TEST(DecodeTest, NullsLeaveFieldsEmptyAndATopLevelNullLeavesTheRecordEmpty) {
+  VideoStatus status = decodeStatus(R"( {"id":null,"progress":null,"error":null,"seconds":null} )");
+  EXPECT_EQ(status.ID, "");
+  EXPECT_EQ(status.Progress, 0);
+  EXPECT_FALSE(status.Error.has_value());
+  EXPECT_EQ(decodeStatus("null").StableID(), "");
+  EXPECT_EQ(decodeStatus(" \n{}\t").Status, "");
+}
+
+TEST(DecodeTest, WrongTypesAndTrailingTextFailTheDecode) {
+  const char* failures[] = {
+      R"({"seconds":8})",
+      R"({"progress":1.5})",
+      R"({"progress":"35"})",
+      R"({"progress":1e2})",
+      R"({"progress":9223372036854775808})",
+      R"({"status":true})",
+      R"({"id":{}})",
+      R"({"Seconds":8,"seconds":"8"})",  // a folded duplicate is still checked
+      "[]",
+      "\"text\"",
+      "42",
+      "true",
+      "{} {}",
+      "{\"id\":\"a\"} x",
+      " ",
+      "{",
+      "{\"id\":\"a\",}",
+  };
+  for (const char* text : failures) EXPECT_THROW(decodeStatus(text), DecodeError) << text;
+
+  ImageResponse response;
+  EXPECT_THROW(DecodeJSON(R"({"data":{"url":"a"}})", response), DecodeError);
+  EXPECT_THROW(DecodeJSON(R"({"data":["a"]})", response), DecodeError);
+  EXPECT_THROW(DecodeJSON(R"({"data":[{"b64_json":1}]})", response), DecodeError);
+}
+
+TEST(DecodeTest, ErrorTextsNameTheFieldAndTheParserComplaint) {
+  try {
+    decodeStatus(R"({"seconds":8})");
+    FAIL();
+  } catch (const DecodeError& error) {
+    EXPECT_STREQ(error.what(), "cannot decode number 8 into field \"seconds\" of type string");
+  }
+  try {
+    decodeStatus(" ");
+    FAIL();
+  } catch (const DecodeError& error) {
+    EXPECT_NE(std::string(error.what()).find("unexpected end of input"), std::string::npos) << error.what();
+    EXPECT_EQ(std::string(error.what()).find("[json.exception"), std::string::npos) << error.what();
+  }
+}
+
+TEST(DecodeTest, DeepNestingIsRefusedRatherThanWalked) {
+  std::string deep = "{\"error\":" + std::string(20000, '[') + std::string(20000, ']') + "}";
+  EXPECT_THROW(decodeStatus(deep), DecodeError);
+  std::string fine = "{\"error\":" + std::string(100, '[') + std::string(100, ']') + "}";
+  EXPECT_TRUE(decodeStatus(fine).Error.has_value());
+}
+
+TEST(VideoStatusTest, ResultURLAndStableID) {
+  VideoStatus status;
+  EXPECT_EQ(status.ResultURL(), "");
+  status.RemixedFromVideoID = "remix";
+  EXPECT_EQ(status.ResultURL(), "remix");
+  status.URL = "url";
+  EXPECT_EQ(status.ResultURL(), "url");
+
+  EXPECT_EQ(status.StableID(), "");
+  status.ID = "id";
+  EXPECT_EQ(status.StableID(), "id");
+  status.TaskID = "task";
+  EXPECT_EQ(status.StableID(), "task");
+  status.VideoID = "video";
+  EXPECT_EQ(status.StableID(), "video");
+
+  EXPECT_EQ(ResultURL(nullptr), "");
+  EXPECT_EQ(StableID(nullptr), "");
+  EXPECT_EQ(FailureReason(nullptr), "unknown error");
+  EXPECT_EQ(StableID(&status), "video");
+}
+
+TEST(VideoStatusTest, FailureReasonFromTheErrorMember) {
+  struct Case {
+    std::string reply;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {R"({})", "unknown error"},
+      {R"({"error":null})", "unknown error"},
+      {R"({"error":"content policy"})", "content policy"},
+      {R"({"error":""})", ""},
+      {R"({"error":{"message":"","error_message":"too long","error":"x"}})", "too long"},
+      {R"({"error":{"message":"first","error":"x"}})", "first"},
+      {R"({"error":{"error":"inner"}})", "inner"},
+      {R"({"error":{"code":7}})", "map[code:7]"},
+      {R"({"error":{"message":5,"b":[true,null],"a":{"z":"s"}}})", "map[a:map[z:s] b:[true <nil>] message:5]"},
+      {R"({"error":{}})", "map[]"},
+      {R"({"error":42})", "42"},
+      {R"({"error":true})", "true"},
+      {R"({"error":false})", "false"},
+      {R"({"error":["a","b"]})", "[a b]"},
+      {R"({"error":[]})", "[]"},
+      {R"({"Error":"folded"})", "folded"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decodeStatus(c.reply).FailureReason(), c.reason) << c.reply;
+}
+
+TEST(FormatDefaultValueTest, NumbersInShortestFormWithExponentsOutsideTheMiddleRange) {
+  struct Case {
+    double value;
+    std::string text;
+  };
+  const Case cases[] = {
+      {500, "500"},
+      {1e6, "1e+06"},
+      {999999, "999999"},
+      {123456.5, "123456.5"},
+      {1234567, "1.234567e+06"},
+      {0.0001, "0.0001"},
+      {0.00001, "1e-05"},
+      {0.000012345, "1.2345e-05"},
+      {1.5, "1.5"},
+      {-2.25, "-2.25"},
+      {0, "0"},
+      {-0.0, "-0"},
+      {1e21, "1e+21"},
+      {1e100, "1e+100"},
+      {1e-100, "1e-100"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {12345678901234567890.0, "1.2345678901234567e+19"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatDefaultValue(c.value), c.text) << c.text;
+  EXPECT_EQ(FormatDefaultValue(nlohmann::json::parse("[1,[2,\"x y\"],{}]")), "[1 [2 x y] map[]]");
+}
+
+}  // namespace
+}  // namespace oxlen

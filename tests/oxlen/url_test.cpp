@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "oxlen/url.h"
+
+namespace oxlen {
+namespace {
+
+TEST(QueryEscapeTest, KeepsUnreservedTurnsBlankIntoPlusAndEscapesEveryOtherByte) {
+  EXPECT_EQ(QueryEscape("AZaz09-_.~"), "AZaz09-_.~");
+  EXPECT_EQ(QueryEscape("a b"), "a+b");
+  EXPECT_EQ(QueryEscape("a/b?c&d=e+f%g#h"), "a%2Fb%3Fc%26d%3De%2Bf%25g%23h");
+  EXPECT_EQ(QueryEscape("é"), "%C3%A9");  // each byte of a multi-byte character on its own
+  EXPECT_EQ(QueryEscape(std::string("\x00\x7f\xff", 3)), "%00%7F%FF");
+  EXPECT_EQ(QueryEscape(""), "");
+}
+
+TEST(PathEscapeTest, KeepsSegmentSafeCharactersAndEscapesSeparators) {
+  EXPECT_EQ(PathEscape("AZaz09-_.~$&+:=@"), "AZaz09-_.~$&+:=@");
+  EXPECT_EQ(PathEscape("a b"), "a%20b");
+  EXPECT_EQ(PathEscape("a/b;c,d?e"), "a%2Fb%3Bc%2Cd%3Fe");
+  EXPECT_EQ(PathEscape("%#!*'()[]"), "%25%23%21%2A%27%28%29%5B%5D");
+  EXPECT_EQ(PathEscape("ü"), "%C3%BC");
+}
+
+TEST(EncodeFormQueryTest, SortsByNameAndEscapesNamesAndValues) {
+  EXPECT_EQ(EncodeFormQuery({{"video_id", "v 1/2"}, {"model_name", "m&n"}}), "model_name=m%26n&video_id=v+1%2F2");
+  EXPECT_EQ(EncodeFormQuery({{"video_id", ""}}), "video_id=");
+  EXPECT_EQ(EncodeFormQuery({}), "");
+}
+
+TEST(ParseURLTest, SplitsTheParts) {
+  URL url = ParseURL("HTTPS://user:pw@Example.com:8443/a%20b/c?x=1&y=2#frag");
+  EXPECT_EQ(url.scheme, "https");
+  EXPECT_EQ(url.userinfo, "user:pw");
+  EXPECT_EQ(url.host, "Example.com:8443");
+  EXPECT_EQ(url.path, "/a%20b/c");
+  EXPECT_EQ(url.rawQuery, "x=1&y=2");
+  EXPECT_EQ(url.fragment, "frag");
+
+  URL opaque = ParseURL("mailto:someone@example.com");
+  EXPECT_EQ(opaque.scheme, "mailto");
+  EXPECT_EQ(opaque.opaque, "someone@example.com");
+
+  URL relative = ParseURL("images/photo.png");
+  EXPECT_EQ(relative.scheme, "");
+  EXPECT_EQ(relative.path, "images/photo.png");
+
+  URL ipv6 = ParseURL("http://[::1]:8080/x");
+  EXPECT_EQ(ipv6.host, "[::1]:8080");
+}
+
+TEST(ParseURLTest, RejectsWhatCannotBeSentWithTheParsersText) {
+  struct Case {
+    std::string input;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"http://a b.com/", "parse \"http://a b.com/\": invalid character \" \" in host name"},
+      {"http://exa{mple.com", "parse \"http://exa{mple.com\": invalid character \"{\" in host name"},
+      {"http://example.com/\x01", "parse \"http://example.com/\\x01\": invalid control character in URL"},
+      {"http://example.com/a\nb", "parse \"http://example.com/a\\nb\": invalid control character in URL"},
+      {"http://example.com/%zz", "parse \"http://example.com/%zz\": invalid URL escape \"%zz\""},
+      {"http://example.com/%4", "parse \"http://example.com/%4\": invalid URL escape \"%4\""},
+      {"http://example.com:80x/", "parse \"http://example.com:80x/\": invalid port \":80x\" after host"},
+      {"http://[::1/", "parse \"http://[::1/\": missing ']' in host"},
+      {"://example.com", "parse \"://example.com\": missing protocol scheme"},
+      {"127.0.0.1:8080/v1", "parse \"127.0.0.1:8080/v1\": first path segment in URL cannot contain colon"},
+      {"http://exa%41mple.com/", "parse \"http://exa%41mple.com/\": invalid URL escape \"%41\""},
+      {"http://a^b@example.com/", "parse \"http://a^b@example.com/\": invalid userinfo"},
+      {"http://example.com/#%g", "parse \"http://example.com/#%g\": invalid URL escape \"%g\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseURL(c.input);
+      ADD_FAILURE() << "parsed: " << c.input;
+    } catch (const URLParseError& error) {
+      EXPECT_EQ(error.what(), c.error);
+    }
+  }
+}
+
+TEST(IsRemoteOrDataTest, AcceptsDataURIsAndHTTPURLsOnly) {
+  struct Case {
+    std::string input;
+    bool remote;
+  };
+  const Case cases[] = {
+      {"data:", true},
+      {"data:image/png;base64,AAAA", true},
+      {"DATA:image/png;base64,AAAA", false},
+      {"Data:image/png;base64,AAAA", false},
+      {"http://example.com/a.png", true},
+      {"https://example.com/a.png", true},
+      {"HTTPS://EXAMPLE.COM/A.PNG", true},
+      {"HtTp://example.com", true},
+      {"http://exa mple.com/a.png", false},
+      {"http://example.com/%zz.png", false},
+      {"http://example.com/\t.png", false},
+      {"ftp://example.com/a.png", false},
+      {"file:///tmp/a.png", false},
+      {"/tmp/a.png", false},
+      {"a.png", false},
+      {"C:\\images\\a.png", false},
+      {"data", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isRemoteOrData(c.input), c.remote) << c.input;
+}
+
+}  // namespace
+}  // namespace oxlen
