@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace cli {
+
+inline constexpr const char* CompletionRequestName = "__complete";
+inline constexpr const char* CompletionRequestNoDescName = "__completeNoDesc";
+
+// Adds the `help` command to a root with children, unless it has one.
+void AddHelpCommand(Command& root);
+
+// Adds the `completion` group with its bash, zsh, fish and powershell
+// children to a root with children, unless it has a `completion` command.
+void AddCompletionCommand(Command& root);
+
+// The hidden command through which completion scripts ask for candidates.
+std::unique_ptr<Command> NewCompletionRequestCommand();
+
+// Candidates for the last word of args (the words typed so far), as the
+// request command finds them. Problems are reported on diagnostics.
+Completions CollectCompletions(Command& root, const std::vector<std::string>& args, std::ostream& diagnostics);
+
+}  // namespace cli

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+class Command;
+
+// Bits that tell the completion script what to do with the candidates.
+enum Directive : unsigned {
+  DirectiveDefault = 0,  // the shell may fall back to file names
+  DirectiveError = 1,
+  DirectiveNoSpace = 2,
+  DirectiveNoFileComp = 4,
+  DirectiveFilterFileExt = 8,
+  DirectiveFilterDirs = 16,
+  DirectiveKeepOrder = 32,
+};
+
+// What a completion callback is asked: the command the words lead to, the
+// positional words already typed for it, and the partial word.
+struct CompletionRequest {
+  Command& command;
+  const std::vector<std::string>& args;
+  const std::string& toComplete;
+};
+
+// Candidate lines ("name" or "name\tdescription") and the directive bits.
+struct Completions {
+  std::vector<std::string> candidates;
+  unsigned directive = DirectiveDefault;
+};
+
+// Offers candidates for an option's value or a command's positional words.
+using CompletionFunc = std::function<Completions(const CompletionRequest&)>;
+
+// The names of the set bits joined by ", ", or "ShellCompDirectiveDefault".
+std::string DirectiveNames(unsigned directive);
+
+}  // namespace cli

@@ -1,0 +1,304 @@
+#include <cstdlib>
+#include <ostream>
+
+#include "cli/builtin_commands.h"
+#include "cli/execute.h"
+#include "cli/option_parser.h"
+#include "cli/parse_error.h"
+#include "cli/value_readers.h"
+
+namespace cli {
+
+namespace {
+
+constexpr unsigned directiveLimit = 64;
+
+std::string bracketed(const std::vector<std::string>& words) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    out += (i > 0 ? " " : "") + words[i];
+  }
+  return out + "]";
+}
+
+void reportProblem(std::ostream& diagnostics, const std::string& message) {
+  diagnostics << "[Debug] [Error] " << message << "\n";
+}
+
+bool looksLikeOption(const std::string& word) {
+  return (word.size() >= 3 && word.starts_with("--")) || (word.size() >= 2 && word[0] == '-' && word[1] != '-');
+}
+
+Option* findOption(const Command& command, const std::string& name) {
+  const OptionSet options = command.MergedOptions();
+  if (name.size() == 1) {
+    return options.LookupShorthand(name[0]);
+  }
+  return options.Lookup(name);
+}
+
+// Whether the partial word is the value of an option: "--name=par", "-n=par",
+// or a partial word after an option word that takes a value.
+struct OptionValueCompletion {
+  Option* option = nullptr;
+  std::vector<std::string> args;
+  std::string toComplete;
+  std::string problem;
+  bool unknownOption = false;
+};
+
+OptionValueCompletion checkOptionValueCompletion(const Command& command, const std::vector<std::string>& args,
+                                                 const std::string& lastWord) {
+  OptionValueCompletion result{nullptr, args, lastWord, "", false};
+  if (command.DisableOptionParsing) {
+    return result;
+  }
+  std::string name;
+  bool joinedValue = false;
+  if (!lastWord.empty() && lastWord[0] == '-') {
+    const std::size_t equals = lastWord.find('=');
+    if (equals == std::string::npos) {
+      return result;  // an option name being typed
+    }
+    name = lastWord.starts_with("--") ? lastWord.substr(2, equals - 2) : lastWord.substr(equals - 1, 1);
+    result.toComplete = lastWord.substr(equals + 1);
+    joinedValue = true;
+  }
+  if (name.empty() && !args.empty()) {
+    const std::string& previous = args.back();
+    if (looksLikeOption(previous) && previous.find('=') == std::string::npos) {
+      name = previous.starts_with("--") ? previous.substr(2) : previous.substr(previous.size() - 1);
+      result.args.pop_back();
+    }
+  }
+  if (name.empty()) {
+    return result;
+  }
+  Option* option = findOption(command, name);
+  if (option == nullptr) {
+    result.args = args;
+    result.toComplete = lastWord;
+    result.problem = "Subcommand '" + command.Name() + "' does not support flag '" + name + "'";
+    result.unknownOption = true;
+    return result;
+  }
+  if (!joinedValue && option->IsSwitch()) {
+    // A switch takes no separate value: the partial word is a positional word.
+    result.args = args;
+    return result;
+  }
+  result.option = option;
+  return result;
+}
+
+bool helpOrVersionGiven(const Command& command) {
+  const OptionSet options = command.MergedOptions();
+  const Option* version = options.Lookup("version");
+  const Option* help = options.Lookup("help");
+  return (version != nullptr && version->Changed()) || (help != nullptr && help->Changed());
+}
+
+void addOptionNames(const Option& option, const std::string& toComplete, std::vector<std::string>& out) {
+  const std::string longName = "--" + option.Name();
+  if (longName.starts_with(toComplete)) {
+    out.push_back(longName + "\t" + option.Help());
+  }
+  if (option.Shorthand() != '\0') {
+    const std::string shortName = std::string("-") + option.Shorthand();
+    if (shortName.starts_with(toComplete)) {
+      out.push_back(shortName + "\t" + option.Help());
+    }
+  }
+}
+
+bool ownNonPersistentOptionGiven(const Command& command) {
+  for (const auto& option : command.OwnOptions().All()) {
+    if (option->Changed() && command.PersistentOptions().Lookup(option->Name()) == nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string trimSpace(const std::string& text) {
+  const char* blanks = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) {
+    return "";
+  }
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string upperSnake(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c == '-') {
+      c = '_';
+    }
+  }
+  return out;
+}
+
+bool descriptionsWanted(const Command& request) {
+  if (request.CalledAs() == CompletionRequestNoDescName) {
+    return false;
+  }
+  const char* setting = std::getenv((upperSnake(request.Root().Name()) + "_COMPLETION_DESCRIPTIONS").c_str());
+  bool wanted = true;
+  if (setting != nullptr && TryReadSwitch(setting, wanted)) {
+    return wanted;
+  }
+  return true;
+}
+
+void answerCompletionRequest(const Invocation& invocation) {
+  const Completions found = CollectCompletions(invocation.command.Root(), invocation.args, invocation.err);
+  const bool descriptions = descriptionsWanted(invocation.command);
+  for (std::string candidate : found.candidates) {
+    if (!descriptions) {
+      candidate = candidate.substr(0, candidate.find('\t'));
+    }
+    // Only the first line: the scripts read one candidate per line.
+    candidate = trimSpace(candidate.substr(0, candidate.find('\n')));
+    invocation.out << candidate << "\n";
+  }
+  invocation.out << ":" << found.directive << "\n";
+  invocation.err << "Completion ended with directive: " << DirectiveNames(found.directive) << "\n";
+}
+
+}  // namespace
+
+std::string DirectiveNames(unsigned directive) {
+  if (directive >= directiveLimit) {
+    return "ERROR: unexpected ShellCompDirective value: " + std::to_string(directive);
+  }
+  static const char* const names[] = {"ShellCompDirectiveError",         "ShellCompDirectiveNoSpace",
+                                      "ShellCompDirectiveNoFileComp",    "ShellCompDirectiveFilterFileExt",
+                                      "ShellCompDirectiveFilterDirs",    "ShellCompDirectiveKeepOrder"};
+  std::string out;
+  for (unsigned bit = 0; bit < 6; ++bit) {
+    if ((directive & (1u << bit)) != 0) {
+      out += (out.empty() ? "" : ", ") + std::string(names[bit]);
+    }
+  }
+  return out.empty() ? "ShellCompDirectiveDefault" : out;
+}
+
+std::unique_ptr<Command> NewCompletionRequestCommand() {
+  auto request = std::make_unique<Command>(std::string(CompletionRequestName) + " [command-line]",
+                                           "Request shell completion choices for the specified command-line");
+  request->Aliases = {CompletionRequestNoDescName};
+  request->Hidden = true;
+  request->DisableOptionParsing = true;
+  request->Args = ArgRule::AtLeast(1);
+  request->Run = answerCompletionRequest;
+  return request;
+}
+
+Completions CollectCompletions(Command& root, const std::vector<std::string>& args, std::ostream& diagnostics) {
+  const std::string lastWord = args.empty() ? std::string() : args.back();
+  const std::vector<std::string> typed(args.begin(), args.empty() ? args.end() : args.end() - 1);
+
+  // A root whose only child is the request command would take the typed
+  // words as its own arguments; resolve them without it.
+  std::unique_ptr<Command> setAside;
+  if (root.Children().size() == 1 && root.Children().front()->Name() == CompletionRequestName) {
+    setAside = root.Remove(*root.Children().front());
+  }
+  Command* found = nullptr;
+  std::vector<std::string> foundArgs;
+  try {
+    FoundCommand f = FindCommand(root, typed);
+    found = &f.command;
+    foundArgs = std::move(f.rest);
+  } catch (const ParseError&) {
+  }
+  if (setAside) {
+    root.Add(std::move(setAside));
+  }
+  if (found == nullptr) {
+    reportProblem(diagnostics, "unable to find a command for arguments: " + bracketed(typed));
+    return {};
+  }
+  Command& command = *found;
+  if (!command.DisableOptionParsing) {
+    command.AddHelpOptions();
+  }
+
+  OptionValueCompletion value = checkOptionValueCompletion(command, foundArgs, lastWord);
+  const std::string& toComplete = value.toComplete;
+  std::vector<std::string> positionals = value.args;
+  bool optionCompletion = true;
+  if (!command.DisableOptionParsing) {
+    const OptionSet options = command.MergedOptions();
+    std::size_t countWithEnd = 0;
+    try {
+      std::vector<std::string> withEnd = value.args;
+      withEnd.emplace_back("--");
+      countWithEnd = ParseOptionWords(options, withEnd).positionals.size();
+    } catch (const ParseError&) {
+    }
+    try {
+      positionals = ParseOptionWords(options, value.args).positionals;
+    } catch (const ParseError& e) {
+      reportProblem(diagnostics, "Error while parsing flags from args " + bracketed(value.args) + ": " + e.what());
+      return {};
+    }
+    // An extra "--" counts as a positional only after an earlier "--": option
+    // names are no longer being typed.
+    optionCompletion = countWithEnd <= positionals.size();
+  }
+  if (!value.problem.empty() && !(value.unknownOption && !optionCompletion)) {
+    reportProblem(diagnostics, value.problem);
+    return {};
+  }
+  if (helpOrVersionGiven(command)) {
+    return {{}, DirectiveNoFileComp};
+  }
+
+  Completions result;
+  if (value.option == nullptr && !toComplete.empty() && toComplete[0] == '-' &&
+      toComplete.find('=') == std::string::npos && optionCompletion) {
+    const auto offer = [&](const Option* option) {
+      // Options already given are offered again only when they repeat.
+      if (!option->Changed() || option->Kind() == OptionKind::List) {
+        addOptionNames(*option, toComplete, result.candidates);
+      }
+    };
+    for (const Option* option : command.InheritedOptions().Sorted()) {
+      offer(option);
+    }
+    for (const Option* option : command.OwnOptions().Sorted()) {
+      offer(option);
+    }
+    result.directive = DirectiveNoFileComp;
+    if (result.candidates.size() == 1 && result.candidates.front().ends_with("=")) {
+      result.directive = DirectiveNoSpace;
+    }
+    if (!command.DisableOptionParsing) {
+      return result;
+    }
+  } else if (value.option == nullptr && positionals.empty() && !ownNonPersistentOptionGiven(command)) {
+    for (const Command* child : command.SortedChildren()) {
+      if (child->IsAvailable() || child->IsHelpCommand) {
+        if (child->Name().starts_with(toComplete)) {
+          result.candidates.push_back(child->Name() + "\t" + child->Short);
+        }
+        result.directive = DirectiveNoFileComp;
+      }
+    }
+  }
+
+  const CompletionFunc& offer =
+      value.option != nullptr && optionCompletion ? value.option->Completions : command.ArgCompletions;
+  if (offer) {
+    Completions more = offer(CompletionRequest{command, positionals, toComplete});
+    result.candidates.insert(result.candidates.end(), more.candidates.begin(), more.candidates.end());
+    result.directive = more.directive;
+  }
+  return result;
+}
+
+}  // namespace cli

@@ -1,0 +1,175 @@
+#include "cli/execute.h"
+
+#include <ostream>
+
+#include "cli/builtin_commands.h"
+#include "cli/file_manager_start.h"
+#include "cli/help.h"
+#include "cli/option_parser.h"
+#include "cli/parse_error.h"
+#include "cli/quoting.h"
+#include "cli/suggestions.h"
+
+namespace cli {
+
+namespace {
+
+bool isSwitchNamed(const OptionSet& options, std::string_view name) {
+  const Option* option = options.Lookup(name);
+  return option != nullptr && option->IsSwitch();
+}
+
+bool isSwitchLettered(const OptionSet& options, char letter) {
+  const Option* option = options.LookupShorthand(letter);
+  return option != nullptr && option->IsSwitch();
+}
+
+// An option word whose value is the next word: "--name" or "-n" without "="
+// naming anything but a switch.
+bool takesNextWord(const OptionSet& options, const std::string& word) {
+  if (word.find('=') != std::string::npos) {
+    return false;
+  }
+  if (word.starts_with("--")) {
+    return !isSwitchNamed(options, std::string_view(word).substr(2));
+  }
+  return word.size() == 2 && word[0] == '-' && !isSwitchLettered(options, word[1]);
+}
+
+// The words that may name commands, with options and their values left out.
+std::vector<std::string> commandWords(const Command& command, const std::vector<std::string>& words) {
+  const OptionSet options = command.MergedOptions();
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--") {
+      break;
+    }
+    if (takesNextWord(options, word)) {
+      ++i;
+      continue;
+    }
+    if (!word.empty() && word[0] != '-') {
+      found.push_back(word);
+    }
+  }
+  return found;
+}
+
+// words without the first command word equal to name.
+std::vector<std::string> withoutCommandWord(const Command& command, const std::vector<std::string>& words,
+                                            const std::string& name) {
+  const OptionSet options = command.MergedOptions();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--") {
+      break;
+    }
+    if (takesNextWord(options, word)) {
+      ++i;
+      continue;
+    }
+    if ((word.empty() || word[0] != '-') && word == name) {
+      std::vector<std::string> rest(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(i));
+      rest.insert(rest.end(), words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
+      return rest;
+    }
+  }
+  return words;
+}
+
+std::vector<std::string> suggestionsFor(const Command& root, const std::string& typed) {
+  std::vector<std::string> names;
+  for (const auto& child : root.Children()) {
+    if (child->IsAvailable()) {
+      names.push_back(child->Name());
+    }
+  }
+  return Suggest(typed, names);
+}
+
+void addCompletionRequestIfCalled(Command& root, const std::vector<std::string>& args) {
+  if (root.FindChild(CompletionRequestName) != nullptr) {
+    return;
+  }
+  Command& request = root.Add(NewCompletionRequestCommand());
+  bool called = false;
+  try {
+    called = &FindCommand(root, args).command == &request;
+  } catch (const ParseError&) {
+    // A command line that fails to resolve is not a completion request.
+  }
+  if (!called) {
+    root.Remove(request);
+  }
+}
+
+void executeCommand(Command& command, const std::vector<std::string>& words, Streams streams) {
+  command.AddHelpOptions();
+  std::vector<std::string> positionals;
+  if (command.DisableOptionParsing) {
+    positionals = words;
+  } else {
+    ParsedWords parsed = ParseOptionWords(command.MergedOptions(), words);
+    if (parsed.helpRequested) {
+      streams.out << HelpPage(command);
+      return;
+    }
+    positionals = std::move(parsed.positionals);
+  }
+  if (command.HelpRequested()) {
+    streams.out << HelpPage(command);
+    return;
+  }
+  if (!command.Version.empty() && command.VersionRequested()) {
+    streams.out << VersionLine(command);
+    return;
+  }
+  if (!command.HasAction()) {
+    streams.out << HelpPage(command);
+    return;
+  }
+  command.Args.Check(command, positionals);
+  command.Run(Invocation{command, positionals, streams.out, streams.err});
+}
+
+}  // namespace
+
+FoundCommand FindCommand(Command& root, const std::vector<std::string>& words) {
+  Command* current = &root;
+  std::vector<std::string> rest = words;
+  for (;;) {
+    const std::vector<std::string> names = commandWords(*current, rest);
+    if (names.empty()) {
+      break;
+    }
+    Command* next = current->FindChild(names.front());
+    if (next == nullptr) {
+      break;
+    }
+    next->SetCalledAs(names.front());
+    rest = withoutCommandWord(*current, rest, names.front());
+    current = next;
+  }
+  if (current->Parent() == nullptr && current->Args.GetKind() == ArgRule::Kind::Unset &&
+      !current->Children().empty()) {
+    const std::vector<std::string> stray = commandWords(*current, rest);
+    if (!stray.empty()) {
+      throw ParseError("unknown command " + Quote(stray.front()) + " for " + Quote(current->Path()) +
+                       SuggestionText(suggestionsFor(*current, stray.front())));
+    }
+  }
+  return {*current, std::move(rest)};
+}
+
+void Execute(Command& root, const std::vector<std::string>& args, Streams streams) {
+  ExitIfStartedFromFileManager(streams.err);
+  AddHelpCommand(root);
+  AddCompletionCommand(root);
+  addCompletionRequestIfCalled(root, args);
+  FoundCommand found = FindCommand(root, args);
+  executeCommand(found.command, found.rest, streams);
+  streams.out.flush();
+}
+
+}  // namespace cli

@@ -1,0 +1,181 @@
+#include "cli/quoting.h"
+
+namespace cli {
+
+namespace {
+
+constexpr char32_t runeError = 0xFFFD;
+constexpr char lowerHex[] = "0123456789abcdef";
+
+void appendUTF8(std::string& out, char32_t r) {
+  if (r < 0x80) {
+    out += static_cast<char>(r);
+  } else if (r < 0x800) {
+    out += static_cast<char>(0xC0 | (r >> 6));
+    out += static_cast<char>(0x80 | (r & 0x3F));
+  } else if (r < 0x10000) {
+    out += static_cast<char>(0xE0 | (r >> 12));
+    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (r & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (r >> 18));
+    out += static_cast<char>(0x80 | ((r >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (r & 0x3F));
+  }
+}
+
+void appendHexDigits(std::string& out, char32_t value, int digits) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+    out += lowerHex[(value >> shift) & 0xF];
+  }
+}
+
+void appendEscapedRune(std::string& out, char32_t r, char quote) {
+  if (r == static_cast<char32_t>(quote) || r == U'\\') {
+    out += '\\';
+    appendUTF8(out, r);
+    return;
+  }
+  if (IsPrintableRune(r)) {
+    appendUTF8(out, r);
+    return;
+  }
+  switch (r) {
+    case U'\a': out += "\\a"; return;
+    case U'\b': out += "\\b"; return;
+    case U'\f': out += "\\f"; return;
+    case U'\n': out += "\\n"; return;
+    case U'\r': out += "\\r"; return;
+    case U'\t': out += "\\t"; return;
+    case U'\v': out += "\\v"; return;
+    default: break;
+  }
+  if (r < U' ' || r == 0x7F) {
+    out += "\\x";
+    appendHexDigits(out, r, 2);
+  } else if (r > 0x10FFFF || (r >= 0xD800 && r <= 0xDFFF)) {
+    out += "\\ufffd";
+  } else if (r < 0x10000) {
+    out += "\\u";
+    appendHexDigits(out, r, 4);
+  } else {
+    out += "\\U";
+    appendHexDigits(out, r, 8);
+  }
+}
+
+}  // namespace
+
+DecodedRune DecodeRune(std::string_view text) {
+  if (text.empty()) {
+    return {runeError, 0};
+  }
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char first = byte(0);
+  if (first < 0x80) {
+    return {first, 1};
+  }
+  std::size_t width = 0;
+  char32_t r = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (first >= 0xC2 && first <= 0xDF) {
+    width = 2;
+    r = first & 0x1F;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    width = 3;
+    r = first & 0x0F;
+    if (first == 0xE0) low = 0xA0;   // no overlong forms
+    if (first == 0xED) high = 0x9F;  // no surrogates
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    width = 4;
+    r = first & 0x07;
+    if (first == 0xF0) low = 0x90;
+    if (first == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return {runeError, 1};
+  }
+  if (text.size() < width) {
+    return {runeError, 1};
+  }
+  for (std::size_t i = 1; i < width; ++i) {
+    const unsigned char b = byte(i);
+    const unsigned char min = i == 1 ? low : 0x80;
+    const unsigned char max = i == 1 ? high : 0xBF;
+    if (b < min || b > max) {
+      return {runeError, 1};
+    }
+    r = (r << 6) | (b & 0x3F);
+  }
+  return {r, width};
+}
+
+std::string Quote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  while (!text.empty()) {
+    const DecodedRune d = DecodeRune(text);
+    if (d.width == 1 && d.rune == runeError) {
+      out += "\\x";
+      appendHexDigits(out, static_cast<unsigned char>(text[0]), 2);
+    } else {
+      appendEscapedRune(out, d.rune, '"');
+    }
+    text.remove_prefix(d.width);
+  }
+  out += '"';
+  return out;
+}
+
+std::string QuoteRune(char32_t r) {
+  std::string out = "'";
+  appendEscapedRune(out, r, '\'');
+  out += '\'';
+  return out;
+}
+
+namespace {
+
+bool canBackquote(std::string_view text) {
+  while (!text.empty()) {
+    const DecodedRune d = DecodeRune(text);
+    text.remove_prefix(d.width);
+    if (d.width > 1) {
+      if (d.rune == 0xFEFF) {
+        return false;
+      }
+      continue;
+    }
+    if (d.rune == runeError) {
+      return false;
+    }
+    if ((d.rune < U' ' && d.rune != U'\t') || d.rune == U'`' || d.rune == 0x7F) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string QuoteListBackquoted(const std::vector<std::string>& words) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) {
+      out += ' ';
+    }
+    if (canBackquote(words[i])) {
+      out += '`';
+      out += words[i];
+      out += '`';
+    } else {
+      out += Quote(words[i]);
+    }
+  }
+  out += ']';
+  return out;
+}
+
+}  // namespace cli

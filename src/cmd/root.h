@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace cmd {
+
+// The service address used when neither --base-url nor OXLEN_API_BASE_URL gives one.
+inline constexpr std::string_view DefaultBaseURL = "https://api.oxlen.ai";
+
+// The root's persistent options for this run. Written only by the parser,
+// read by the commands.
+struct GlobalOptions {
+  std::string APIKey;
+  std::string BaseURL;
+  bool DryRun = false;
+};
+
+// The one process-wide record, reset by newRootCmd.
+extern GlobalOptions globalOptions;
+
+// The whole command tree under `oxlen`, with the global options bound to a
+// freshly reset globalOptions.
+std::unique_ptr<cli::Command> newRootCmd();
+
+// Runs the program over the process arguments and returns the exit code.
+int Execute(int argc, char** argv);
+
+// The same over explicit words (without the program name) and streams. A
+// failure's envelope goes to file descriptor 2 in one write.
+int Execute(const std::vector<std::string>& args, cli::Streams streams);
+
+}  // namespace cmd

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace cmd {
+
+// The option values of one `video generate` run.
+struct videoGenerateOptions {
+  std::string Prompt;
+  // In command-line order, one per --image.
+  std::vector<std::string> Images;
+  std::string Mode;
+  std::int64_t Width = 0;
+  std::int64_t Height = 0;
+  std::int64_t NumFrames = 0;
+  std::int64_t FrameRate = 0;
+  std::string Model;
+  // Seconds.
+  std::int64_t Timeout = 0;
+  std::int64_t PollInterval = 0;
+};
+
+// The option values of one `video status` run.
+struct videoStatusOptions {
+  std::string Model;
+  bool Wait = false;
+  // Seconds.
+  std::int64_t Timeout = 0;
+  std::int64_t PollInterval = 0;
+};
+
+// `video` with generate and status.
+std::unique_ptr<cli::Command> newVideoCmd();
+std::unique_ptr<cli::Command> newVideoGenerateCmd();
+std::unique_ptr<cli::Command> newVideoStatusCmd();
+
+// Submits a video task, follows it to its end and prints the video URL.
+void runVideoGenerate(const videoGenerateOptions& options);
+// Looks up one task by id, once or (with Wait) until it ends.
+void runVideoStatus(const std::string& id, const videoStatusOptions& options);
+
+}  // namespace cmd
