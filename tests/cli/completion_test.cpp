@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "bakery.h"
+#include "cli/builtin_commands.h"
+#include "cli/completion.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+// Runs the request command and returns its standard output; standard error
+// is left in b.err.
+std::string complete(bakery::Bakery& b, Words words, const std::string& name = "__complete") {
+  words.insert(words.begin(), name);
+  b.run(words);
+  return b.out.str();
+}
+
+// Offers loaves and flours through the completion hooks.
+void addCandidates(bakery::Bakery& b) {
+  b.bakeCommand->ArgCompletions = [](const cli::CompletionRequest& request) {
+    cli::Completions c;
+    for (const std::string loaf : {"rye", "sourdough", "spelt"}) {
+      if (loaf.starts_with(request.toComplete)) {
+        c.candidates.push_back(loaf + "\tA loaf\nsecond line");
+      }
+    }
+    c.directive = cli::DirectiveNoFileComp;
+    return c;
+  };
+  b.bakeCommand->MergedOptions().Lookup("flour")->Completions = [](const cli::CompletionRequest& request) {
+    return cli::Completions{{"wheat\tlight", "rye  ", "given:" + std::to_string(request.args.size())},
+                            cli::DirectiveNoFileComp | cli::DirectiveKeepOrder};
+  };
+}
+
+TEST(CompletionRequest, ChildNamesWithShortTexts) {
+  bakery::Bakery b;
+  EXPECT_EQ(complete(b, {""}),
+            "bread\tBread orders\ncake\tOrder a cake\n"
+            "completion\tGenerate the autocompletion script for the specified shell\n"
+            "help\tHelp about any command\n:4\n");
+  EXPECT_EQ(b.err.str(), "Completion ended with directive: ShellCompDirectiveNoFileComp\n");
+  EXPECT_EQ(complete(b, {"--store", "x", "bread", "l"}), "list\tList breads\n:4\n");
+  EXPECT_EQ(complete(b, {"zzz"}), ":4\n");
+  // A leaf without hooks offers nothing and lets the shell complete file names.
+  EXPECT_EQ(complete(b, {"cake", ""}), ":0\n");
+  EXPECT_EQ(b.err.str(), "Completion ended with directive: ShellCompDirectiveDefault\n");
+  // After a positional word a group offers no children.
+  EXPECT_EQ(complete(b, {"bread", "x", ""}), ":0\n");
+}
+
+TEST(CompletionRequest, OptionNamesWithHelpTexts) {
+  bakery::Bakery b;
+  EXPECT_EQ(complete(b, {"bread", "bake", "-"}),
+            "--quiet\tSay less\n-q\tSay less\n--store\tStore name\n"
+            "--count\tLoaves to bake\n--flour\tFlour kinds\n--help\thelp for bake\n-h\thelp for bake\n"
+            "--temp\tOven temperature\n:4\n");
+  // After "--" the partial word is positional, not an option name.
+  EXPECT_EQ(complete(b, {"cake", "--", "-"}), ":0\n");
+  EXPECT_EQ(complete(b, {"--v"}), "--version\tversion for bakery\n:4\n");
+  // Given options are not offered again, repeatable ones are.
+  EXPECT_EQ(complete(b, {"bread", "bake", "--count", "1", "--flour", "a", "--"}),
+            "--quiet\tSay less\n--store\tStore name\n--flour\tFlour kinds\n--help\thelp for bake\n"
+            "--temp\tOven temperature\n:4\n");
+}
+
+TEST(CompletionRequest, HooksForValuesAndPositionalWords) {
+  bakery::Bakery b;
+  addCandidates(b);
+  // Only the first line of a candidate is written, trimmed.
+  EXPECT_EQ(complete(b, {"bread", "bake", "s"}), "sourdough\tA loaf\nspelt\tA loaf\n:4\n");
+  EXPECT_EQ(complete(b, {"bread", "bake", "--flour", ""}), "wheat\tlight\nrye\ngiven:0\n:36\n");
+  EXPECT_EQ(b.err.str(),
+            "Completion ended with directive: ShellCompDirectiveNoFileComp, ShellCompDirectiveKeepOrder\n");
+  EXPECT_EQ(complete(b, {"bread", "bake", "rye", "--flour=w"}), "wheat\tlight\nrye\ngiven:1\n:36\n");
+  // A switch takes no separate value: the word after it is positional.
+  EXPECT_EQ(complete(b, {"bread", "bake", "-q", "r"}), "rye\tA loaf\n:4\n");
+}
+
+TEST(CompletionRequest, DescriptionsCanBeTurnedOff) {
+  bakery::Bakery b;
+  EXPECT_EQ(complete(b, {"ca"}, "__completeNoDesc"), "cake\n:4\n");
+  for (const char* off : {"0", "f", "F", "false", "False", "FALSE"}) {
+    setenv("BAKERY_COMPLETION_DESCRIPTIONS", off, 1);
+    EXPECT_EQ(complete(b, {"ca"}), "cake\n:4\n") << off;
+  }
+  for (const char* on : {"1", "true", "", "nonsense"}) {
+    setenv("BAKERY_COMPLETION_DESCRIPTIONS", on, 1);
+    EXPECT_EQ(complete(b, {"ca"}), "cake\tOrder a cake\n:4\n") << on;
+  }
+  unsetenv("BAKERY_COMPLETION_DESCRIPTIONS");
+}
+
+TEST(CompletionRequest, HelpAndShellCommandsAnswerWithNoFileCompletion) {
+  bakery::Bakery b;
+  EXPECT_EQ(complete(b, {"help", "bread", ""}), "bake\tBake a loaf\nlist\tList breads\n:4\n");
+  EXPECT_EQ(complete(b, {"help", "nosuch", ""}), ":4\n");
+  EXPECT_EQ(complete(b, {"completion", "zsh", ""}), ":4\n");
+  EXPECT_EQ(complete(b, {"bread", "--help", ""}), ":4\n");
+}
+
+TEST(CompletionRequest, ProblemsGoToStderrWithTheDefaultDirective) {
+  bakery::Bakery b;
+  EXPECT_EQ(complete(b, {"nosuch", "x", ""}), ":0\n");
+  EXPECT_EQ(b.err.str(),
+            "[Debug] [Error] unable to find a command for arguments: [nosuch x]\n"
+            "Completion ended with directive: ShellCompDirectiveDefault\n");
+  EXPECT_EQ(complete(b, {"bread", "bake", "--count", "x", ""}), ":0\n");
+  EXPECT_EQ(b.err.str(),
+            "[Debug] [Error] Error while parsing flags from args [--count x]: invalid argument \"x\" for "
+            "\"--count\" flag: strconv.ParseInt: parsing \"x\": invalid syntax\n"
+            "Completion ended with directive: ShellCompDirectiveDefault\n");
+  EXPECT_EQ(complete(b, {"cake", "--nope="}), ":0\n");
+  EXPECT_EQ(b.err.str(),
+            "[Debug] [Error] Subcommand 'cake' does not support flag 'nope'\n"
+            "Completion ended with directive: ShellCompDirectiveDefault\n");
+}
+
+TEST(CompletionRequest, SingleCandidateEndingInEqualsKeepsTheCursor) {
+  cli::Command root("tool", "A tool");
+  std::string value;
+  root.PersistentOptions().Text(&value, "set", "", "key=");
+  auto leaf = std::make_unique<cli::Command>("leaf", "Leaf");
+  leaf->Run = [](const cli::Invocation&) {};
+  root.Add(std::move(leaf));
+  std::ostringstream out;
+  std::ostringstream err;
+  const cli::Completions found = cli::CollectCompletions(root, {"leaf", "--s"}, err);
+  EXPECT_EQ(found.candidates, Words{"--set\tkey="});
+  EXPECT_EQ(found.directive, cli::DirectiveNoSpace);
+}
+
+TEST(CompletionRequest, DirectiveNames) {
+  EXPECT_EQ(cli::DirectiveNames(0), "ShellCompDirectiveDefault");
+  EXPECT_EQ(cli::DirectiveNames(63),
+            "ShellCompDirectiveError, ShellCompDirectiveNoSpace, ShellCompDirectiveNoFileComp, "
+            "ShellCompDirectiveFilterFileExt, ShellCompDirectiveFilterDirs, ShellCompDirectiveKeepOrder");
+  EXPECT_EQ(cli::DirectiveNames(64), "ERROR: unexpected ShellCompDirective value: 64");
+}
+
+TEST(CompletionRequest, TheRequestCommandExistsOnlyWhenCalled) {
+  bakery::Bakery b;
+  b.run({"cake"});
+  EXPECT_EQ(b.root->FindChild(cli::CompletionRequestName), nullptr);
+  complete(b, {""});
+  cli::Command* request = b.root->FindChild(cli::CompletionRequestName);
+  ASSERT_NE(request, nullptr);
+  EXPECT_TRUE(request->Hidden);
+  // Hidden: never listed or offered.
+  EXPECT_EQ(complete(b, {"__"}), ":4\n");
+}
+
+}  // namespace
