@@ -1,0 +1,41 @@
+#include "cmd/service.h"
+
+#include <chrono>
+#include <exception>
+
+#include "clierrors/clierrors.h"
+#include "cmd/root.h"
+#include "config/config.h"
+#include "platform/environment.h"
+
+namespace cmd {
+
+std::string resolveBaseURL() {
+  if (!globalOptions.BaseURL.empty()) return globalOptions.BaseURL;
+  if (std::string fromEnv = platform::GetEnv("OXLEN_API_BASE_URL"); !fromEnv.empty()) return fromEnv;
+  return std::string(DefaultBaseURL);
+}
+
+oxlen::Client requireClient() {
+  config::KeyResult key;
+  try {
+    key = config::ResolveAPIKey(globalOptions.APIKey);
+  } catch (const std::exception& error) {
+    throw clierrors::FileIO(error.what());
+  }
+  if (key.Key.empty()) {
+    throw clierrors::Auth("api_key_missing", "API key not configured",
+                          "pass --api-key, set OXLEN_API_KEY, or run: oxlen key set <api-key>");
+  }
+  return oxlen::NewClient(resolveBaseURL(), key.Key);
+}
+
+platform::Deadline contextWithTimeout(std::int64_t seconds) {
+  if (seconds < 1) seconds = 600;
+  // Spans beyond what the clock can hold are capped: they never end in practice.
+  constexpr std::int64_t maxSeconds = 100LL * 365 * 24 * 3600;
+  if (seconds > maxSeconds) seconds = maxSeconds;
+  return platform::Deadline(std::chrono::seconds(seconds));
+}
+
+}  // namespace cmd
