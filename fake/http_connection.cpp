@@ -148,7 +148,8 @@ std::optional<Request> HttpConnection::next() {
     }
   }
 
-  if ((chunked || length > 0) && version != "HTTP/1.0" && equalsIgnoringCase(request.header("Expect").value_or(""), "100-continue")) {
+  const bool expectsContinue = equalsIgnoringCase(request.header("Expect").value_or(""), "100-continue");
+  if ((chunked || length > 0) && version != "HTTP/1.0" && expectsContinue) {
     stream_.write("HTTP/1.1 100 Continue\r\n\r\n");
   }
 

@@ -35,7 +35,10 @@ struct Reply {
   int delayMs = 0;          // wait before answering
   bool hang = false;        // read the request, never answer (until the service stops)
   bool closeAfter = false;  // close the connection after this reply
-  bool drop = false;        // close the connection without answering: a transport failure for the client
+  // Close the connection without answering: a transport failure for the client.
+  // libcurl retries once on a fresh connection when a reused one is dropped this
+  // way, so script drop as the last (repeating) reply when a failure must stick.
+  bool drop = false;
   bool truncateBody = false;  // announce the whole body, send half of it, then close
 
   // A reply with "Content-Type: application/json".

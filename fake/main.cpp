@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.log) options.service.onReply = writeLogLine;
+  // Nothing reads the bodies here, and benchmarks send very large ones.
+  options.service.keepBodies = false;
 
   // Blocked before any thread starts, so that every thread inherits the mask and
   // the signals wait for sigwait below.

@@ -56,7 +56,9 @@ public:
   // at the same time: the handler must be thread-safe.
   void handle(std::string method, std::string pathPrefix, Handler handler);
 
-  std::vector<Request> requests() const;  // everything received so far, in order (a copy)
+  // Everything received so far, in order. A copy, bodies included: for very
+  // large uploads turn Options::keepBodies off.
+  std::vector<Request> requests() const;
   int connections() const;                // TCP connections accepted so far
 
 private:

@@ -32,7 +32,7 @@ Reply Simulation::answer(const Request& request) {
   if (request.method == "GET" && path == "/oxlenapi") {
     if (const std::optional<std::string> id = request.queryParameter("video_id")) return videoStatus(*id);
   }
-  if (request.method == "GET" && path.size() > videosPrefix.size() && path.substr(0, videosPrefix.size()) == videosPrefix) {
+  if (request.method == "GET" && path.size() > videosPrefix.size() && path.starts_with(videosPrefix)) {
     return videoStatus(percentDecode(path.substr(videosPrefix.size()), false));
   }
   return jsonReply(404, {{"error", "not found"}});

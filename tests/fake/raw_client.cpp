@@ -150,7 +150,8 @@ std::optional<RawClient::Response> RawClient::receive() {
   while (lineEnd != std::string::npos) {
     lineStart = lineEnd + 2;
     lineEnd = head.find("\r\n", lineStart);
-    const std::string line = head.substr(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
+    const std::size_t lineLength = lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart;
+    const std::string line = head.substr(lineStart, lineLength);
     const std::size_t colon = line.find(':');
     std::size_t valueStart = colon + 1;
     while (valueStart < line.size() && line[valueStart] == ' ') ++valueStart;
