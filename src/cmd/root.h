@@ -5,12 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "buildinfo/buildinfo.h"
 #include "cli/command.h"
 
 namespace cmd {
 
 // The service address used when neither --base-url nor OXLEN_API_BASE_URL gives one.
-inline constexpr std::string_view DefaultBaseURL = "https://api.oxlen.ai";
+inline constexpr std::string_view DefaultBaseURL = buildinfo::DefaultBaseURL;
 
 // The root's persistent options for this run. Written only by the parser,
 // read by the commands.

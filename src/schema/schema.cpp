@@ -1,17 +1,14 @@
 #include "schema/schema.h"
 
-namespace schema {
+#include "buildinfo/buildinfo.h"
 
-namespace {
-// Schemas always name the service's default address, whatever the options say.
-constexpr const char* kDefaultBaseURL = "https://api.oxlen.ai";
-}  // namespace
+namespace schema {
 
 CommandSchema ImageGenerate() {
   CommandSchema s;
   s.Command = "oxlen image generate";
   s.Description = "Generate or edit an image with Oxlen Image Flash and print result URL(s).";
-  s.Endpoint = "POST " + std::string(kDefaultBaseURL) + "/v1/images/generations";
+  s.Endpoint = "POST " + std::string(buildinfo::DefaultBaseURL) + "/v1/images/generations";
   s.Method = "POST";
   s.Models = {"oxlen-image-2.1-flash", "oxlen-image-2.0-flash"};
   s.Flags = {
@@ -30,7 +27,7 @@ CommandSchema VideoGenerate() {
   CommandSchema s;
   s.Command = "oxlen video generate";
   s.Description = "Create a video task, poll until completion, and print the final video URL.";
-  s.Endpoint = "POST " + std::string(kDefaultBaseURL) + "/v1/videos";
+  s.Endpoint = "POST " + std::string(buildinfo::DefaultBaseURL) + "/v1/videos";
   s.Method = "POST";
   s.Models = {"oxlen-video-v2.0"};
   s.Flags = {
