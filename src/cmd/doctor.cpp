@@ -1,8 +1,111 @@
 #include "cmd/doctor.h"
 
-#include <stdexcept>
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "cmd/output.h"
+#include "cmd/root.h"
+#include "cmd/service.h"
+#include "config/config.h"
+#include "oxlen/url.h"
+#include "platform/deadline.h"
+#include "platform/http_transport.h"
 
 namespace cmd {
+
+namespace {
+
+constexpr std::chrono::seconds probeDeadline{10};
+
+struct KeyCheck {
+  config::KeySource source = config::KeySource::None;
+  bool configured = false;
+};
+
+// The endpoint check's outcome: a status code when any reply came, else a message.
+struct EndpointCheck {
+  std::string status;  // "pass", "fail" or "skip"
+  std::optional<long> code;
+  std::string message;
+};
+
+KeyCheck checkAPIKey() {
+  try {
+    config::KeyResult key = config::ResolveAPIKey(globalOptions.APIKey);
+    if (!key.Key.empty()) return {key.Source, true};
+  } catch (const std::exception&) {
+    // An unreadable store reads as no key; the report is the place to see that.
+  }
+  return {};
+}
+
+// A plain GET of the base URL as given: none of the service client's headers,
+// so the key never leaves, and any reply at all counts as reachable.
+EndpointCheck probeEndpoint(const platform::Deadline& deadline) {
+  platform::HTTPRequest request;
+  request.method = "GET";
+  request.url = resolveBaseURL();
+  request.deadline = &deadline;
+  request.readBody = false;
+  try {
+    oxlen::ParseURL(request.url);
+  } catch (const oxlen::URLParseError& error) {
+    return {"fail", std::nullopt, error.what()};
+  }
+  try {
+    platform::HTTPResponse response = platform::NewHTTPTransport()->send(request);
+    return {"pass", response.status, ""};
+  } catch (const std::exception& error) {
+    return {"fail", std::nullopt, error.what()};
+  }
+}
+
+void writeReport(json::Writer& w, const KeyCheck& key, const std::string& baseURL, const EndpointCheck& endpoint) {
+  w.beginObject();
+  w.key("checks");
+  w.beginArray();
+
+  w.beginObject();
+  w.key("name");
+  w.string("api_key");
+  w.key("source");
+  w.string(config::KeySourceName(key.source));
+  w.key("status");
+  w.string(key.configured ? "configured" : "missing");
+  w.endObject();
+
+  w.beginObject();
+  w.key("name");
+  w.string("base_url");
+  w.key("status");
+  w.string("configured");
+  w.key("value");
+  w.string(baseURL);
+  w.endObject();
+
+  w.beginObject();
+  if (endpoint.code) {
+    w.key("code");
+    w.integer(*endpoint.code);
+  } else {
+    w.key("message");
+    w.string(endpoint.message);
+  }
+  w.key("name");
+  w.string("endpoint");
+  w.key("status");
+  w.string(endpoint.status);
+  w.endObject();
+
+  w.endArray();
+  w.key("ok");
+  w.boolean(true);
+  w.endObject();
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> newDoctorCmd() {
   auto doctor = std::make_unique<cli::Command>("doctor", "Check Oxlen CLI configuration and connectivity");
@@ -12,6 +115,15 @@ std::unique_ptr<cli::Command> newDoctorCmd() {
   return doctor;
 }
 
-void runDoctor(bool /*offline*/) { throw std::runtime_error("oxlen doctor is not available yet"); }
+void runDoctor(bool offline) {
+  KeyCheck key = checkAPIKey();
+  std::string baseURL = resolveBaseURL();
+  EndpointCheck endpoint{"skip", std::nullopt, "offline mode"};
+  if (!offline) {
+    platform::Deadline deadline(probeDeadline);
+    endpoint = probeEndpoint(deadline);
+  }
+  printJSON([&](json::Writer& w) { writeReport(w, key, baseURL, endpoint); });
+}
 
 }  // namespace cmd

@@ -1,6 +1,11 @@
 #include "cmd/key.h"
 
-#include <stdexcept>
+#include <exception>
+
+#include "clierrors/clierrors.h"
+#include "cmd/output.h"
+#include "cmd/root.h"
+#include "config/config.h"
 
 namespace cmd {
 
@@ -31,10 +36,41 @@ std::unique_ptr<cli::Command> newKeyClearCmd() {
   return clear;
 }
 
-void runKeySet(const std::string& /*apiKey*/) { throw std::runtime_error("oxlen key set is not available yet"); }
+void runKeySet(const std::string& apiKey) {
+  try {
+    config::SaveAPIKey(apiKey);
+  } catch (const std::exception& error) {
+    throw clierrors::FileIO(error.what());
+  }
+  printProgress("Oxlen API key saved");
+}
 
-void runKeyStatus() { throw std::runtime_error("oxlen key status is not available yet"); }
+void runKeyStatus() {
+  config::KeyResult key;
+  try {
+    key = config::ResolveAPIKey(globalOptions.APIKey);
+  } catch (const std::exception& error) {
+    throw clierrors::FileIO(error.what());
+  }
+  printJSON([&](json::Writer& w) {
+    w.beginObject();
+    w.key("ok");
+    w.boolean(true);
+    w.key("source");
+    w.string(config::KeySourceName(key.Source));
+    w.key("status");
+    w.string(key.Key.empty() ? "missing" : "configured");
+    w.endObject();
+  });
+}
 
-void runKeyClear() { throw std::runtime_error("oxlen key clear is not available yet"); }
+void runKeyClear() {
+  try {
+    config::ClearAPIKey();
+  } catch (const std::exception& error) {
+    throw clierrors::FileIO(error.what());
+  }
+  printProgress("Saved Oxlen API key cleared");
+}
 
 }  // namespace cmd

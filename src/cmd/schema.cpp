@@ -1,6 +1,9 @@
 #include "cmd/schema.h"
 
-#include <stdexcept>
+#include "cli/quoting.h"
+#include "clierrors/clierrors.h"
+#include "cmd/output.h"
+#include "schema/schema.h"
 
 namespace cmd {
 
@@ -11,6 +14,17 @@ std::unique_ptr<cli::Command> newSchemaCmd() {
   return schema;
 }
 
-void runSchema(const std::string& /*name*/) { throw std::runtime_error("oxlen schema is not available yet"); }
+void runSchema(const std::string& name) {
+  schema::CommandSchema described;
+  if (name == "image.generate") {
+    described = schema::ImageGenerate();
+  } else if (name == "video.generate") {
+    described = schema::VideoGenerate();
+  } else {
+    throw clierrors::Validation("unknown_schema", "unknown schema " + cli::Quote(name), "command",
+                                "use image.generate or video.generate");
+  }
+  printJSON([&](json::Writer& w) { schema::WriteJSON(w, described); });
+}
 
 }  // namespace cmd
