@@ -112,7 +112,8 @@ void addOptionNames(const Option& option, const std::string& toComplete, std::ve
 }
 
 bool ownNonPersistentOptionGiven(const Command& command) {
-  for (const auto& option : command.OwnOptions().All()) {
+  const OptionSet own = command.OwnOptions();
+  for (const auto& option : own.All()) {
     if (option->Changed() && command.PersistentOptions().Lookup(option->Name()) == nullptr) {
       return true;
     }
