@@ -1,8 +1,65 @@
 #include "cmd/image.h"
 
-#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/quoting.h"
+#include "clierrors/clierrors.h"
+#include "cmd/output.h"
+#include "cmd/root.h"
+#include "cmd/service.h"
+#include "oxlen/media.h"
+#include "oxlen/records.h"
 
 namespace cmd {
+
+namespace {
+
+// The whole command: long enough for the one exchange, which the client caps at 60 seconds.
+constexpr std::int64_t imageGenerateSeconds = 360;
+
+void validateImageOptions(const imageGenerateOptions& options) {
+  if (options.Prompt.empty()) {
+    throw clierrors::Validation("missing_required_flag", "missing --prompt", "--prompt",
+                                "pass --prompt with the image instruction");
+  }
+  if (options.Size.empty()) {
+    throw clierrors::Validation("missing_required_flag", "missing --size", "--size",
+                                "pass --size, for example 1024x768");
+  }
+  if (options.Model != "oxlen-image-2.1-flash" && options.Model != "oxlen-image-2.0-flash") {
+    throw clierrors::Validation("invalid_model", "unsupported image model " + cli::Quote(options.Model), "--model",
+                                "use oxlen-image-2.1-flash or oxlen-image-2.0-flash");
+  }
+}
+
+oxlen::ImageRequest buildImageRequest(const imageGenerateOptions& options, std::vector<std::string> images) {
+  oxlen::ExtraBodyMap extra;
+  extra["response_format"] = "url";
+  if (!images.empty()) {
+    nlohmann::json list = nlohmann::json::array();
+    for (std::string& image : images) list.push_back(std::move(image));
+    extra["image"] = std::move(list);
+  }
+  return oxlen::ImageRequest{options.Model, options.Prompt, options.Size, std::move(extra)};
+}
+
+}  // namespace
+
+std::vector<std::string> normalizeInputs(const std::vector<std::string>& inputs) {
+  std::vector<std::string> normalized;
+  normalized.reserve(inputs.size());
+  for (const std::string& input : inputs) {
+    try {
+      normalized.push_back(oxlen::NormalizeMediaInput(input));
+    } catch (const std::system_error& error) {
+      throw clierrors::FileIO(error.what());
+    }
+  }
+  return normalized;
+}
 
 std::unique_ptr<cli::Command> newImageCmd() {
   auto image = std::make_unique<cli::Command>("image", "Generate Oxlen images");
@@ -23,8 +80,24 @@ std::unique_ptr<cli::Command> newImageGenerateCmd() {
   return generate;
 }
 
-void runImageGenerate(const imageGenerateOptions& /*options*/) {
-  throw std::runtime_error("oxlen image generate is not available yet");
+void runImageGenerate(const imageGenerateOptions& options) {
+  validateImageOptions(options);
+  const oxlen::ImageRequest request = buildImageRequest(options, normalizeInputs(options.Images));
+
+  if (globalOptions.DryRun) {
+    dryRun("POST", resolveBaseURL() + "/v1/images/generations",
+           [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
+    return;
+  }
+
+  const oxlen::Client client = requireClient();
+  const platform::Deadline deadline = contextWithTimeout(imageGenerateSeconds);
+  const oxlen::ImageResponse response = client.GenerateImage(deadline, request);
+  if (response.Data.empty()) throw clierrors::API(500, "Oxlen image response did not include data");
+  for (const oxlen::ImageDataItem& item : response.Data) {
+    // Entries that carry only inline data have nothing to print.
+    if (!item.URL.empty()) printResult(item.URL);
+  }
 }
 
 }  // namespace cmd

@@ -24,4 +24,9 @@ std::unique_ptr<cli::Command> newImageGenerateCmd();
 // Generates or edits an image and prints the result URLs.
 void runImageGenerate(const imageGenerateOptions& options);
 
+// The --image values as the service takes them, in the same order: URLs and
+// data URIs unchanged, local files as data URIs. The first unreadable file
+// stops it with a FileIO error; later inputs are not read.
+std::vector<std::string> normalizeInputs(const std::vector<std::string>& inputs);
+
 }  // namespace cmd

@@ -1,8 +1,30 @@
 #include "cmd/video.h"
 
-#include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/quoting.h"
+#include "clierrors/clierrors.h"
+#include "cmd/image.h"
+#include "cmd/output.h"
+#include "cmd/polling.h"
+#include "cmd/root.h"
+#include "cmd/service.h"
 
 namespace cmd {
+
+namespace {
+
+// One lookup without --wait.
+constexpr std::int64_t videoStatusSeconds = 60;
+
+// value - 1 taken unsigned, so zero and negatives land far above any limit.
+bool inRangeFromOne(std::int64_t value, std::uint64_t limit) {
+  return static_cast<std::uint64_t>(value) - 1 < limit;
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> newVideoCmd() {
   auto video = std::make_unique<cli::Command>("video", "Generate and inspect Oxlen videos");
@@ -44,12 +66,93 @@ std::unique_ptr<cli::Command> newVideoStatusCmd() {
   return status;
 }
 
-void runVideoGenerate(const videoGenerateOptions& /*options*/) {
-  throw std::runtime_error("oxlen video generate is not available yet");
+void validateVideoOptions(std::int64_t numFrames, std::int64_t frameRate, const std::string& mode,
+                          std::int64_t imageCount) {
+  if (!inRangeFromOne(numFrames, 441) || (static_cast<std::uint64_t>(numFrames) - 1) % 8 != 0) {
+    throw clierrors::Validation("invalid_num_frames", "--num-frames must be <= 441 and match 8n + 1", "--num-frames",
+                                "use values such as 81, 121, 161, 241, or 441");
+  }
+  if (!inRangeFromOne(frameRate, 60)) {
+    throw clierrors::Validation("invalid_frame_rate", "--frame-rate must be between 1 and 60", "--frame-rate",
+                                "use a value such as 24 or 30");
+  }
+  if (mode.empty()) return;
+  if (mode != "keyframes") {
+    throw clierrors::Validation("invalid_mode", "unsupported video mode " + cli::Quote(mode), "--mode",
+                                "use --mode keyframes or omit --mode");
+  }
+  if (imageCount < 2) {
+    throw clierrors::Validation("invalid_keyframes", "--mode keyframes requires at least two --image values",
+                                "--image", "pass starting and ending keyframe images");
+  }
 }
 
-void runVideoStatus(const std::string& /*id*/, const videoStatusOptions& /*options*/) {
-  throw std::runtime_error("oxlen video status is not available yet");
+oxlen::VideoRequest buildVideoRequest(const videoGenerateOptions& options, std::vector<std::string> images) {
+  oxlen::VideoRequest request;
+  request.Model = options.Model;
+  request.Prompt = options.Prompt;
+  request.Mode = options.Mode;
+  request.Height = options.Height;
+  request.Width = options.Width;
+  request.NumFrames = options.NumFrames;
+  request.FrameRate = options.FrameRate;
+
+  if (images.size() == 1 && options.Mode.empty()) {
+    request.Image = std::move(images.front());
+    return request;
+  }
+  if (!images.empty()) {
+    nlohmann::json list = nlohmann::json::array();
+    for (std::string& image : images) list.push_back(std::move(image));
+    request.ExtraBody["image"] = std::move(list);
+  }
+  if (!options.Mode.empty()) request.ExtraBody["mode"] = options.Mode;
+  return request;
+}
+
+void runVideoGenerate(const videoGenerateOptions& options) {
+  if (options.Prompt.empty()) {
+    throw clierrors::Validation("missing_required_flag", "missing --prompt", "--prompt",
+                                "pass --prompt with the video instruction");
+  }
+  validateVideoOptions(options.NumFrames, options.FrameRate, options.Mode,
+                       static_cast<std::int64_t>(options.Images.size()));
+  const oxlen::VideoRequest request = buildVideoRequest(options, normalizeInputs(options.Images));
+
+  if (globalOptions.DryRun) {
+    dryRun("POST", resolveBaseURL() + "/v1/videos", [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
+    return;
+  }
+
+  const oxlen::Client client = requireClient();
+  // One deadline for creation and all polling: a slow creation leaves less time to wait.
+  const platform::Deadline deadline = contextWithTimeout(options.Timeout);
+  const oxlen::VideoStatus created = client.CreateVideo(deadline, request);
+  const std::string id = created.StableID();
+  printProgress("Task submitted: " + id);
+
+  const oxlen::VideoStatus completed = pollVideo(deadline, client, id, options.Model, options.PollInterval);
+  const std::string url = completed.ResultURL();
+  if (url.empty()) throw clierrors::API(500, "completed video response did not include a result URL");
+  printResult(url);
+}
+
+void runVideoStatus(const std::string& id, const videoStatusOptions& options) {
+  const oxlen::Client client = requireClient();
+
+  if (options.Wait) {
+    const platform::Deadline deadline = contextWithTimeout(options.Timeout);
+    const oxlen::VideoStatus completed = pollVideo(deadline, client, id, options.Model, options.PollInterval);
+    // A completed task without a URL is not an error here: the caller asked for its state.
+    if (const std::string url = completed.ResultURL(); !url.empty()) printResult(url);
+    return;
+  }
+
+  const platform::Deadline deadline = contextWithTimeout(videoStatusSeconds);
+  const oxlen::VideoStatus status = client.GetVideoStatus(deadline, id, options.Model);
+  printStatusLines(status);
+  if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID(), status.FailureReason());
+  if (const std::string url = status.ResultURL(); !url.empty()) printResult(url);
 }
 
 }  // namespace cmd

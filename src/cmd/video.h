@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "oxlen/records.h"
 
 namespace cmd {
 
@@ -43,5 +44,16 @@ std::unique_ptr<cli::Command> newVideoStatusCmd();
 void runVideoGenerate(const videoGenerateOptions& options);
 // Looks up one task by id, once or (with Wait) until it ends.
 void runVideoStatus(const std::string& id, const videoStatusOptions& options);
+
+// Checks, in this order, the frame count (1 to 441, 8n + 1), the frame rate
+// (1 to 60) and the mode (empty, or "keyframes" with at least two images);
+// throws the Validation error of the first that fails. imageCount is the
+// number of --image values as given.
+void validateVideoOptions(std::int64_t numFrames, std::int64_t frameRate, const std::string& mode,
+                          std::int64_t imageCount);
+
+// The creation request. A single image without a mode goes in "image"; more
+// images, or a mode, go in "extra_body" (the mode also at the top level).
+oxlen::VideoRequest buildVideoRequest(const videoGenerateOptions& options, std::vector<std::string> images);
 
 }  // namespace cmd

@@ -1,0 +1,48 @@
+#include "cmd/polling.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "clierrors/clierrors.h"
+#include "cmd/output.h"
+
+namespace cmd {
+
+namespace {
+
+constexpr std::int64_t defaultPollSeconds = 5;
+// Longer intervals than this never end before any deadline; capping keeps the
+// span within what the clock can add without overflow.
+constexpr std::int64_t maxPollSeconds = 100LL * 365 * 24 * 3600;
+
+}  // namespace
+
+void printStatusLines(const oxlen::VideoStatus& status) {
+  printProgress("Status: " + status.Status);
+  printProgress("Progress: " + std::to_string(status.Progress) + "%");
+}
+
+oxlen::VideoStatus pollVideo(const platform::Deadline& deadline, const oxlen::Client& client, const std::string& id,
+                             const std::string& model, std::int64_t pollInterval) {
+  const std::int64_t seconds = pollInterval >= 1 ? std::min(pollInterval, maxPollSeconds) : defaultPollSeconds;
+  const std::chrono::seconds interval(seconds);
+  // Nothing printed yet. A first answer of -1 therefore counts as unchanged.
+  std::int64_t lastPrintedProgress = -1;
+
+  for (;;) {
+    oxlen::VideoStatus status = client.GetVideoStatus(deadline, id, model);
+
+    // A queued task reports on every answer so the user sees it is still alive.
+    if (status.Progress != lastPrintedProgress || status.Status == "queued") {
+      printStatusLines(status);
+      lastPrintedProgress = status.Progress;
+    }
+    if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID(), status.FailureReason());
+    if (status.Status == "completed") return status;
+
+    // Any other word, known or not, means the task is still going.
+    if (!deadline.waitFor(interval)) throw clierrors::Timeout(id);
+  }
+}
+
+}  // namespace cmd

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "oxlen/client.h"
+#include "oxlen/records.h"
+#include "platform/deadline.h"
+
+namespace cmd {
+
+// Follows one video task until it ends: asks for its status at once and then
+// every pollInterval seconds (5 when below 1), writing "Status: ..." and
+// "Progress: N%" to standard error whenever the progress changed or the task
+// is queued. Returns the "completed" status. Throws TaskFailed for "failed"
+// (naming the answer's id), Timeout (naming id) when the deadline ends a wait,
+// and a status request's own error unchanged.
+oxlen::VideoStatus pollVideo(const platform::Deadline& deadline, const oxlen::Client& client, const std::string& id,
+                             const std::string& model, std::int64_t pollInterval);
+
+// The two report lines of one status answer, status first.
+void printStatusLines(const oxlen::VideoStatus& status);
+
+}  // namespace cmd
