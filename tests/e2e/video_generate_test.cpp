@@ -1,0 +1,364 @@
+// `video generate` end to end against the fake service: checks and their
+// order, where images and mode go in the body, the dry-run document, and the
+// task followed to its URL, its failure or its timeout.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/against_fake.h"
+#include "fake/service.h"
+#include "support/run_binary.h"
+
+namespace {
+
+using e2e::against;
+using e2e::ok;
+using e2e::requestsTo;
+
+constexpr const char* createPath = "/v1/videos";
+constexpr const char* statusPath = "/oxlenapi";
+
+std::string commandLine(const std::vector<std::string>& args) {
+  std::string line = "oxlen";
+  for (const std::string& a : args) line += " " + a;
+  return line;
+}
+
+std::vector<std::string> videoGenerate(std::vector<std::string> args) {
+  args.insert(args.begin(), {"video", "generate"});
+  return args;
+}
+
+std::string validationEnvelope(const std::string& subtype, const std::string& jsonMessage, const std::string& hint,
+                               const std::string& param) {
+  return R"({"ok":false,"error":{"type":"validation","subtype":")" + subtype + R"(","message":")" + jsonMessage +
+         R"(","hint":")" + hint + R"(","param":")" + param + "\"}}\n";
+}
+
+TEST(VideoGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
+  support::TempDir dir;
+  const std::string missing = dir.path() + "/missing.png";
+  const std::string prompt =
+      validationEnvelope("missing_required_flag", "missing --prompt", "pass --prompt with the video instruction",
+                         "--prompt");
+  const std::string frames =
+      validationEnvelope("invalid_num_frames", R"(--num-frames must be \u003c= 441 and match 8n + 1)",
+                         "use values such as 81, 121, 161, 241, or 441", "--num-frames");
+  const std::string rate = validationEnvelope("invalid_frame_rate", "--frame-rate must be between 1 and 60",
+                                              "use a value such as 24 or 30", "--frame-rate");
+  const std::string keyframes =
+      validationEnvelope("invalid_keyframes", "--mode keyframes requires at least two --image values",
+                         "pass starting and ending keyframe images", "--image");
+  auto mode = [](const std::string& jsonQuoted) {
+    return validationEnvelope("invalid_mode", "unsupported video mode " + jsonQuoted,
+                              "use --mode keyframes or omit --mode", "--mode");
+  };
+  const std::string fileError =
+      R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: open )" + missing +
+      R"(: no such file or directory","hint":"check the path and file permissions"}})"
+      "\n";
+
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{}, 2, prompt},
+      {{"--prompt", "", "--num-frames", "0", "--frame-rate", "0"}, 2, prompt},
+      {{"--prompt", "p", "--num-frames", "0"}, 2, frames},
+      {{"--prompt", "p", "--num-frames", "-7"}, 2, frames},
+      {{"--prompt", "p", "--num-frames", "120"}, 2, frames},
+      {{"--prompt", "p", "--num-frames", "122"}, 2, frames},
+      {{"--prompt", "p", "--num-frames", "449"}, 2, frames},
+      {{"--prompt", "p", "--num-frames", "-9223372036854775808"}, 2, frames},
+      {{"--prompt", "p", "--num-frames", "120", "--frame-rate", "61", "--mode", "x"}, 2, frames},
+      {{"--prompt", "p", "--frame-rate", "0"}, 2, rate},
+      {{"--prompt", "p", "--frame-rate", "61", "--mode", "x"}, 2, rate},
+      {{"--prompt", "p", "--mode", "keyframes"}, 2, keyframes},
+      {{"--prompt", "p", "--mode", "keyframes", "--image", "https://example.com/a.png"}, 2, keyframes},
+      // The image count is taken before any file is read.
+      {{"--prompt", "p", "--mode", "keyframes", "--image", missing}, 2, keyframes},
+      {{"--prompt", "p", "--mode", "Keyframes", "--image", "a.png", "--image", "b.png"}, 2, mode(R"(\"Keyframes\")")},
+      {{"--prompt", "p", "--mode", "<\t\""}, 2, mode(R"(\"\u003c\\t\\\"\")")},
+      {{"--prompt", "p", "--num-frames", "121", "--image", missing}, 8, fileError},
+      {{"--dry-run", "--prompt", "p", "--mode", "keyframes", "--image", "https://example.com/a.png", "--image",
+        missing},
+       8, fileError},
+  };
+  for (const Case& c : cases) {
+    fake::Service service;
+    const std::vector<std::string> args = against(service, videoGenerate(c.args));
+    SCOPED_TRACE(commandLine(args));
+    const support::RunResult result = support::Run(args);
+    EXPECT_EQ(result.exit, c.exit);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_TRUE(service.requests().empty());
+  }
+}
+
+TEST(VideoGenerate, AcceptsTheBoundaryFrameCountsAndRates) {
+  struct Case {
+    std::string flag, value, shownLine;
+  };
+  const std::vector<Case> cases = {
+      {"--num-frames", "1", R"("num_frames": 1,)"},   {"--num-frames", "9", R"("num_frames": 9,)"},
+      {"--num-frames", "441", R"("num_frames": 441,)"}, {"--frame-rate", "1", R"("frame_rate": 1)"},
+      {"--frame-rate", "60", R"("frame_rate": 60)"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> args = {"--dry-run", "video", "generate", "--prompt", "p", c.flag, c.value};
+    SCOPED_TRACE(commandLine(args));
+    const support::RunResult result = support::Run(args);
+    EXPECT_EQ(result.exit, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("      " + c.shownLine + "\n"), std::string::npos) << result.out;
+  }
+}
+
+TEST(VideoGenerate, PlacesImagesAndModeInTheBody) {
+  support::TempDir dir;
+  const std::string start = dir.write("start.png", "PNG!");
+  const std::string startURI = "data:image/png;base64,UE5HIQ==";
+  const std::string url = "https://example.com/end.jpg";
+  const std::string sizes = R"("height":768,"width":1152,"num_frames":121,"frame_rate":24)";
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {{}, R"({"model":"oxlen-video-v2.0","prompt":"p",)" + sizes + "}"},
+      {{"--image", start}, R"({"model":"oxlen-video-v2.0","prompt":"p","image":")" + startURI + "\"," + sizes + "}"},
+      {{"--image", start, "--image", url},
+       R"({"model":"oxlen-video-v2.0","prompt":"p",)" + sizes + R"(,"extra_body":{"image":[")" + startURI +
+           R"(",")" + url + R"("]}})"},
+      {{"--mode", "keyframes", "--image", url, "--image", start},
+       R"({"model":"oxlen-video-v2.0","prompt":"p","mode":"keyframes",)" + sizes + R"(,"extra_body":{"image":[")" +
+           url + R"(",")" + startURI + R"("],"mode":"keyframes"}})"},
+      // Sizes go through unchecked; a zero is left out.
+      {{"--width", "0", "--height", "720", "--model", "custom-model"},
+       R"({"model":"custom-model","prompt":"p","height":720,"num_frames":121,"frame_rate":24})"},
+      {{"--width", "-5", "--height", "0", "--num-frames", "9", "--frame-rate", "60"},
+       R"({"model":"oxlen-video-v2.0","prompt":"p","width":-5,"num_frames":9,"frame_rate":60})"},
+  };
+  for (const Case& c : cases) {
+    fake::Service service;
+    service.script("POST", createPath, {ok(R"({"id":"task-1","status":"queued","progress":0})")});
+    service.script("GET", statusPath, {ok(R"({"id":"task-1","status":"completed","progress":100,"url":"U"})")});
+    std::vector<std::string> args = {"--prompt", "p"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args = against(service, videoGenerate(args));
+    SCOPED_TRACE(commandLine(args));
+
+    const support::RunResult result = support::Run(args);
+    EXPECT_EQ(result.exit, 0) << result.err;
+    EXPECT_EQ(result.out, "U\n");
+    EXPECT_EQ(result.err, "Task submitted: task-1\nStatus: completed\nProgress: 100%\n");
+    const std::vector<fake::Request> created = requestsTo(service, createPath);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].method, "POST");
+    EXPECT_EQ(created[0].body, c.body);
+  }
+}
+
+TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
+  support::TempDir dir;
+  const std::string start = dir.write("start.png", "PNG!");
+  const std::string end = dir.write("end.webp", "WEBP");
+  fake::Service service;
+
+  const support::RunResult single =
+      support::Run({"video", "generate", "--dry-run", "--prompt", "a paper boat", "--image", start, "--base-url",
+                    service.baseURL()});
+  EXPECT_EQ(single.exit, 0) << single.err;
+  EXPECT_EQ(single.err, "");
+  EXPECT_EQ(single.out, R"({
+  "dry_run": true,
+  "ok": true,
+  "request": {
+    "body": {
+      "model": "oxlen-video-v2.0",
+      "prompt": "a paper boat",
+      "image": "data:image/png;base64,UE5HIQ==",
+      "height": 768,
+      "width": 1152,
+      "num_frames": 121,
+      "frame_rate": 24
+    },
+    "method": "POST",
+    "url": ")" + service.baseURL() + R"(/v1/videos"
+  }
+}
+)");
+
+  const support::RunResult keyframes =
+      support::Run({"--dry-run", "video", "generate", "--prompt", "morph", "--mode", "keyframes", "--image", start,
+                    "--image", end, "--width", "0"},
+                   {{"OXLEN_API_BASE_URL", service.baseURL()}});
+  EXPECT_EQ(keyframes.exit, 0) << keyframes.err;
+  EXPECT_EQ(keyframes.err, "");
+  EXPECT_EQ(keyframes.out, R"({
+  "dry_run": true,
+  "ok": true,
+  "request": {
+    "body": {
+      "model": "oxlen-video-v2.0",
+      "prompt": "morph",
+      "mode": "keyframes",
+      "height": 768,
+      "num_frames": 121,
+      "frame_rate": 24,
+      "extra_body": {
+        "image": [
+          "data:image/png;base64,UE5HIQ==",
+          "data:image/webp;base64,V0VCUA=="
+        ],
+        "mode": "keyframes"
+      }
+    },
+    "method": "POST",
+    "url": ")" + service.baseURL() + R"(/v1/videos"
+  }
+}
+)");
+  EXPECT_TRUE(service.requests().empty());
+}
+
+TEST(VideoGenerate, ReportsProgressOnlyWhenItChangesOrTheTaskIsQueued) {
+  fake::Service service;
+  // The id to follow is the first of video_id, task_id, id.
+  service.script("POST", createPath, {ok(R"({"id":"i-1","task_id":"t-1","video_id":"vid 1","status":"queued"})")});
+  service.script("GET", statusPath,
+                 {
+                     ok(R"({"status":"queued","progress":0})"),
+                     ok(R"({"status":"queued","progress":0})"),
+                     ok(R"({"status":"in_progress","progress":0})"),
+                     ok(R"({"status":"in_progress","progress":35})"),
+                     ok(R"({"status":"completed","progress":35,"url":"https://cdn.example/v.mp4"})"),
+                 });
+
+  const support::RunResult result = support::Run(
+      against(service, videoGenerate({"--prompt", "p", "--model", "m/2", "--poll-interval", "1"})));
+
+  EXPECT_EQ(result.exit, 0) << result.err;
+  EXPECT_EQ(result.out, "https://cdn.example/v.mp4\n");
+  EXPECT_EQ(result.err,
+            "Task submitted: vid 1\n"
+            "Status: queued\nProgress: 0%\n"
+            "Status: queued\nProgress: 0%\n"
+            "Status: in_progress\nProgress: 35%\n");
+  const std::vector<fake::Request> polled = requestsTo(service, statusPath);
+  ASSERT_EQ(polled.size(), 5u);
+  for (const fake::Request& request : polled) {
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.query, "model_name=m%2F2&video_id=vid+1");
+  }
+}
+
+TEST(VideoGenerate, FailedTaskEndsWithItsReason) {
+  struct Case {
+    std::string answer;
+    std::string err;  // after the submission line
+  };
+  // The id named is the answer's own, not the one followed.
+  const std::vector<Case> cases = {
+      {R"({"status":"failed","progress":40,"video_id":"vid-9","error":"content policy"})",
+       "Status: failed\nProgress: 40%\n"
+       R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task vid-9 failed: content policy"}})"},
+      {R"({"status":"failed","task_id":"t-2","error":{"message":"","error_message":"gpu \"lost\""}})",
+       "Status: failed\nProgress: 0%\n"
+       R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task t-2 failed: gpu \"lost\""}})"},
+      {R"({"status":"failed","id":"x","error":{"code":7}})",
+       "Status: failed\nProgress: 0%\n"
+       R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task x failed: map[code:7]"}})"},
+      {R"({"status":"failed","progress":5})",
+       "Status: failed\nProgress: 5%\n"
+       R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task  failed: unknown error"}})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    fake::Service service;
+    service.script("POST", createPath, {ok(R"({"id":"task-1","status":"queued"})")});
+    service.script("GET", statusPath, {ok(c.answer)});
+    const support::RunResult result =
+        support::Run(against(service, videoGenerate({"--prompt", "p", "--poll-interval", "1"})));
+    EXPECT_EQ(result.exit, 5);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Task submitted: task-1\n" + c.err + "\n");
+    EXPECT_EQ(requestsTo(service, statusPath).size(), 1u);
+  }
+}
+
+TEST(VideoGenerate, DeadlineEndsTheWaitWithATimeoutNamingTheFollowedID) {
+  fake::Service service;
+  service.script("POST", createPath, {ok(R"({"task_id":"task-7","status":"queued"})")});
+  service.script("GET", statusPath, {ok(R"({"video_id":"other","status":"in_progress","progress":10})")});
+
+  // The deadline (1 second) comes long before the next poll (5 seconds).
+  const support::RunResult result = support::Run(
+      against(service, videoGenerate({"--prompt", "p", "--timeout", "1", "--poll-interval", "5"})));
+
+  EXPECT_EQ(result.exit, 4);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "Task submitted: task-7\nStatus: in_progress\nProgress: 10%\n"
+            R"({"ok":false,"error":{"type":"network","subtype":"timeout",)"
+            R"("message":"video task task-7 timed out waiting for result",)"
+            R"("hint":"check later with: oxlen video status task-7"}})"
+            "\n");
+  EXPECT_EQ(requestsTo(service, statusPath).size(), 1u);
+}
+
+TEST(VideoGenerate, CompletedTaskNeedsAResultURL) {
+  struct Case {
+    std::string created;
+    std::string completed;
+    int exit;
+    std::string out;
+    std::string err;
+    std::string query;
+  };
+  const std::vector<Case> cases = {
+      {R"({"id":"task-1"})", R"({"status":"completed","progress":100})", 5, "",
+       "Task submitted: task-1\nStatus: completed\nProgress: 100%\n"
+       R"({"ok":false,"error":{"type":"api","subtype":"upstream_error",)"
+       R"("message":"completed video response did not include a result URL",)"
+       R"("hint":"retry later or inspect the Oxlen API response","code":500}})"
+       "\n",
+       "model_name=oxlen-video-v2.0&video_id=task-1"},
+      // The source video stands in for the URL; an answer without any id is followed with "".
+      {R"({"status":"queued"})", R"({"status":"completed","progress":100,"remixed_from_video_id":"vid-0"})", 0,
+       "vid-0\n", "Task submitted: \nStatus: completed\nProgress: 100%\n", "model_name=oxlen-video-v2.0&video_id="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.completed);
+    fake::Service service;
+    service.script("POST", createPath, {ok(c.created)});
+    service.script("GET", statusPath, {ok(c.completed)});
+    const support::RunResult result = support::Run(against(service, videoGenerate({"--prompt", "p"})));
+    EXPECT_EQ(result.exit, c.exit);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    const std::vector<fake::Request> polled = requestsTo(service, statusPath);
+    ASSERT_EQ(polled.size(), 1u);
+    EXPECT_EQ(polled[0].query, c.query);
+  }
+}
+
+TEST(VideoGenerate, NeedsAKeyUnlessDryRun) {
+  fake::Service service;
+  const support::RunResult result =
+      support::Run({"video", "generate", "--prompt", "p", "--base-url", service.baseURL()});
+  EXPECT_EQ(result.exit, 3);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            R"({"ok":false,"error":{"type":"authentication","subtype":"api_key_missing","message":"API key not configured",)"
+            R"("hint":"pass --api-key, set OXLEN_API_KEY, or run: oxlen key set \u003capi-key\u003e"}})"
+            "\n");
+  EXPECT_TRUE(service.requests().empty());
+}
+
+}  // namespace

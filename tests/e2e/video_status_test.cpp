@@ -1,0 +1,171 @@
+// `video status` end to end against the fake service: one lookup, or the task
+// followed with --wait.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/against_fake.h"
+#include "fake/service.h"
+#include "support/run_binary.h"
+
+namespace {
+
+using e2e::ok;
+using e2e::requestsTo;
+
+constexpr const char* statusPath = "/oxlenapi";
+
+// The service and key come from the environment here, as an agent would set them.
+support::RunResult videoStatus(const fake::Service& service, std::vector<std::string> args) {
+  args.insert(args.begin(), {"video", "status"});
+  return support::Run(args, {{"OXLEN_API_BASE_URL", service.baseURL()}, {"OXLEN_API_KEY", std::string(e2e::testKey)}});
+}
+
+TEST(VideoStatus, WithoutWaitReportsOnceWhateverTheState) {
+  struct Case {
+    std::string answer;
+    int exit;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {R"({"video_id":"task-1","status":"in_progress","progress":35})", 0, "", "Status: in_progress\nProgress: 35%\n"},
+      {R"({"status":"queued"})", 0, "", "Status: queued\nProgress: 0%\n"},
+      {R"({"status":"completed","progress":100,"url":"https://cdn.example/v.mp4"})", 0, "https://cdn.example/v.mp4\n",
+       "Status: completed\nProgress: 100%\n"},
+      {R"({"status":"completed","progress":100,"remixed_from_video_id":"vid-0"})", 0, "vid-0\n",
+       "Status: completed\nProgress: 100%\n"},
+      {R"({"status":"cancelled","progress":20,"url":"https://cdn.example/partial.mp4"})", 0,
+       "https://cdn.example/partial.mp4\n", "Status: cancelled\nProgress: 20%\n"},
+      {R"({"task_id":"t-3","status":"failed","progress":80,"error":{"error":"quota"},"url":"https://cdn.example/x"})", 5,
+       "",
+       "Status: failed\nProgress: 80%\n"
+       R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task t-3 failed: quota"}})"
+       "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    fake::Service service;
+    service.script("GET", statusPath, {ok(c.answer)});
+    // Timeout and interval play no part in a single lookup.
+    const support::RunResult result =
+        videoStatus(service, {"task-1", "--timeout", "1", "--poll-interval", "1"});
+    EXPECT_EQ(result.exit, c.exit);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    const std::vector<fake::Request> sent = requestsTo(service, statusPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].query, "model_name=oxlen-video-v2.0&video_id=task-1");
+  }
+}
+
+TEST(VideoStatus, LooksUpTheIDAsTyped) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string query;
+  };
+  const std::vector<Case> cases = {
+      {{"task 1/&x", "--model", "m-2"}, "model_name=m-2&video_id=task+1%2F%26x"},
+      {{"--model", "", "task-1"}, "video_id=task-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    fake::Service service;
+    service.script("GET", statusPath, {ok(R"({"status":"queued","progress":0})")});
+    const support::RunResult result = videoStatus(service, c.args);
+    EXPECT_EQ(result.exit, 0) << result.err;
+    const std::vector<fake::Request> sent = requestsTo(service, statusPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].query, c.query);
+  }
+}
+
+TEST(VideoStatus, WaitFollowsTheTaskToItsEnd) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<std::string> answers;
+    int exit;
+    std::string out;
+    std::string err;
+    std::size_t lookups;
+  };
+  const std::vector<Case> cases = {
+      {"a first progress of -1 is no change; completion with new progress is",
+       {"task-1", "--wait", "--poll-interval", "1"},
+       {R"({"status":"running","progress":-1})", R"({"status":"completed","progress":100,"url":"U"})"},
+       0,
+       "U\n",
+       "Status: completed\nProgress: 100%\n",
+       2},
+      {"completed without URL is success here",
+       {"task-1", "--wait"},
+       {R"({"status":"completed","progress":100})"},
+       0,
+       "",
+       "Status: completed\nProgress: 100%\n",
+       1},
+      {"failed",
+       {"task-1", "--wait"},
+       {R"({"status":"failed","error":"bad prompt"})"},
+       5,
+       "",
+       "Status: failed\nProgress: 0%\n"
+       R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task  failed: bad prompt"}})"
+       "\n",
+       1},
+      {"the deadline comes before the next poll",
+       {"--wait", "--timeout", "1", "--poll-interval", "5", "task 7/x"},
+       {R"({"video_id":"other","status":"in_progress","progress":10})"},
+       4,
+       "",
+       "Status: in_progress\nProgress: 10%\n"
+       R"({"ok":false,"error":{"type":"network","subtype":"timeout",)"
+       R"("message":"video task task 7/x timed out waiting for result",)"
+       R"("hint":"check later with: oxlen video status task 7/x"}})"
+       "\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Service service;
+    std::vector<fake::Reply> replies;
+    for (const std::string& answer : c.answers) replies.push_back(ok(answer));
+    service.script("GET", statusPath, replies);
+    const support::RunResult result = videoStatus(service, c.args);
+    EXPECT_EQ(result.exit, c.exit);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(requestsTo(service, statusPath).size(), c.lookups);
+  }
+}
+
+TEST(VideoStatus, NeedsAKeyEvenForADryRun) {
+  const std::string noKey =
+      R"({"ok":false,"error":{"type":"authentication","subtype":"api_key_missing","message":"API key not configured",)"
+      R"("hint":"pass --api-key, set OXLEN_API_KEY, or run: oxlen key set \u003capi-key\u003e"}})"
+      "\n";
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"--dry-run"},
+                                                std::vector<std::string>{"--wait", "--dry-run"}}) {
+    fake::Service service;
+    std::vector<std::string> args = {"video", "status", "task-1", "--base-url", service.baseURL()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const support::RunResult result = support::Run(args);
+    EXPECT_EQ(result.exit, 3);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, noKey);
+    EXPECT_TRUE(service.requests().empty());
+  }
+
+  // With a key, --dry-run does not stop the lookup.
+  fake::Service service;
+  service.script("GET", statusPath, {ok(R"({"status":"queued","progress":0})")});
+  const support::RunResult result = videoStatus(service, {"--dry-run", "task-1"});
+  EXPECT_EQ(result.exit, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Status: queued\nProgress: 0%\n");
+  EXPECT_EQ(requestsTo(service, statusPath).size(), 1u);
+}
+
+}  // namespace
