@@ -352,6 +352,9 @@ void CurlTransport::configure(const HTTPRequest& request, Exchange& exchange, cu
     }
     // POST keeps libcurl's own rule for redirects (303, 301, 302 turn into GET).
     if (request.method != "POST") setOption(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    // libcurl silently sends a request again when a reused connection dies
+    // before any reply; a task submission must never go out twice.
+    setOption(h, CURLOPT_FRESH_CONNECT, 1L);
   } else {
     setOption(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
@@ -368,12 +371,15 @@ std::string CurlTransport::causeOf(CURLcode code, const HTTPRequest& request, bo
       if (deadlineBinds || !limit) return std::string(DeadlineExceededText);
       return "request timed out after " + durationText(*limit);
     case CURLE_COULDNT_CONNECT: {
-      char* ip = nullptr;
-      long port = 0;
-      curl_easy_getinfo(h, CURLINFO_PRIMARY_IP, &ip);
-      curl_easy_getinfo(h, CURLINFO_PRIMARY_PORT, &port);
-      std::string where = (ip != nullptr && *ip != '\0') ? std::string("connect to ") + ip + " port " + std::to_string(port)
-                                                         : std::string("connect");
+      // libcurl's text names the address it tried: "Failed to connect to HOST port N after ...".
+      std::string where = "connect";
+      std::size_t to = detail.find("connect to ");
+      if (to != std::string::npos) to += 7;
+      std::size_t port = detail.find(" port ", to == std::string::npos ? 0 : to);
+      if (to != std::string::npos && port != std::string::npos) {
+        std::size_t end = detail.find_first_not_of("0123456789", port + 6);
+        where += detail.substr(to, (end == std::string::npos ? detail.size() : end) - to);
+      }
       return where + ": " + (osErrno != 0 ? systemErrorText(osErrno) : lowerFirst(detail));
     }
     case CURLE_COULDNT_RESOLVE_HOST:

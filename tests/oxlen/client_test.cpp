@@ -1,0 +1,498 @@
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <exception>
+#include <fstream>
+
+#include "clierrors/clierrors.h"
+#include "fake/service.h"
+#include "oxlen/client.h"
+#include "oxlen/url.h"
+#include "platform/environment.h"
+#include "support/run_binary.h"
+
+namespace oxlen {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+platform::Deadline later() { return platform::Deadline(seconds(30)); }
+
+VideoRequest videoRequest(std::string model, std::string prompt) {
+  VideoRequest request;
+  request.Model = std::move(model);
+  request.Prompt = std::move(prompt);
+  return request;
+}
+
+std::vector<std::string> headerNames(const fake::Request& request) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : request.headers) names.push_back(name);
+  return names;
+}
+
+// What a call threw, as the top level would see it.
+struct Failure {
+  bool isCLIError = false;
+  std::string type, subtype, message;
+  std::int64_t code = 0;
+  int exit = 0;
+  std::string text;
+};
+
+template <typename Call>
+Failure failureOf(Call call) {
+  Failure failure;
+  try {
+    call();
+    ADD_FAILURE() << "the call succeeded";
+  } catch (const clierrors::CLIError& error) {
+    failure = {true, error.Type, error.Subtype, error.Message, error.Code, error.Exit, error.what()};
+  } catch (const std::exception& error) {
+    failure.text = error.what();
+  }
+  return failure;
+}
+
+// A port on which nothing listens.
+int closedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Sets or clears an environment variable for one test and puts it back after.
+class ScopedEnv {
+public:
+  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)), saved_(platform::LookupEnv(name_)) {
+    set(value);
+  }
+  ~ScopedEnv() { set(saved_); }
+
+private:
+  void set(const std::optional<std::string>& value) {
+    if (value) {
+      platform::SetEnv(name_, *value);
+    } else {
+      platform::UnsetEnv(name_);
+    }
+  }
+  std::string name_;
+  std::optional<std::string> saved_;
+};
+
+class ClientTest : public ::testing::Test {
+protected:
+  // The client must not pick up a developer's proxy.
+  ScopedEnv noProxy_{"no_proxy", "*"};
+  fake::Service service_;
+};
+
+TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
+  Client client = NewClient(service_.baseURL() + "//", "sk-test");
+  VideoRequest request;
+  request.Model = "oxlen-video";
+  request.Prompt = "a <cat> & \"dog\"\n";
+  request.Height = 720;
+  request.ExtraBody["images"] = nlohmann::json::array({"https://x/a.png"});
+  service_.script("POST", "/v1/videos", {fake::Reply::json(200, R"({"id":"task-1","status":"queued"})")});
+
+  VideoStatus status = client.CreateVideo(later(), request);
+  EXPECT_EQ(status.StableID(), "task-1");
+
+  auto requests = service_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const fake::Request& sent = requests[0];
+  EXPECT_EQ(sent.method, "POST");
+  EXPECT_EQ(sent.target, "/v1/videos");
+  EXPECT_EQ(sent.body,
+            R"({"model":"oxlen-video","prompt":"a \u003ccat\u003e \u0026 \"dog\"\n","height":720,)"
+            R"("extra_body":{"images":["https://x/a.png"]}})");
+  EXPECT_EQ(headerNames(sent),
+            (std::vector<std::string>{"Host", "Authorization", "Content-Type", "User-Agent", "X-Source",
+                                      "Content-Length"}));
+  EXPECT_EQ(sent.header("Authorization"), "Bearer sk-test");
+  EXPECT_EQ(sent.header("Content-Type"), "application/json");
+  EXPECT_EQ(sent.header("User-Agent"), "oxlen-cli/0.0.1 (linux/amd64)");
+  EXPECT_EQ(sent.header("X-Source"), "cli");
+  EXPECT_EQ(sent.header("Content-Length"), std::to_string(sent.body.size()));
+}
+
+TEST_F(ClientTest, GetCarriesContentTypeButNoBody) {
+  Client client = NewClient(service_.baseURL(), "k");
+  service_.script("GET", "/oxlenapi", {fake::Reply::json(200, R"({"video_id":"v","status":"completed"})")});
+  client.GetVideoStatus(later(), "v", "");
+  auto sent = service_.requests().at(0);
+  EXPECT_EQ(sent.method, "GET");
+  EXPECT_EQ(headerNames(sent),
+            (std::vector<std::string>{"Host", "Authorization", "Content-Type", "User-Agent", "X-Source"}));
+  EXPECT_EQ(sent.header("Content-Type"), "application/json");
+  EXPECT_EQ(sent.bodyLength, 0u);
+}
+
+TEST_F(ClientTest, ErrorRepliesBecomeAPIErrorsByTheStatusTable) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string type, subtype;
+    int exit;
+    std::string message;
+  };
+  const Case cases[] = {
+      {400, R"({"error":{"message":"bad"}})", "validation", "bad_request", 2,
+       R"(Oxlen API HTTP 400: {"error":{"message":"bad"}})"},
+      {401, R"({"message":"invalid key"})", "authentication", "api_key_invalid", 3, "Oxlen API HTTP 401: invalid key"},
+      {403, "", "authentication", "api_key_invalid", 3, "Oxlen API HTTP 403"},
+      {404, R"({"detail":"no such task"})", "api", "not_found", 5, "Oxlen API HTTP 404: no such task"},
+      {429, R"({"error":"slow down"})", "api", "rate_limited", 7, "Oxlen API HTTP 429: slow down"},
+      {500, R"({"message":"","error":"boom"})", "api", "upstream_error", 5, "Oxlen API HTTP 500: boom"},
+      {502, "", "api", "upstream_error", 5, "Oxlen API HTTP 502"},
+      {503, "<html>\n<body>busy</body>\n</html>\n", "api", "service_busy", 5,
+       "Oxlen API HTTP 503: <html>\n<body>busy</body>\n</html>\n"},
+      {418, "teapot", "api", "upstream_error", 5, "Oxlen API HTTP 418: teapot"},
+  };
+  Client client = NewClient(service_.baseURL(), "k");
+  for (const Case& c : cases) {
+    service_.script("POST", "/v1/images/generations", {fake::Reply::json(c.status, c.body)});
+    Failure failure = failureOf([&] { client.GenerateImage(later(), ImageRequest{}); });
+    EXPECT_TRUE(failure.isCLIError) << c.status;
+    EXPECT_EQ(failure.type, c.type) << c.status;
+    EXPECT_EQ(failure.subtype, c.subtype) << c.status;
+    EXPECT_EQ(failure.exit, c.exit) << c.status;
+    EXPECT_EQ(failure.code, c.status);
+    EXPECT_EQ(failure.message, c.message);
+  }
+}
+
+TEST(ParseErrorMessageTest, PicksTheFirstNonEmptyStringMemberElseTheRawBody) {
+  struct Case {
+    long status;
+    std::string body;
+    std::string message;
+  };
+  const Case cases[] = {
+      {404, R"({"detail":"gone"})", "Oxlen API HTTP 404: gone"},
+      {400, R"({"error":{"message":"inner"}})", R"(Oxlen API HTTP 400: {"error":{"message":"inner"}})"},
+      {500, R"({"message":"","error":"second"})", "Oxlen API HTTP 500: second"},
+      {500, R"({"message":null,"error":5,"detail":"third"})", "Oxlen API HTTP 500: third"},
+      {500, R"({"error":"e","message":"m"})", "Oxlen API HTTP 500: m"},
+      {400, R"({"Message":"folded"})", R"(Oxlen API HTTP 400: {"Message":"folded"})"},
+      {400, R"(["message"])", R"(Oxlen API HTTP 400: ["message"])"},
+      {400, R"({"message":"a"} trailing)", R"(Oxlen API HTTP 400: {"message":"a"} trailing)"},
+      {400, "  spaced \n", "Oxlen API HTTP 400:   spaced \n"},
+      {502, "", "Oxlen API HTTP 502"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseErrorMessage(c.status, c.body), c.message) << c.body;
+}
+
+TEST_F(ClientTest, SuccessfulRepliesDecodeOrFailWithTheDecoderErrorNested) {
+  Client client = NewClient(service_.baseURL(), "k");
+
+  service_.script("POST", "/v1/videos", {fake::Reply::json(200, "")});
+  EXPECT_EQ(client.CreateVideo(later(), VideoRequest{}).StableID(), "");
+
+  service_.script("POST", "/v1/images/generations",
+                  {fake::Reply::json(201, R"({"Data":[{"URL":"https://img/1.png"}],"other":1})")});
+  ImageResponse response = client.GenerateImage(later(), ImageRequest{});
+  ASSERT_EQ(response.Data.size(), 1u);
+  EXPECT_EQ(response.Data[0].URL, "https://img/1.png");
+
+  for (const char* body : {" ", R"({"seconds":8})", "{} {}"}) {
+    service_.script("POST", "/v1/videos", {fake::Reply::json(200, body)});
+    try {
+      client.CreateVideo(later(), VideoRequest{});
+      ADD_FAILURE() << "decoded: " << body;
+    } catch (const clierrors::CLIError&) {
+      ADD_FAILURE() << "a decode failure is a plain error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("decode Oxlen response: ", 0), 0u) << error.what();
+      try {
+        std::rethrow_if_nested(error);
+        ADD_FAILURE() << "no nested cause";
+      } catch (const DecodeError& cause) {
+        EXPECT_EQ(std::string(error.what()), std::string("decode Oxlen response: ") + cause.what());
+      }
+    }
+  }
+}
+
+TEST_F(ClientTest, StatusLookupSendsAFormQuery) {
+  Client client = NewClient(service_.baseURL(), "k");
+  service_.script("GET", "/oxlenapi", {fake::Reply::json(200, R"({"status":"queued"})")});
+  client.GetVideoStatus(later(), "a b/c", "");
+  client.GetVideoStatus(later(), "id", "oxlen video&x");
+  client.GetVideoStatus(later(), "", "");
+  auto requests = service_.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].target, "/oxlenapi?video_id=a+b%2Fc");
+  EXPECT_EQ(requests[1].target, "/oxlenapi?model_name=oxlen+video%26x&video_id=id");
+  EXPECT_EQ(requests[2].target, "/oxlenapi?video_id=");
+}
+
+TEST_F(ClientTest, StatusLookupFallsBackToThePathOnlyAfterA404) {
+  Client client = NewClient(service_.baseURL(), "k");
+  const std::string id = "v 1/2";
+  const std::string fallbackPath = "/v1/videos/v%201%2F2";
+
+  // 404, then a record from the fallback.
+  service_.script("GET", "/oxlenapi", {fake::Reply::json(404, R"({"error":"first"})")});
+  service_.script("GET", fallbackPath, {fake::Reply::json(200, R"({"video_id":"found","status":"completed"})")});
+  EXPECT_EQ(client.GetVideoStatus(later(), id, "m").StableID(), "found");
+  EXPECT_EQ(service_.requests().back().target, fallbackPath);
+
+  // 404, then a failing fallback of any kind: the first 404 is what the caller sees.
+  for (const fake::Reply& second : {fake::Reply::json(404, R"({"error":"second"})"),
+                                    fake::Reply::json(500, R"({"error":"second"})"), [] {
+                                      fake::Reply drop;
+                                      drop.drop = true;
+                                      return drop;
+                                    }()}) {
+    service_.script("GET", fallbackPath, {second});
+    Failure failure = failureOf([&] { client.GetVideoStatus(later(), id, ""); });
+    EXPECT_EQ(failure.code, 404);
+    EXPECT_EQ(failure.message, "Oxlen API HTTP 404: first");
+  }
+
+  // Any other failure of the first lookup is returned without a second request.
+  struct Case {
+    fake::Reply first;
+    std::string expected;
+  };
+  fake::Reply dropped;
+  dropped.drop = true;
+  const Case cases[] = {
+      {fake::Reply::json(401, R"({"error":"no"})"), "Oxlen API HTTP 401: no"},
+      {fake::Reply::json(500, ""), "Oxlen API HTTP 500"},
+      {fake::Reply::json(200, R"({"seconds":5})"), "decode Oxlen response: "},
+      {dropped, "network error: Get "},
+  };
+  for (const Case& c : cases) {
+    service_.script("GET", "/oxlenapi", {c.first});
+    std::size_t before = service_.requests().size();
+    Failure failure = failureOf([&] { client.GetVideoStatus(later(), id, ""); });
+    std::string text = failure.isCLIError ? failure.message : failure.text;
+    EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
+    auto requests = service_.requests();
+    for (std::size_t i = before; i < requests.size(); ++i) EXPECT_EQ(requests[i].path, "/oxlenapi");
+  }
+}
+
+TEST_F(ClientTest, AllRequestsOfARunShareOneConnection) {
+  Client client = NewClient(service_.baseURL(), "k");
+  client.CreateVideo(later(), videoRequest("m", "p"));
+  for (int i = 0; i < 4; ++i) client.GetVideoStatus(later(), "task-1", "");
+  EXPECT_EQ(service_.requests().size(), 5u);
+  EXPECT_EQ(service_.connections(), 1);
+}
+
+TEST_F(ClientTest, ASubmissionIsNeverSentTwice) {
+  // A POST after other requests opens a connection of its own, so libcurl's
+  // silent resend on a reused connection that dies cannot apply to it.
+  Client client = NewClient(service_.baseURL(), "k");
+  service_.script("GET", "/oxlenapi", {fake::Reply::json(200, "{}")});
+  client.GetVideoStatus(later(), "x", "");
+  fake::Reply dropped;
+  dropped.drop = true;
+  service_.script("POST", "/v1/videos", {dropped});
+  Failure failure = failureOf([&] { client.CreateVideo(later(), videoRequest("m", "p")); });
+  EXPECT_EQ(failure.subtype, "transport");
+  EXPECT_EQ(failure.message,
+            "network error: Post \"" + service_.baseURL() + "/v1/videos\": the server closed the connection without a reply");
+  int posts = 0;
+  for (const auto& request : service_.requests()) posts += request.method == "POST";
+  EXPECT_EQ(posts, 1);
+}
+
+TEST_F(ClientTest, ARefusedConnectionIsANetworkError) {
+  int port = closedPort();
+  std::string base = "http://127.0.0.1:" + std::to_string(port);
+  Client client = NewClient(base, "k");
+  Failure failure = failureOf([&] { client.CreateVideo(later(), VideoRequest{}); });
+  EXPECT_EQ(failure.type, "network");
+  EXPECT_EQ(failure.subtype, "transport");
+  EXPECT_EQ(failure.exit, 4);
+  EXPECT_EQ(failure.message, "network error: Post \"" + base + "/v1/videos\": connect to 127.0.0.1 port " +
+                                 std::to_string(port) + ": connection refused");
+}
+
+TEST(ClientRequestBuildingTest, UnusableBaseURLs) {
+  // A URL that does not parse is the builder's plain error; nothing is sent.
+  Failure unparsable = failureOf([] { NewClient("http://a b", "k").CreateVideo(later(), VideoRequest{}); });
+  EXPECT_FALSE(unparsable.isCLIError);
+  EXPECT_EQ(unparsable.text, R"(parse "http://a b/v1/videos": invalid character " " in host name)");
+
+  // A scheme other than http or https is the HTTP client's failure, never a guess.
+  struct Case {
+    std::string base;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"ftp://example.com", R"(network error: Post "ftp://example.com/v1/videos": unsupported protocol scheme "ftp")"},
+      {"example.com", R"(network error: Post "example.com/v1/videos": unsupported protocol scheme "")"},
+      {"localhost:8080", R"(network error: Post "localhost:8080/v1/videos": unsupported protocol scheme "localhost")"},
+      {"http:opaque", R"(network error: Post "http:opaque/v1/videos": no Host in request URL)"},
+  };
+  for (const Case& c : cases) {
+    Failure failure = failureOf([&] { NewClient(c.base, "k").CreateVideo(later(), VideoRequest{}); });
+    EXPECT_TRUE(failure.isCLIError) << c.base;
+    EXPECT_EQ(failure.message, c.message);
+  }
+}
+
+TEST_F(ClientTest, AKeyThatWouldSplitTheHeaderIsRefusedBeforeSending) {
+  Client client = NewClient(service_.baseURL(), "sk\r\nX-Injected: 1");
+  Failure failure = failureOf([&] { client.CreateVideo(later(), VideoRequest{}); });
+  EXPECT_EQ(failure.message,
+            "network error: Post \"" + service_.baseURL() + "/v1/videos\": invalid header field value for \"Authorization\"");
+  EXPECT_TRUE(service_.requests().empty());
+}
+
+TEST_F(ClientTest, DeadlineAndTimeLimitCutARequestShort) {
+  fake::Reply hang;
+  hang.hang = true;
+  service_.script("POST", "/v1/videos", {hang});
+
+  // The deadline is the smaller: its text.
+  Client client = NewClient(service_.baseURL(), "k");
+  Failure byDeadline = failureOf([&] { client.CreateVideo(platform::Deadline(milliseconds(200)), VideoRequest{}); });
+  EXPECT_EQ(byDeadline.message, "network error: Post \"" + service_.baseURL() + "/v1/videos\": context deadline exceeded");
+
+  // The client's own limit is the smaller.
+  Client limited(service_.baseURL(), "k", platform::NewHTTPTransport(), milliseconds(200));
+  Failure byLimit = failureOf([&] { limited.CreateVideo(later(), VideoRequest{}); });
+  EXPECT_EQ(byLimit.message, "network error: Post \"" + service_.baseURL() + "/v1/videos\": request timed out after 200ms");
+
+  // An expired deadline sends nothing.
+  std::size_t before = service_.requests().size();
+  Failure expired = failureOf([&] { client.GetVideoStatus(platform::Deadline(milliseconds(-1)), "x", ""); });
+  EXPECT_EQ(expired.message, "network error: Get \"" + service_.baseURL() + "/oxlenapi?video_id=x\": context deadline exceeded");
+  EXPECT_EQ(service_.requests().size(), before);
+}
+
+TEST_F(ClientTest, AReplyBodyCutShortIsAPlainReadError) {
+  fake::Reply truncated = fake::Reply::json(200, R"({"id":"task-1","status":"queued","padding":"0123456789"})");
+  truncated.truncateBody = true;
+  service_.script("POST", "/v1/videos", {truncated});
+  Client client = NewClient(service_.baseURL(), "k");
+  try {
+    client.CreateVideo(later(), VideoRequest{});
+    FAIL();
+  } catch (const platform::ResponseReadError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("reading the reply body of Post \"" + service_.baseURL(), 0), 0u)
+        << error.what();
+  }
+}
+
+TEST_F(ClientTest, RedirectsAreFollowedAndResendTheBodyOn307And308) {
+  Client client = NewClient(service_.baseURL(), "k");
+  VideoRequest request = videoRequest("m", "p");
+  request.Image = "data:image/png;base64," + std::string(300 * 1024, 'A');
+  for (int status : {307, 308}) {
+    service_.script("POST", "/v1/videos", {fake::Reply::redirect(status, "/v2/videos")});
+    service_.script("POST", "/v2/videos", {fake::Reply::json(200, R"({"id":"moved"})")});
+    EXPECT_EQ(client.CreateVideo(later(), request).StableID(), "moved");
+    auto requests = service_.requests();
+    ASSERT_GE(requests.size(), 2u);
+    const fake::Request& first = requests[requests.size() - 2];
+    const fake::Request& second = requests.back();
+    EXPECT_EQ(second.method, "POST");
+    EXPECT_EQ(second.target, "/v2/videos");
+    EXPECT_EQ(second.body, first.body);
+    EXPECT_EQ(second.body.size(), request.Image.size() + std::string(R"({"model":"m","prompt":"p","image":""})").size());
+    EXPECT_EQ(second.header("Authorization"), "Bearer k");
+  }
+
+  // 303 turns the POST into a GET without a body.
+  service_.script("POST", "/v1/videos", {fake::Reply::redirect(303, "/v1/videos/result")});
+  service_.script("GET", "/v1/videos/result", {fake::Reply::json(200, R"({"id":"seen"})")});
+  EXPECT_EQ(client.CreateVideo(later(), request).StableID(), "seen");
+  EXPECT_EQ(service_.requests().back().method, "GET");
+  EXPECT_EQ(service_.requests().back().bodyLength, 0u);
+}
+
+TEST_F(ClientTest, AuthorizationNeverFollowsARedirectToAnotherOrigin) {
+  fake::Service other;
+  const std::string port = std::to_string(service_.port());
+  struct Case {
+    std::string location;
+    fake::Service* target;
+  };
+  const Case cases[] = {
+      {other.baseURL() + "/landing", &other},                // another port
+      {"http://localhost:" + port + "/landing", &service_},  // another host name
+  };
+  Client client = NewClient(service_.baseURL(), "sk-secret");
+  for (const Case& c : cases) {
+    service_.script("GET", "/oxlenapi", {fake::Reply::redirect(302, c.location)});
+    c.target->script("GET", "/landing", {fake::Reply::json(200, R"({"id":"landed"})")});
+    EXPECT_EQ(client.GetVideoStatus(later(), "x", "").StableID(), "landed") << c.location;
+    fake::Request landed = c.target->requests().back();
+    EXPECT_EQ(landed.target, "/landing");
+    EXPECT_FALSE(landed.header("Authorization").has_value()) << c.location;
+    EXPECT_EQ(landed.header("X-Source"), "cli");
+  }
+
+  // Back on the first origin, the credential is sent again.
+  service_.script("GET", "/oxlenapi", {fake::Reply::redirect(302, "/landing")});
+  service_.script("GET", "/landing", {fake::Reply::json(200, R"({"id":"home"})")});
+  EXPECT_EQ(client.GetVideoStatus(later(), "x", "").StableID(), "home");
+  EXPECT_EQ(service_.requests().back().header("Authorization"), "Bearer sk-secret");
+}
+
+TEST_F(ClientTest, RedirectLimitAndSchemes) {
+  Client client = NewClient(service_.baseURL(), "k");
+  // Ten redirects are followed; the eleventh is a failure.
+  for (int i = 0; i < 11; ++i) {
+    service_.script("GET", "/hop/" + std::to_string(i), {fake::Reply::redirect(302, "/hop/" + std::to_string(i + 1))});
+  }
+  service_.script("GET", "/hop/10", {fake::Reply::json(200, R"({"id":"ten"})")});
+  service_.script("GET", "/oxlenapi", {fake::Reply::redirect(302, "/hop/1")});
+  EXPECT_EQ(client.GetVideoStatus(later(), "x", "").StableID(), "ten");
+
+  service_.script("GET", "/hop/10", {fake::Reply::redirect(302, "/hop/11")});
+  service_.script("GET", "/hop/11", {fake::Reply::json(200, R"({"id":"eleven"})")});
+  Failure tooMany = failureOf([&] { client.GetVideoStatus(later(), "x", ""); });
+  EXPECT_EQ(tooMany.message,
+            "network error: Get \"" + service_.baseURL() + "/oxlenapi?video_id=x\": stopped after 10 redirects");
+
+  service_.script("GET", "/oxlenapi", {fake::Reply::redirect(302, "ftp://127.0.0.1/file")});
+  Failure ftp = failureOf([&] { client.GetVideoStatus(later(), "x", ""); });
+  EXPECT_EQ(ftp.message, "network error: Get \"" + service_.baseURL() +
+                             "/oxlenapi?video_id=x\": unsupported protocol scheme \"ftp\"");
+}
+
+TEST(ClientTLSTest, ASelfSignedServerIsRefusedUntilItsCertificateIsTrusted) {
+  ScopedEnv noProxy("no_proxy", "*");
+  ScopedEnv noDir("SSL_CERT_DIR", std::nullopt);
+  fake::Options options;
+  options.tls = true;
+  fake::Service service(options);
+  ASSERT_EQ(service.baseURL().rfind("https://", 0), 0u);
+
+  {
+    ScopedEnv noFile("SSL_CERT_FILE", std::nullopt);
+    Failure failure = failureOf([&] { NewClient(service.baseURL(), "k").CreateVideo(later(), VideoRequest{}); });
+    EXPECT_EQ(failure.subtype, "transport");
+    EXPECT_NE(failure.message.find("certificate"), std::string::npos) << failure.message;
+  }
+
+  support::TempDir dir;
+  std::string pem = dir.write("fake.pem", service.certificatePEM());
+  ScopedEnv file("SSL_CERT_FILE", pem);
+  VideoStatus status = NewClient(service.baseURL(), "k").CreateVideo(later(), videoRequest("m", "p"));
+  EXPECT_EQ(status.Status, "queued");
+  EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer k");
+}
+
+}  // namespace
+}  // namespace oxlen
