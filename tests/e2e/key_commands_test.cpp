@@ -1,0 +1,225 @@
+// key set, key status and key clear through the built program: the lines and
+// documents they print, their exit codes, and the saved file's bytes and modes.
+// Each test has its own HOME and config directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace {
+
+const std::string savedLine = "Oxlen API key saved\n";
+const std::string clearedLine = "Saved Oxlen API key cleared\n";
+
+unsigned modeOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+std::string statusDocument(const std::string& source, const std::string& status) {
+  return "{\n  \"ok\": true,\n  \"source\": \"" + source + "\",\n  \"status\": \"" + status + "\"\n}\n";
+}
+
+std::string fileErrorEnvelope(const std::string& jsonCause) {
+  return R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: )" + jsonCause +
+         R"(","hint":"check the path and file permissions"}})" "\n";
+}
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string out;
+  for (const std::string& a : args) out += (out.empty() ? "" : " ") + a;
+  return out;
+}
+
+// A home directory of the test's own and a config directory below another
+// temporary directory, not created yet.
+class KeyCommands : public ::testing::Test {
+protected:
+  support::TempDir home;
+  support::TempDir scratch;
+  std::string configDir = scratch.path() + "/nested/oxlen";
+  std::string configFile = configDir + "/config.yml";
+
+  support::Env withConfigDir(support::Env env = {}) const {
+    env["HOME"] = home.path();
+    env["OXLEN_CONFIG_DIR"] = configDir;
+    return env;
+  }
+};
+
+TEST_F(KeyCommands, SetWritesOneQuotedLineUnderHomeWithPrivateModes) {
+  const std::string key = R"(sk-a"b\c d)";
+  const support::RunResult r = support::Run({"key", "set", key}, {{"HOME", home.path()}});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, savedLine);
+
+  const std::string file = home.path() + "/.config/oxlen/config.yml";
+  EXPECT_EQ(support::ReadFile(file), "api_key: \"sk-a\\\"b\\\\c d\"\n");
+  EXPECT_EQ(modeOf(file), 0600u);
+  EXPECT_EQ(modeOf(home.path() + "/.config/oxlen"), 0700u);
+  EXPECT_EQ(modeOf(home.path() + "/.config"), 0700u);
+
+  const support::RunResult status = support::Run({"key", "status"}, {{"HOME", home.path()}});
+  EXPECT_EQ(status.exit, 0);
+  EXPECT_EQ(status.out, statusDocument("saved", "configured"));
+  EXPECT_EQ(status.err, "");
+}
+
+TEST_F(KeyCommands, SetCreatesTheConfigDirectoryAndNeverShowsTheKey) {
+  // --dry-run changes nothing for the key commands; "--" lets a key start with a hyphen.
+  const support::RunResult r = support::Run({"--dry-run", "key", "set", "--", "-secret-value"}, withConfigDir());
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, savedLine);
+  EXPECT_EQ(support::ReadFile(configFile), "api_key: \"-secret-value\"\n");
+  EXPECT_EQ(modeOf(configFile), 0600u);
+  EXPECT_EQ(modeOf(configDir), 0700u);
+  EXPECT_EQ(modeOf(scratch.path() + "/nested"), 0700u);
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "/.config"));
+}
+
+TEST_F(KeyCommands, SetReplacesAWholeExistingFileAndKeepsItsMode) {
+  scratch.write("nested/oxlen/config.yml", "# mine\napi_key: old\nother: 1\n", 0640);
+  const support::RunResult r = support::Run({"key", "set", " "}, withConfigDir());
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.err, savedLine);
+  EXPECT_EQ(support::ReadFile(configFile), "api_key: \" \"\n");
+  EXPECT_EQ(modeOf(configFile), 0640u);
+
+  // A key of one blank is a key.
+  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("saved", "configured"));
+}
+
+TEST_F(KeyCommands, StatusFollowsFlagThenEnvironmentThenSavedFile) {
+  struct Case {
+    std::vector<std::string> args;
+    support::Env env;
+    bool saved;
+    std::string source;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {{"key", "status"}, {}, false, "none", "missing"},
+      {{"key", "status"}, {}, true, "saved", "configured"},
+      {{"key", "status"}, {{"OXLEN_API_KEY", "from-env"}}, true, "env", "configured"},
+      {{"--api-key", "from-flag", "key", "status"}, {{"OXLEN_API_KEY", "from-env"}}, true, "flag", "configured"},
+      {{"key", "status", "--api-key", "from-flag"}, {}, false, "flag", "configured"},
+      {{"key", "status", "--api-key="}, {{"OXLEN_API_KEY", ""}}, true, "saved", "configured"},
+      {{"key", "status", "--api-key="}, {{"OXLEN_API_KEY", ""}}, false, "none", "missing"},
+      // Further words are ignored.
+      {{"key", "status", "extra", "words"}, {}, false, "none", "missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("oxlen " + joined(c.args) + (c.saved ? " (saved key)" : ""));
+    std::filesystem::remove_all(configDir);
+    if (c.saved) scratch.write("nested/oxlen/config.yml", "api_key: \"saved-key\"\n", 0600);
+    const support::RunResult r = support::Run(c.args, withConfigDir(c.env));
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, statusDocument(c.source, c.status));
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(KeyCommands, StatusReadsHandWrittenFilesByTheLineRule) {
+  struct Case {
+    std::string content;
+    bool configured;
+  };
+  const std::vector<Case> cases = {
+      {"api_key:bare\n", true},
+      {"  api_key:   \"indented\"   \r\nnext: 1\r\n", true},
+      {"# comment\n\nother: x\napi_key: 'single'\n", true},
+      {"api_key: \"\"\napi_key: \"later\"\n", false},  // only the first key line counts
+      {"api_key:\n", false},
+      {"API_KEY: \"upper\"\n", false},
+      {"api_key : \"blank before colon\"\n", false},
+      {"# api_key: \"commented\"\n", false},
+      {"\xEF\xBB\xBF" "api_key: \"after a byte-order mark\"\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.content));
+    scratch.write("nested/oxlen/config.yml", c.content, 0600);
+    const support::RunResult r = support::Run({"key", "status"}, withConfigDir());
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, c.configured ? statusDocument("saved", "configured") : statusDocument("none", "missing"));
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(KeyCommands, ClearRemovesTheFileKeepsTheDirectoryAndSucceedsWhenNothingIsSaved) {
+  ASSERT_EQ(support::Run({"key", "set", "to-clear"}, withConfigDir()).exit, 0);
+
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("clear #" + std::to_string(round));
+    const support::RunResult r = support::Run({"key", "clear", "ignored"}, withConfigDir());
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, clearedLine);
+    EXPECT_FALSE(std::filesystem::exists(configFile));
+    EXPECT_TRUE(std::filesystem::is_directory(configDir));
+  }
+
+  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("none", "missing"));
+  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir({{"OXLEN_API_KEY", "k"}})).out,
+            statusDocument("env", "configured"));
+}
+
+TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
+  const std::string blocker = scratch.write("blocker", "a regular file\n");
+  const std::string directoryAsFile = scratch.path() + "/dir-as-file";
+  std::filesystem::create_directories(directoryAsFile + "/config.yml/inside");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string configDir;
+    std::string jsonCause;
+  };
+  const std::vector<Case> cases = {
+      {{"key", "set", ""}, configDir, "api key is empty"},
+      // Keys the one-line file cannot give back unchanged are refused.
+      {{"key", "set", "line\nbreak"}, configDir,
+       "api key contains a line break and cannot be saved to the config file"},
+      {{"key", "set", "carriage\rreturn"}, configDir,
+       "api key contains a line break and cannot be saved to the config file"},
+      {{"key", "set", "ends-in\""}, configDir,
+       "api key ends with a double quote and cannot be saved to the config file"},
+      {{"key", "set", "k"}, blocker + "/sub", "mkdir " + blocker + ": not a directory"},
+      {{"key", "set", "k"}, directoryAsFile, "open " + directoryAsFile + "/config.yml: is a directory"},
+      {{"key", "status"}, directoryAsFile, "read " + directoryAsFile + "/config.yml: is a directory"},
+      {{"key", "clear"}, directoryAsFile, "remove " + directoryAsFile + "/config.yml: is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const support::RunResult r =
+        support::Run(c.args, {{"HOME", home.path()}, {"OXLEN_CONFIG_DIR", c.configDir}});
+    EXPECT_EQ(r.exit, 8);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, fileErrorEnvelope(c.jsonCause));
+  }
+  // A refused key touches nothing.
+  EXPECT_FALSE(std::filesystem::exists(configDir));
+
+  // With the key given, the store is never read.
+  const support::RunResult flag =
+      support::Run({"key", "status", "--api-key", "k"}, {{"HOME", home.path()}, {"OXLEN_CONFIG_DIR", directoryAsFile}});
+  EXPECT_EQ(flag.exit, 0);
+  EXPECT_EQ(flag.out, statusDocument("flag", "configured"));
+}
+
+TEST_F(KeyCommands, RefusedKeyLeavesAnExistingFileAsItWas) {
+  scratch.write("nested/oxlen/config.yml", "api_key: \"kept\"\n", 0600);
+  for (const std::string& key : {std::string(""), std::string("a\nb"), std::string("a\"")}) {
+    SCOPED_TRACE(testing::PrintToString(key));
+    EXPECT_EQ(support::Run({"key", "set", key}, withConfigDir()).exit, 8);
+    EXPECT_EQ(support::ReadFile(configFile), "api_key: \"kept\"\n");
+  }
+}
+
+}  // namespace
