@@ -2,6 +2,8 @@
 // exit code 1, nothing on stdout.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -82,6 +84,41 @@ TEST(ParserErrors, EachFailureIsOneEnvelopeWithExitOne) {
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, envelope(c.jsonMessage));
+  }
+}
+
+// Values given in every accepted syntax reach the command, as the dry-run
+// document shows.
+TEST(ParserAcceptance, ValuesReachTheCommandThroughEverySyntax) {
+  {
+    const support::RunResult r =
+        support::Run({"video", "generate", "--dry-run", "--prompt", "p", "--width", "0x480", "--height=0o1_4",
+                      "--num-frames", "0b1111_001", "--frame-rate", "030", "--timeout", "-5"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const nlohmann::json body = nlohmann::json::parse(r.out)["request"]["body"];
+    EXPECT_EQ(body["width"], 1152);
+    EXPECT_EQ(body["height"], 12);
+    EXPECT_EQ(body["num_frames"], 121);
+    EXPECT_EQ(body["frame_rate"], 24);
+  }
+  {
+    // "false" after a switch is a positional word (ignored here); the switch stays on.
+    // Root options work after the command words; the last text value wins;
+    // each --image adds one whole value.
+    const support::RunResult r =
+        support::Run({"image", "--base-url", "http://x", "generate", "--dry-run", "false", "--prompt", "a",
+                      "--prompt=b", "--image", "https://e/a,b", "--image=https://e/c", "--", "--not-an-option"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["request"]["url"], "http://x/v1/images/generations");
+    EXPECT_EQ(doc["request"]["body"]["prompt"], "b");
+    EXPECT_EQ(doc["request"]["body"]["extra_body"]["image"], nlohmann::json({"https://e/a,b", "https://e/c"}));
+  }
+  {
+    // Turned off with "=false", the request is real and needs a key.
+    const support::RunResult r = support::Run({"image", "generate", "--prompt", "p", "--dry-run=false"});
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_EQ(r.out, "");
   }
 }
 
