@@ -1,6 +1,7 @@
 #include "cli/option_parser.h"
 
 #include <deque>
+#include <iterator>
 
 #include "cli/parse_error.h"
 #include "cli/quoting.h"
