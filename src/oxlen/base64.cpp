@@ -1,6 +1,8 @@
 #include "oxlen/base64.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace oxlen {
 
@@ -8,30 +10,33 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Two output characters for every 12-bit value: a whole group of three bytes
-// becomes two table lookups, which keeps large files quick to encode.
-constexpr std::array<char, 4096 * 2> makePairs() {
-  std::array<char, 4096 * 2> pairs{};
+// Two output characters for every 12-bit value, stored as one 16-bit unit: a
+// group of three bytes becomes two table lookups, which keeps large files
+// quick to encode.
+constexpr std::array<std::uint16_t, 4096> makePairs() {
+  std::array<std::uint16_t, 4096> pairs{};
   for (std::size_t i = 0; i < 4096; ++i) {
-    pairs[2 * i] = kAlphabet[i >> 6];
-    pairs[2 * i + 1] = kAlphabet[i & 63];
+    pairs[i] = std::bit_cast<std::uint16_t>(std::array<char, 2>{kAlphabet[i >> 6], kAlphabet[i & 63]});
   }
   return pairs;
 }
-constexpr std::array<char, 4096 * 2> kPairs = makePairs();
+constexpr std::array<std::uint16_t, 4096> kPairs = makePairs();
+
+void encodeGroup(const unsigned char* in, char* out) {
+  const std::uint32_t group = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+  std::memcpy(out, &kPairs[group >> 12], 2);
+  std::memcpy(out + 2, &kPairs[group & 0xFFF], 2);
+}
 
 // Encodes whole groups of three; count must be a multiple of 3.
 void encodeGroups(const unsigned char* in, std::size_t count, char* out) {
-  for (std::size_t i = 0; i < count; i += 3) {
-    std::uint32_t group = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
-    const char* high = &kPairs[2 * (group >> 12)];
-    const char* low = &kPairs[2 * (group & 0xFFF)];
-    out[0] = high[0];
-    out[1] = high[1];
-    out[2] = low[0];
-    out[3] = low[1];
-    out += 4;
+  std::size_t i = 0;
+  for (; i + 6 <= count; i += 6) {  // two groups a round
+    encodeGroup(in + i, out);
+    encodeGroup(in + i + 3, out + 4);
+    out += 8;
   }
+  if (i < count) encodeGroup(in + i, out);
 }
 
 }  // namespace
