@@ -19,11 +19,12 @@ struct Shell {
 
 constexpr Shell shells[] = {
     {"bash", BashCompletionScript,
-     "The script needs the bash-completion package.\n\n"
+     "The script needs bash 4 or later; the bash-completion package is not needed.\n\n"
      "To load completions in the current shell session:\n\n"
      "\tsource <(%s completion bash)\n\n"
-     "To load completions in every new session, run once:\n\n"
-     "\t%s completion bash > ~/.local/share/bash-completion/completions/%s\n\n"
+     "To load completions in every new session, add that line to ~/.bashrc, or,\n"
+     "where the bash-completion package is installed, run once:\n\n"
+     "\t%s completion bash > /etc/bash_completion.d/%s\n\n"
      "Completions take effect in shells started after that.\n"},
     {"zsh", ZshCompletionScript,
      "Completion must be enabled in zsh; if it is not, run once:\n\n"

@@ -1,14 +1,61 @@
-#include "cli/builtin_commands.h"
-#include "cli/command.h"
 #include "cli/completion_scripts.h"
+#include "cli/completion_template.h"
 
 namespace cli {
 
-// Placeholder until the full powershell script is written: it names the request
-// command the script will call.
+namespace {
+
+// Kept small: PowerShell inserts no blank after a completion on its own (so
+// NoSpace needs nothing), and when nothing is returned it offers paths itself.
+constexpr const char* powerShellTemplate = R"SCRIPT(# powershell completion for @NAME@
+#
+# Load it in the current session with:
+#   @NAME@ completion powershell | Out-String | Invoke-Expression
+
+Register-ArgumentCompleter -Native -CommandName '@NAME@' -ScriptBlock {
+    param($wordToComplete, $commandAst, $cursorPosition)
+
+    # The words before the one being completed, without the program name.
+    $words = @()
+    foreach ($element in ($commandAst.CommandElements | Select-Object -Skip 1)) {
+        if ($element.Extent.StartOffset -ge $cursorPosition) { break }
+        if ($element.Extent.EndOffset -ge $cursorPosition -and $wordToComplete -ne '') { break }
+        if ($element -is [System.Management.Automation.Language.StringConstantExpressionAst]) {
+            $words += $element.Value
+        } else {
+            $words += $element.Extent.Text
+        }
+    }
+    $current = $wordToComplete
+    # Older PowerShell drops empty arguments to programs.
+    $legacy = $PSVersionTable.PSVersion -lt [version]'7.3' -or $PSNativeCommandArgumentPassing -eq 'Legacy'
+    if ($current -eq '' -and $legacy) { $current = '""' }
+
+    $lines = @(& '@NAME@' @REQUEST@ @words $current 2>$null)
+    if ($lines.Count -eq 0 -or $lines[-1] -notmatch '^:(\d+)$') { return }
+    $directive = [int]$Matches[1]
+    if ($directive -band 1) { return }
+
+    # For "--name=value" the program answers with values.
+    $head = ''
+    if ($wordToComplete -match '^(-[^=]*=)') { $head = $Matches[1] }
+    foreach ($line in ($lines | Select-Object -First ($lines.Count - 1))) {
+        $name, $description = $line -split "`t", 2
+        if ($name -eq '') { continue }
+        if ($head -ne '' -and -not $name.StartsWith($head, [StringComparison]::Ordinal)) { $name = $head + $name }
+        if (-not $name.StartsWith($wordToComplete, [StringComparison]::Ordinal)) { continue }
+        if (-not $description) { $description = $name }
+        $text = $name
+        if ($name -match '[\s''"`$;,(){}|&<>@#]') { $text = "'" + $name.Replace("'", "''") + "'" }
+        [System.Management.Automation.CompletionResult]::new($text, $name, 'ParameterValue', $description)
+    }
+}
+)SCRIPT";
+
+}  // namespace
+
 std::string PowerShellCompletionScript(const Command& root, bool descriptions) {
-  const std::string request = descriptions ? CompletionRequestName : CompletionRequestNoDescName;
-  return "# powershell completion for " + root.Name() + "\n# candidates: " + root.Name() + " " + request + " <words>\n";
+  return FillCompletionTemplate(powerShellTemplate, root, descriptions);
 }
 
 }  // namespace cli

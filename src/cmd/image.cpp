@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/completion_candidates.h"
 #include "cli/quoting.h"
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
@@ -74,7 +75,8 @@ std::unique_ptr<cli::Command> newImageGenerateCmd() {
   flags.Text(&options->Prompt, "prompt", "", "Text prompt or image editing instruction");
   flags.Text(&options->Size, "size", "1024x768", "Output image size");
   flags.Text(&options->Model, "model", "oxlen-image-2.1-flash",
-             "Image model: oxlen-image-2.1-flash or oxlen-image-2.0-flash");
+             "Image model: oxlen-image-2.1-flash or oxlen-image-2.0-flash")
+      .Completions = cli::ValueCandidates({"oxlen-image-2.1-flash", "oxlen-image-2.0-flash"});
   flags.List(&options->Images, "image", {}, "Optional image URL, Data URI, or local path (repeatable)");
   generate->Run = [options](const cli::Invocation&) { runImageGenerate(*options); };
   return generate;

@@ -1,5 +1,6 @@
 #include "cmd/schema.h"
 
+#include "cli/completion_candidates.h"
 #include "cli/quoting.h"
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
@@ -10,6 +11,7 @@ namespace cmd {
 std::unique_ptr<cli::Command> newSchemaCmd() {
   auto schema = std::make_unique<cli::Command>("schema <command>", "Print machine-readable command schema");
   schema->Args = cli::ArgRule::Exact(1);
+  schema->ArgCompletions = cli::FirstArgCandidates({"image.generate", "video.generate"});
   schema->Run = [](const cli::Invocation& invocation) { runSchema(invocation.args.front()); };
   return schema;
 }

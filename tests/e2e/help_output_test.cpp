@@ -412,7 +412,7 @@ TEST(HelpOutput, CompletionRequests) {
        "--model\tImage model: oxlen-image-2.1-flash or oxlen-image-2.0-flash\n"
        "--size\tOutput image size\n:4\n",
        noFiles},
-      {{"__complete", "video", "generate", "--model", ""}, {}, ":0\n", fallback},
+      {{"__complete", "video", "generate", "--prompt", ""}, {}, ":0\n", fallback},
       {{"__complete", "nosuch", ""},
        {},
        ":0\n",
