@@ -4,13 +4,19 @@
 
 namespace platform {
 
+Deadline::Clock::time_point Deadline::Later(Clock::time_point from, Clock::duration span) {
+  if (span > Clock::duration::zero() && from > Clock::time_point::max() - span) return Clock::time_point::max();
+  if (span < Clock::duration::zero() && from < Clock::time_point::min() - span) return Clock::time_point::min();
+  return from + span;
+}
+
 Deadline::Clock::duration Deadline::remaining() const {
   auto left = at_ - Clock::now();
   return left > Clock::duration::zero() ? left : Clock::duration::zero();
 }
 
 bool Deadline::waitFor(Clock::duration span) const {
-  auto wake = Clock::now() + span;
+  auto wake = Later(Clock::now(), span);
   if (wake < at_) {
     std::this_thread::sleep_until(wake);
     return true;

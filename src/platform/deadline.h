@@ -15,7 +15,8 @@ public:
   using Clock = std::chrono::steady_clock;
 
   // A deadline the given span from now; a negative span is already expired.
-  explicit Deadline(Clock::duration span) : at_(Clock::now() + span) {}
+  // A span beyond what the clock can count means no deadline in practice.
+  explicit Deadline(Clock::duration span) : at_(Later(Clock::now(), span)) {}
   static Deadline At(Clock::time_point at) { return Deadline(at); }
 
   Clock::time_point at() const { return at_; }
@@ -27,6 +28,9 @@ public:
   // when the whole span passed before the deadline, false when the deadline
   // ended the wait (or had already passed).
   bool waitFor(Clock::duration span) const;
+
+  // from + span, held at the clock's end instead of overflowing.
+  static Clock::time_point Later(Clock::time_point from, Clock::duration span);
 
 private:
   explicit Deadline(Clock::time_point at) : at_(at) {}

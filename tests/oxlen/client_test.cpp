@@ -4,8 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
 #include <exception>
-#include <fstream>
+#include <filesystem>
 
 #include "clierrors/clierrors.h"
 #include "fake/service.h"
@@ -471,6 +475,16 @@ TEST_F(ClientTest, RedirectLimitAndSchemes) {
                              "/oxlenapi?video_id=x\": unsupported protocol scheme \"ftp\"");
 }
 
+// The file name a certificate directory lists it under: its subject hash.
+std::string hashedName(const std::string& pem) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+  std::unique_ptr<X509, decltype(&X509_free)> certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr),
+                                                           X509_free);
+  char name[32];
+  std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(certificate.get()));
+  return name;
+}
+
 TEST(ClientTLSTest, ASelfSignedServerIsRefusedUntilItsCertificateIsTrusted) {
   ScopedEnv noProxy("no_proxy", "*");
   ScopedEnv noDir("SSL_CERT_DIR", std::nullopt);
@@ -487,11 +501,21 @@ TEST(ClientTLSTest, ASelfSignedServerIsRefusedUntilItsCertificateIsTrusted) {
   }
 
   support::TempDir dir;
-  std::string pem = dir.write("fake.pem", service.certificatePEM());
-  ScopedEnv file("SSL_CERT_FILE", pem);
-  VideoStatus status = NewClient(service.baseURL(), "k").CreateVideo(later(), videoRequest("m", "p"));
-  EXPECT_EQ(status.Status, "queued");
-  EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer k");
+  {
+    std::string pem = dir.write("fake.pem", service.certificatePEM());
+    ScopedEnv file("SSL_CERT_FILE", pem);
+    VideoStatus status = NewClient(service.baseURL(), "k").CreateVideo(later(), videoRequest("m", "p"));
+    EXPECT_EQ(status.Status, "queued");
+    EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer k");
+  }
+  {
+    std::filesystem::create_directory(dir.path() + "/certs");
+    dir.write("certs/" + hashedName(service.certificatePEM()), service.certificatePEM());
+    ScopedEnv noFile("SSL_CERT_FILE", std::nullopt);
+    ScopedEnv directory("SSL_CERT_DIR", dir.path() + "/certs");
+    VideoStatus status = NewClient(service.baseURL(), "k").CreateVideo(later(), videoRequest("m", "p"));
+    EXPECT_EQ(status.Status, "queued");
+  }
 }
 
 }  // namespace

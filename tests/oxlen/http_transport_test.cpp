@@ -92,6 +92,12 @@ TEST(DeadlineTest, WaitEndsAtTheDeadlineOrAfterTheSpan) {
   EXPECT_GT(distant.remaining(), std::chrono::seconds(20));
 
   EXPECT_FALSE(Deadline(milliseconds(-5)).waitFor(milliseconds(1)));
+
+  // Spans the clock cannot add stay at its end rather than wrapping round.
+  Deadline endless(Deadline::Clock::duration::max());
+  EXPECT_FALSE(endless.expired());
+  EXPECT_TRUE(endless.waitFor(milliseconds(1)));
+  EXPECT_TRUE(Deadline(Deadline::Clock::duration::min()).expired());
 }
 
 }  // namespace
