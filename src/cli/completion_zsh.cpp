@@ -41,12 +41,17 @@ _@NAME@() {
     fi
 
     if (( directive & 8 )); then
-        local -a globs
+        local -a extensions
         local line
         for line in "${lines[@]}"; do
-            globs+=("*.${line%%$'\t'*}")
+            extensions+=("${line%%$'\t'*}")
         done
-        _files -g "(${(j:|:)globs})"
+        # A lone "(txt)" at the end of a pattern would read as glob qualifiers.
+        if (( ${#extensions} == 1 )); then
+            _files -g "*.${extensions[1]}"
+        else
+            _files -g "*.(${(j:|:)extensions})"
+        fi
         return
     fi
     if (( directive & 16 )); then
@@ -85,7 +90,7 @@ _@NAME@() {
     local -a order suffix
     (( directive & 32 )) && order=(-V)
     (( directive & 2 )) && suffix=(-S '')
-    _describe $order -t @FUNC@-candidates 'completions' described $suffix
+    _describe "${order[@]}" -t @FUNC@-candidates 'completions' described "${suffix[@]}"
 }
 
 if [[ ${funcstack[1]-} == _@NAME@ ]]; then
