@@ -475,6 +475,19 @@ TEST_F(ClientTest, RedirectLimitAndSchemes) {
                              "/oxlenapi?video_id=x\": unsupported protocol scheme \"ftp\"");
 }
 
+TEST(ClientProxyTest, PlainHTTPGoesThroughTheProxyNamedInLowerCase) {
+  fake::Service proxy;
+  proxy.handle("GET", "http://service.invalid/", [](const fake::Request&) {
+    return fake::Reply::json(200, R"({"id":"via-proxy"})");
+  });
+  ScopedEnv noProxy("no_proxy", std::nullopt);
+  ScopedEnv noProxyUpper("NO_PROXY", std::nullopt);
+  ScopedEnv httpProxy("http_proxy", proxy.baseURL());
+  Client client = NewClient("http://service.invalid", "k");
+  EXPECT_EQ(client.GetVideoStatus(later(), "x", "").StableID(), "via-proxy");
+  EXPECT_EQ(proxy.requests().back().target, "http://service.invalid/oxlenapi?video_id=x");
+}
+
 // The file name a certificate directory lists it under: its subject hash.
 std::string hashedName(const std::string& pem) {
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
