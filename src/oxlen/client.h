@@ -38,8 +38,6 @@ public:
   VideoStatus GetVideoStatus(const platform::Deadline& deadline, const std::string& id,
                              const std::string& model) const;
 
-  const std::string& baseURL() const { return baseURL_; }
-
 private:
   using BodyWriter = std::function<void(json::Writer&)>;
   using ResultDecoder = std::function<void(std::string_view)>;

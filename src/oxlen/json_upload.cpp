@@ -66,14 +66,4 @@ void JSONUploadBody::rewind() {
   escapedOffset_ = 0;
 }
 
-std::string JSONUploadBody::text() {
-  std::string out;
-  out.reserve(static_cast<std::size_t>(size_));
-  rewind();
-  char buffer[16 * 1024];
-  while (std::size_t n = read(buffer, sizeof buffer)) out.append(buffer, n);
-  rewind();
-  return out;
-}
-
 }  // namespace oxlen

@@ -26,9 +26,6 @@ public:
   std::size_t read(char* out, std::size_t capacity) override;
   void rewind() override;
 
-  // The whole body as one string (for tests and small bodies).
-  std::string text();
-
 private:
   struct Piece {
     std::string text;      // escaped text, when raw is empty

@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
 #include "fake/service.h"
 #include "oxlen/client.h"
@@ -127,7 +128,8 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
                                       "Content-Length"}));
   EXPECT_EQ(sent.header("Authorization"), "Bearer sk-test");
   EXPECT_EQ(sent.header("Content-Type"), "application/json");
-  EXPECT_EQ(sent.header("User-Agent"), "oxlen-cli/0.0.1 (linux/amd64)");
+  EXPECT_EQ(sent.header("User-Agent"), buildinfo::UserAgent());
+  EXPECT_EQ(buildinfo::UserAgent().rfind("oxlen-cli/0.0.1 (", 0), 0u);
   EXPECT_EQ(sent.header("X-Source"), "cli");
   EXPECT_EQ(sent.header("Content-Length"), std::to_string(sent.body.size()));
 }
