@@ -74,11 +74,12 @@ printf '%s\n' "${COMPREPLY[@]}"
 printf '%s' "$calls" >&2
 )";
 
-// Types each argument into an interactive zsh on a pseudo-terminal, then
-// Ctrl-X, bound in the test's .zshrc to print the edited line between <B> and
-// </B> and clear it. Prints a <CASE> line and what the terminal showed.
+// Types each argument into an interactive zsh (no system-wide start-up files)
+// on a pseudo-terminal, then Ctrl-X, bound in the test's .zshrc to print the
+// edited line between <B> and </B> and clear it. Prints a <CASE> line and what
+// the terminal showed.
 const char* const zshDriver = R"(zmodload zsh/zpty || exit 3
-zpty shell zsh -i
+zpty shell zsh -d -i
 zpty -r shell out '*<P>' || exit 4
 for keys in "$@"; do
   zpty -w -n shell "$keys"$'\C-x'
