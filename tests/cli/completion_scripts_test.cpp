@@ -58,11 +58,11 @@ TEST(CompletionScripts, EachInstalledShellReadsItsScript) {
     } catch (const std::system_error&) {
       continue;  // not installed here
     }
-    platform::ProcessSpec spec;
-    spec.Program = shell;
-    spec.Args = s.syntaxCheck;
-    spec.Stdin = s.generate(root, true);
-    const platform::ProcessResult r = platform::RunProcess(spec);
+    platform::ProcessSpec check;
+    check.Program = shell;
+    check.Args = s.syntaxCheck;
+    check.Stdin = s.generate(root, true);
+    const platform::ProcessResult r = platform::RunProcess(check);
     EXPECT_TRUE(r.Succeeded()) << r.StatusText() << "\n" << r.Stderr;
     EXPECT_EQ(r.Stderr, "");
   }
