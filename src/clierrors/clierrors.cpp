@@ -1,10 +1,9 @@
 #include "clierrors/clierrors.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <system_error>
 
 #include "json/writer.h"
+#include "platform/files.h"
 
 namespace clierrors {
 
@@ -105,12 +104,12 @@ std::string Envelope(const CLIError& err) {
 }
 
 bool WriteJSON(int fd, const CLIError& err) {
-  std::string line = Envelope(err);
-  ssize_t n;
-  do {
-    n = ::write(fd, line.data(), line.size());
-  } while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(line.size());
+  try {
+    platform::WriteAll(fd, Envelope(err), "standard error");
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
 }
 
 }  // namespace clierrors

@@ -1,9 +1,8 @@
 #include "cmd/output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace cmd {
 
@@ -12,22 +11,10 @@ namespace {
 constexpr int stdoutFd = 1;
 constexpr int stderrFd = 2;
 
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 void printJSON(const std::function<void(json::Writer&)>& writeDocument) {
-  json::FdSink sink(stdoutFd);
+  json::FdSink sink(stdoutFd, "standard output");
   json::Writer writer(sink, json::Layout::Indented);
   writeDocument(writer);
   sink.append("\n");
@@ -57,13 +44,17 @@ void dryRun(std::string_view method, std::string_view url, const std::function<v
 void printProgress(std::string_view line) {
   std::string text(line);
   text += '\n';
-  (void)writeAll(stderrFd, text);
+  try {
+    platform::WriteAll(stderrFd, text, "standard error");
+  } catch (const std::system_error&) {
+    // Progress is a courtesy: losing it must not fail the command.
+  }
 }
 
 void printResult(std::string_view line) {
   std::string text(line);
   text += '\n';
-  if (!writeAll(stdoutFd, text)) throw std::system_error(errno, std::generic_category(), "write standard output");
+  platform::WriteAll(stdoutFd, text, "standard output");
 }
 
 }  // namespace cmd

@@ -1,10 +1,9 @@
 #include "json/writer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <array>
 #include <charconv>
-#include <system_error>
+
+#include "platform/files.h"
 
 namespace json {
 
@@ -82,8 +81,20 @@ std::size_t escapeOne(std::string& out, std::string_view raw, std::size_t i) {
   return 1;
 }
 
-bool isPlain(unsigned char c) {
-  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+// Bytes written as themselves; a table, because base64 text of a large image
+// passes through here byte by byte.
+constexpr std::array<bool, 256> plainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  return plain;
+}();
+
+bool isPlain(unsigned char c) { return plainBytes[c]; }
+
+// The end of the run of plain bytes that starts at i.
+std::size_t plainRunEnd(std::string_view raw, std::size_t i, std::size_t limit) {
+  while (i < limit && isPlain(static_cast<unsigned char>(raw[i]))) ++i;
+  return i;
 }
 
 }  // namespace
@@ -93,8 +104,7 @@ std::size_t AppendEscapedPiece(std::string& out, std::string_view raw, std::size
   std::size_t i = offset;
   while (i < limit) {
     // Copy runs of characters that need no escaping in one go.
-    std::size_t run = i;
-    while (run < limit && isPlain(static_cast<unsigned char>(raw[run]))) ++run;
+    std::size_t run = plainRunEnd(raw, i, limit);
     if (run > i) {
       out.append(raw.substr(i, run - i));
       i = run;
@@ -111,11 +121,10 @@ std::size_t EscapedLength(std::string_view raw) {
   std::size_t length = 0;
   std::string scratch;
   for (std::size_t i = 0; i < raw.size();) {
-    if (isPlain(static_cast<unsigned char>(raw[i]))) {
-      ++length;
-      ++i;
-      continue;
-    }
+    std::size_t run = plainRunEnd(raw, i, raw.size());
+    length += run - i;
+    i = run;
+    if (i == raw.size()) break;
     scratch.clear();
     i += escapeOne(scratch, raw, i);
     length += scratch.size();
@@ -144,20 +153,29 @@ void FdSink::append(std::string_view text) {
   if (buffer_.size() >= limit_) flush();
 }
 
-void FdSink::flush() {
-  std::string_view rest = buffer_;
-  while (!rest.empty()) {
-    ssize_t n = ::write(fd_, rest.data(), rest.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      buffer_.clear();
-      throw std::system_error(err, std::generic_category(), "write");
+void FdSink::appendStringContent(std::string_view raw) {
+  for (std::size_t i = 0; i < raw.size();) {
+    std::size_t run = plainRunEnd(raw, i, raw.size());
+    if (run - i >= limit_) {
+      // A long run needing no escapes goes out as it stands, not through the buffer.
+      flush();
+      writeOut(raw.substr(i, run - i));
+    } else {
+      buffer_.append(raw.substr(i, run - i));
     }
-    rest.remove_prefix(static_cast<std::size_t>(n));
+    i = run;
+    if (i < raw.size()) i += escapeOne(buffer_, raw, i);
+    if (buffer_.size() >= limit_) flush();
   }
-  buffer_.clear();
 }
+
+void FdSink::flush() {
+  std::string pending;
+  pending.swap(buffer_);
+  writeOut(pending);
+}
+
+void FdSink::writeOut(std::string_view text) { platform::WriteAll(fd_, text, name_); }
 
 void Writer::newlineIndent(std::size_t depth) {
   std::string text = "\n";

@@ -31,17 +31,22 @@ private:
 };
 
 // Buffers output and writes it to a file descriptor: a document smaller than
-// the buffer leaves in a single write call at flush().
+// the buffer leaves in a single write call at flush(). Long string values that
+// need no escaping are written straight from where they lie, never copied.
 class FdSink : public Sink {
 public:
-  explicit FdSink(int fd, std::size_t bufferLimit = 1 << 20) : fd_(fd), limit_(bufferLimit) {}
-  ~FdSink() override = default;
+  FdSink(int fd, std::string name, std::size_t bufferLimit = 1 << 20)
+      : fd_(fd), name_(std::move(name)), limit_(bufferLimit) {}
   void append(std::string_view text) override;
+  void appendStringContent(std::string_view raw) override;
   // Throws std::system_error when the descriptor refuses the text.
   void flush();
 
 private:
+  void writeOut(std::string_view text);
+
   int fd_;
+  std::string name_;  // what fd is, for error texts
   std::size_t limit_;
   std::string buffer_;
 };

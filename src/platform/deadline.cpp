@@ -11,8 +11,9 @@ Deadline::Clock::time_point Deadline::Later(Clock::time_point from, Clock::durat
 }
 
 Deadline::Clock::duration Deadline::remaining() const {
-  auto left = at_ - Clock::now();
-  return left > Clock::duration::zero() ? left : Clock::duration::zero();
+  // Compared first, so a deadline at the clock's very beginning cannot overflow.
+  auto now = Clock::now();
+  return at_ > now ? at_ - now : Clock::duration::zero();
 }
 
 bool Deadline::waitFor(Clock::duration span) const {

@@ -18,6 +18,10 @@ std::system_error SystemError(int code, const std::string& context);
 // True when the error says the file, or a directory on its path, does not exist.
 bool IsNotFound(const std::system_error& error);
 
+// Writes all of data to the open descriptor fd, as few write calls as the
+// descriptor allows; name says what fd is in the error text ("write <name>: ...").
+void WriteAll(int fd, std::string_view data, const std::string& name);
+
 // The whole content of a file.
 std::string ReadFile(const std::string& path);
 

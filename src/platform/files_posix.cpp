@@ -112,20 +112,20 @@ std::string followLinks(const std::string& path) {
   throw SystemError(ELOOP, "open " + path);
 }
 
-void writeAll(int fd, std::string_view data, const std::string& path) {
+}  // namespace
+
+void WriteAll(int fd, std::string_view data, const std::string& name) {
   while (!data.empty()) {
     ssize_t written = ::write(fd, data.data(), data.size());
     if (written < 0) {
       if (errno == EINTR) {
         continue;
       }
-      throw SystemError(errno, "write " + path);
+      throw SystemError(errno, "write " + name);
     }
     data.remove_prefix(static_cast<std::size_t>(written));
   }
 }
-
-}  // namespace
 
 std::system_error SystemError(int code, const std::string& context) {
   return std::system_error(std::error_code(code, errnoCategory()), context);
@@ -225,7 +225,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
   TemporaryFile temporary(temporaryName);
   ::fcntl(file.get(), F_SETFD, FD_CLOEXEC);
 
-  writeAll(file.get(), data, target);
+  WriteAll(file.get(), data, target);
   if (::fchmod(file.get(), mode) != 0) {
     throw SystemError(errno, "chmod " + target);
   }

@@ -1,6 +1,9 @@
 #include "json/writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "json/value.h"
 
@@ -95,6 +98,44 @@ TEST(WriteValue, SortsKeysByteWiseAndEscapes) {
   json::Writer w(sink, json::Layout::Compact);
   json::WriteValue(w, value);
   EXPECT_EQ(sink.text(), R"({"":{},"B":[true,null,1.5],"a\u003c":"x\u0026y","b":1})");
+}
+
+}  // namespace
+
+namespace {
+
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+TEST(FdSink, StreamsTheSameBytesAsTheWholeDocument) {
+  // Long plain runs bypass the buffer; escapes and short runs go through it.
+  std::string value(100, 'a');
+  value += "<\n\xff";
+  value += std::string(50, 'b');
+  for (std::size_t limit : {8u, 64u, 1u << 20}) {
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+      json::FdSink sink(fileno(file), "test file", limit);
+      json::Writer w(sink, json::Layout::Indented);
+      w.beginArray();
+      w.string(value);
+      w.endArray();
+      sink.flush();
+    }
+    json::StringSink whole;
+    json::Writer w(whole, json::Layout::Indented);
+    w.beginArray();
+    w.string(value);
+    w.endArray();
+    EXPECT_EQ(readAll(fileno(file)), whole.text()) << limit;
+    std::fclose(file);
+  }
 }
 
 }  // namespace
