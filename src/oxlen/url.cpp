@@ -186,14 +186,14 @@ URL ParseURL(std::string_view text) {
   try {
     url = parseWithoutFragment(withoutFragment);
   } catch (const Reason& reason) {
-    throw URLParseError("parse " + platform::QuoteText(withoutFragment) + ": " + reason.what());
+    throw URLParseError("parse " + platform::QuoteText(platform::RedactPassword(withoutFragment)) + ": " + reason.what());
   }
   if (withoutFragment.size() < text.size()) {
     std::string_view fragment = text.substr(withoutFragment.size() + 1);
     try {
       checkEscapes(fragment, Part::Other);
     } catch (const Reason& reason) {
-      throw URLParseError("parse " + platform::QuoteText(text) + ": " + reason.what());
+      throw URLParseError("parse " + platform::QuoteText(platform::RedactPassword(text)) + ": " + reason.what());
     }
     url.fragment.assign(fragment);
   }

@@ -70,8 +70,9 @@ bool hasHost(std::string_view url) {
   return !host.empty();
 }
 
-// A password in the URL never reaches an error text.
-std::string redactPassword(std::string_view url) {
+}  // namespace
+
+std::string RedactPassword(std::string_view url) {
   if (schemeOf(url).empty()) return std::string(url);
   auto authority = authorityOf(url);
   if (!authority) return std::string(url);
@@ -83,6 +84,8 @@ std::string redactPassword(std::string_view url) {
   std::size_t end = static_cast<std::size_t>(authority->data() - url.data()) + at;
   return std::string(url.substr(0, start)) + "***" + std::string(url.substr(end));
 }
+
+namespace {
 
 // Length of the valid UTF-8 sequence at s[i], 0 when none starts there.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
@@ -489,7 +492,7 @@ std::string MethodForErrorText(std::string_view method) {
 }
 
 std::string TransportErrorText(std::string_view method, std::string_view url, std::string_view cause) {
-  return MethodForErrorText(method) + " " + QuoteText(redactPassword(url)) + ": " + std::string(cause);
+  return MethodForErrorText(method) + " " + QuoteText(RedactPassword(url)) + ": " + std::string(cause);
 }
 
 }  // namespace platform

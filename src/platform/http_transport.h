@@ -91,6 +91,10 @@ std::string MethodForErrorText(std::string_view method);
 // odd bytes stay visible and the text stays on one line.
 std::string QuoteText(std::string_view text);
 
+// The URL with the password of its user information shown as "***": a
+// password in the URL never reaches an error text.
+std::string RedactPassword(std::string_view url);
+
 // `<Method> "<url>": <cause>`, with a password in the URL shown as "***".
 std::string TransportErrorText(std::string_view method, std::string_view url, std::string_view cause);
 

@@ -68,6 +68,8 @@ TEST(ParseURLTest, RejectsWhatCannotBeSentWithTheParsersText) {
       {"http://exa%41mple.com/", "parse \"http://exa%41mple.com/\": invalid URL escape \"%41\""},
       {"http://a^b@example.com/", "parse \"http://a^b@example.com/\": invalid userinfo"},
       {"http://example.com/#%g", "parse \"http://example.com/#%g\": invalid URL escape \"%g\""},
+      // A password never reaches the error text.
+      {"http://user:s3cret@exa mple.com/", "parse \"http://user:***@exa mple.com/\": invalid character \" \" in host name"},
   };
   for (const Case& c : cases) {
     try {
