@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 
+#include "cli/quoting.h"
 #include "platform/environment.h"
 #include "platform/http_transport.h"
 
@@ -85,74 +86,7 @@ std::string RedactPassword(std::string_view url) {
   return std::string(url.substr(0, start)) + "***" + std::string(url.substr(end));
 }
 
-namespace {
 
-// Length of the valid UTF-8 sequence at s[i], 0 when none starts there.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + need >= s.size()) return 0;
-  for (std::size_t k = 1; k <= need; ++k) {
-    unsigned char b = static_cast<unsigned char>(s[i + k]);
-    if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
-  }
-  return need + 1;
-}
-
-}  // namespace
-
-std::string QuoteText(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      std::size_t n = utf8Length(text, i);
-      if (n > 0) {
-        out.append(text.substr(i, n));
-        i += n;
-        continue;
-      }
-    }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\a': out += "\\a"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\v': out += "\\v"; break;
-      default:
-        if (c < 0x20 || c >= 0x7f) {
-          out += "\\x";
-          out += hex[c >> 4];
-          out += hex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-    ++i;
-  }
-  out += '"';
-  return out;
-}
 
 namespace {
 
@@ -396,7 +330,7 @@ std::string CurlTransport::causeOf(CURLcode code, const HTTPRequest& request, bo
       std::size_t open = text.find('"');
       std::size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
       if (close != std::string_view::npos) {
-        return "unsupported protocol scheme " + QuoteText(lowerCase(text.substr(open + 1, close - open - 1)));
+        return "unsupported protocol scheme " + cli::Quote(lowerCase(text.substr(open + 1, close - open - 1)));
       }
       return lowerFirst(detail);
     }
@@ -423,7 +357,7 @@ HTTPResponse CurlTransport::send(const HTTPRequest& request) {
   };
 
   std::string scheme = schemeOf(request.url);
-  if (scheme != "http" && scheme != "https") throw fail("unsupported protocol scheme " + QuoteText(scheme));
+  if (scheme != "http" && scheme != "https") throw fail("unsupported protocol scheme " + cli::Quote(scheme));
   if (!hasHost(request.url)) throw fail("no Host in request URL");
 
   HeaderList headers;
@@ -433,8 +367,8 @@ HTTPResponse CurlTransport::send(const HTTPRequest& request) {
     if (!headers) headers.reset(extended);  // later appends keep the same head
   };
   for (const HTTPHeader& header : request.headers) {
-    if (!validHeaderName(header.name)) throw fail("invalid header field name " + QuoteText(header.name));
-    if (!validHeaderValue(header.value)) throw fail("invalid header field value for " + QuoteText(header.name));
+    if (!validHeaderName(header.name)) throw fail("invalid header field name " + cli::Quote(header.name));
+    if (!validHeaderValue(header.value)) throw fail("invalid header field value for " + cli::Quote(header.name));
     // "Name;" is libcurl's way of sending a header with an empty value.
     add(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
   }
@@ -492,7 +426,7 @@ std::string MethodForErrorText(std::string_view method) {
 }
 
 std::string TransportErrorText(std::string_view method, std::string_view url, std::string_view cause) {
-  return MethodForErrorText(method) + " " + QuoteText(RedactPassword(url)) + ": " + std::string(cause);
+  return MethodForErrorText(method) + " " + cli::Quote(RedactPassword(url)) + ": " + std::string(cause);
 }
 
 }  // namespace platform

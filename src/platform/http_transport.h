@@ -87,10 +87,6 @@ std::unique_ptr<HTTPTransport> NewHTTPTransport();
 // The method as the error texts show it: "Get", "Post".
 std::string MethodForErrorText(std::string_view method);
 
-// Double quotes with backslash escapes, as a %q placeholder writes a text, so
-// odd bytes stay visible and the text stays on one line.
-std::string QuoteText(std::string_view text);
-
 // The URL with the password of its user information shown as "***": a
 // password in the URL never reaches an error text.
 std::string RedactPassword(std::string_view url);
