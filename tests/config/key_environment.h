@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/environment.h"
-#include "platform/scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/run_binary.h"
 
 // A stand-in for the keychain tool, placed first on PATH. Each call is

@@ -16,6 +16,7 @@
 #include "fake/service.h"
 #include "oxlen/client.h"
 #include "oxlen/url.h"
+#include "support/scoped_env.h"
 #include "platform/environment.h"
 #include "support/run_binary.h"
 
@@ -77,24 +78,6 @@ int closedPort() {
 }
 
 // Sets or clears an environment variable for one test and puts it back after.
-class ScopedEnv {
-public:
-  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)), saved_(platform::LookupEnv(name_)) {
-    set(value);
-  }
-  ~ScopedEnv() { set(saved_); }
-
-private:
-  void set(const std::optional<std::string>& value) {
-    if (value) {
-      platform::SetEnv(name_, *value);
-    } else {
-      platform::UnsetEnv(name_);
-    }
-  }
-  std::string name_;
-  std::optional<std::string> saved_;
-};
 
 class ClientTest : public ::testing::Test {
 protected:

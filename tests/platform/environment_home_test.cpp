@@ -4,7 +4,7 @@
 
 #include "platform/environment.h"
 #include "platform/home.h"
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/run_binary.h"
 
 namespace {
