@@ -1,6 +1,5 @@
 #include "cmd/polling.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "clierrors/clierrors.h"
@@ -11,9 +10,6 @@ namespace cmd {
 namespace {
 
 constexpr std::int64_t defaultPollSeconds = 5;
-// Longer intervals than this never end before any deadline; capping keeps the
-// span within what the clock can add without overflow.
-constexpr std::int64_t maxPollSeconds = 100LL * 365 * 24 * 3600;
 
 }  // namespace
 
@@ -24,8 +20,8 @@ void printStatusLines(const oxlen::VideoStatus& status) {
 
 oxlen::VideoStatus pollVideo(const platform::Deadline& deadline, const oxlen::Client& client, const std::string& id,
                              const std::string& model, std::int64_t pollInterval) {
-  const std::int64_t seconds = pollInterval >= 1 ? std::min(pollInterval, maxPollSeconds) : defaultPollSeconds;
-  const std::chrono::seconds interval(seconds);
+  const platform::Deadline::Clock::duration interval =
+      platform::Deadline::Seconds(pollInterval >= 1 ? pollInterval : defaultPollSeconds);
   // Nothing printed yet. A first answer of -1 therefore counts as unchanged.
   std::int64_t lastPrintedProgress = -1;
 

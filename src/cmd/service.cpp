@@ -32,10 +32,7 @@ oxlen::Client requireClient() {
 
 platform::Deadline contextWithTimeout(std::int64_t seconds) {
   if (seconds < 1) seconds = 600;
-  // Spans beyond what the clock can hold are capped: they never end in practice.
-  constexpr std::int64_t maxSeconds = 100LL * 365 * 24 * 3600;
-  if (seconds > maxSeconds) seconds = maxSeconds;
-  return platform::Deadline(std::chrono::seconds(seconds));
+  return platform::Deadline(platform::Deadline::Seconds(seconds));
 }
 
 }  // namespace cmd

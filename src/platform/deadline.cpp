@@ -10,6 +10,15 @@ Deadline::Clock::time_point Deadline::Later(Clock::time_point from, Clock::durat
   return from + span;
 }
 
+Deadline::Clock::duration Deadline::Seconds(std::int64_t seconds) {
+  using Span = Clock::duration;
+  constexpr std::int64_t most = std::chrono::duration_cast<std::chrono::seconds>(Span::max()).count();
+  constexpr std::int64_t least = std::chrono::duration_cast<std::chrono::seconds>(Span::min()).count();
+  if (seconds >= most) return Span::max();
+  if (seconds <= least) return Span::min();
+  return std::chrono::seconds(seconds);
+}
+
 Deadline::Clock::duration Deadline::remaining() const {
   // Compared first, so a deadline at the clock's very beginning cannot overflow.
   auto now = Clock::now();

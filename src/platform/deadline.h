@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
@@ -31,6 +32,10 @@ public:
 
   // from + span, held at the clock's end instead of overflowing.
   static Clock::time_point Later(Clock::time_point from, Clock::duration span);
+
+  // Whole seconds as a clock span, held at the span's limit instead of
+  // overflowing (about 292 years: never reached in practice).
+  static Clock::duration Seconds(std::int64_t seconds);
 
 private:
   explicit Deadline(Clock::time_point at) : at_(at) {}

@@ -98,6 +98,14 @@ TEST(DeadlineTest, WaitEndsAtTheDeadlineOrAfterTheSpan) {
   EXPECT_FALSE(endless.expired());
   EXPECT_TRUE(endless.waitFor(milliseconds(1)));
   EXPECT_TRUE(Deadline(Deadline::Clock::duration::min()).expired());
+  EXPECT_EQ(Deadline(Deadline::Clock::duration::min()).remaining(), Deadline::Clock::duration::zero());
+
+  // Whole seconds beyond what the span can count are held at its limits.
+  EXPECT_EQ(Deadline::Seconds(600), std::chrono::seconds(600));
+  EXPECT_EQ(Deadline::Seconds(INT64_MAX), Deadline::Clock::duration::max());
+  EXPECT_EQ(Deadline::Seconds(9'300'000'000), Deadline::Clock::duration::max());
+  EXPECT_EQ(Deadline::Seconds(INT64_MIN), Deadline::Clock::duration::min());
+  EXPECT_FALSE(Deadline(Deadline::Seconds(INT64_MAX)).expired());
 }
 
 }  // namespace
