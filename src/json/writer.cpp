@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "json/utf8.h"
 #include "platform/files.h"
 
 namespace json {
@@ -12,40 +13,11 @@ namespace {
 constexpr std::size_t kPiece = 64 * 1024;
 constexpr char kHex[] = "0123456789abcdef";
 
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when the byte there
-// does not start one.
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i);
-  std::size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + need >= s.size()) return 0;
-  for (std::size_t k = 1; k <= need; ++k) {
-    unsigned char b = byte(i + k);
-    if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
-  }
-  return need + 1;
-}
-
 // Appends the escaped form of the character at raw[i]; returns its length in raw.
 std::size_t escapeOne(std::string& out, std::string_view raw, std::size_t i) {
   unsigned char c = static_cast<unsigned char>(raw[i]);
   if (c >= 0x80) {
-    std::size_t n = utf8SequenceLength(raw, i);
+    std::size_t n = UTF8SequenceLength(raw, i);
     if (n == 0) {
       out += "\\ufffd";
       return 1;

@@ -6,6 +6,7 @@
 
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
+#include "json/utf8.h"
 #include "oxlen/json_upload.h"
 #include "oxlen/url.h"
 
@@ -25,7 +26,9 @@ Client NewClient(std::string baseURL, std::string apiKey) {
 
 std::string parseErrorMessage(long status, std::string_view body) {
   std::string prefix = "Oxlen API HTTP " + std::to_string(status);
-  nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+  // Bytes that are not UTF-8 read as U+FFFD, as in a successful reply.
+  nlohmann::json parsed = json::ValidUTF8(body) ? nlohmann::json::parse(body, nullptr, false)
+                                                : nlohmann::json::parse(json::ReplaceInvalidUTF8(body), nullptr, false);
   if (parsed.is_object()) {
     for (const char* name : {"message", "error", "detail"}) {
       auto member = parsed.find(name);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "json/utf8.h"
 #include "json/value.h"
 
 namespace oxlen {
@@ -52,6 +53,8 @@ std::string parserText(const std::exception& error) {
 Document parseDocument(std::string_view text) {
   checkNesting(text);
   try {
+    // A stray byte that is not UTF-8 reads as U+FFFD rather than failing the whole reply.
+    if (!json::ValidUTF8(text)) return Document::parse(json::ReplaceInvalidUTF8(text));
     return Document::parse(text);
   } catch (const nlohmann::json::exception& error) {
     throw DecodeError(parserText(error));

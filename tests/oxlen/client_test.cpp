@@ -180,6 +180,7 @@ TEST(ParseErrorMessageTest, PicksTheFirstNonEmptyStringMemberElseTheRawBody) {
       {400, R"({"message":"a"} trailing)", R"(Oxlen API HTTP 400: {"message":"a"} trailing)"},
       {400, "  spaced \n", "Oxlen API HTTP 400:   spaced \n"},
       {502, "", "Oxlen API HTTP 502"},
+      {429, "{\"message\":\"slow \xff down\"}", "Oxlen API HTTP 429: slow \xef\xbf\xbd down"},
   };
   for (const Case& c : cases) EXPECT_EQ(parseErrorMessage(c.status, c.body), c.message) << c.body;
 }

@@ -107,6 +107,14 @@ TEST(DecodeTest, NullsLeaveFieldsEmptyAndATopLevelNullLeavesTheRecordEmpty) {
   EXPECT_EQ(decodeStatus(" \n{}\t").Status, "");
 }
 
+TEST(DecodeTest, BytesThatAreNotUTF8ReadAsReplacementCharacters) {
+  VideoStatus status;
+  DecodeJSON("{\"status\":\"in_progress\",\"error\":\"bad \xff byte\",\"url\":\"u\xc3\"}", status);
+  EXPECT_EQ(status.Status, "in_progress");
+  EXPECT_EQ(status.FailureReason(), "bad \xef\xbf\xbd byte");
+  EXPECT_EQ(status.URL, "u\xef\xbf\xbd");
+}
+
 TEST(DecodeTest, WrongTypesAndTrailingTextFailTheDecode) {
   const char* failures[] = {
       R"({"seconds":8})",
