@@ -33,13 +33,13 @@ std::string lowerCaseHex(const std::string& bytes) {
 }
 
 platform::ProcessResult runSecurity(std::vector<std::string> args, std::string input, platform::ChildOutput output) {
-  platform::ProcessSpec spec;
-  spec.Program = securityTool;
-  spec.Args = std::move(args);
-  spec.Stdin = std::move(input);
-  spec.Stdout = output;
-  spec.Stderr = output;
-  return platform::RunProcess(spec);
+  platform::ProcessSpec launch;
+  launch.Program = securityTool;
+  launch.Args = std::move(args);
+  launch.Stdin = std::move(input);
+  launch.Stdout = output;
+  launch.Stderr = output;
+  return platform::RunProcess(launch);
 }
 
 void requireSuccess(const platform::ProcessResult& result, const std::string& operation) {

@@ -55,7 +55,7 @@ struct ProcessResult {
 // Throws std::system_error when the program is not found (a code equal to
 // std::errc::no_such_file_or_directory) or cannot be started. A non-zero exit
 // is not an error here: the caller judges the result.
-ProcessResult RunProcess(const ProcessSpec& spec);
+ProcessResult RunProcess(const ProcessSpec& launch);
 
 // The path RunProcess would start for `program`; throws like RunProcess when
 // there is none.

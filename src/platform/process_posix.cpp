@@ -180,16 +180,16 @@ private:
   std::string text_;
 };
 
-std::vector<std::string> childEnvironment(const ProcessSpec& spec) {
+std::vector<std::string> childEnvironment(const ProcessSpec& launch) {
   std::vector<std::string> entries;
-  if (spec.Environment) {
-    entries = *spec.Environment;
+  if (launch.Environment) {
+    entries = *launch.Environment;
   } else {
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
       entries.emplace_back(*entry);
     }
   }
-  for (const auto& [name, value] : spec.EnvChanges) {
+  for (const auto& [name, value] : launch.EnvChanges) {
     std::string prefix = name + "=";
     std::erase_if(entries, [&](const std::string& entry) { return entry.starts_with(prefix); });
     if (value) {
@@ -336,15 +336,15 @@ std::string FindProgram(const std::string& program) {
   throw ProgramNotFound(program);
 }
 
-ProcessResult RunProcess(const ProcessSpec& spec) {
-  std::string path = FindProgram(spec.Program);
+ProcessResult RunProcess(const ProcessSpec& launch) {
+  std::string path = FindProgram(launch.Program);
 
   std::vector<std::string> argumentTexts;
-  argumentTexts.reserve(spec.Args.size() + 1);
-  argumentTexts.push_back(spec.Program);
-  argumentTexts.insert(argumentTexts.end(), spec.Args.begin(), spec.Args.end());
+  argumentTexts.reserve(launch.Args.size() + 1);
+  argumentTexts.push_back(launch.Program);
+  argumentTexts.insert(argumentTexts.end(), launch.Args.begin(), launch.Args.end());
   std::vector<char*> argv = pointersTo(argumentTexts);
-  std::vector<std::string> environmentTexts = childEnvironment(spec);
+  std::vector<std::string> environmentTexts = childEnvironment(launch);
   std::vector<char*> envp = pointersTo(environmentTexts);
 
   Descriptor childInput;
@@ -353,7 +353,7 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
   Descriptor input;   // our end of the child's standard input
   Descriptor output;  // our end of the child's standard output
   Descriptor errors;  // our end of the child's standard error
-  if (spec.Stdin.empty()) {
+  if (launch.Stdin.empty()) {
     childInput = openNullDevice();
   } else {
     Pipe pipe = makePipe();
@@ -369,13 +369,13 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
       ourEnd = std::move(pipe.read);
     }
   };
-  prepareOutput(spec.Stdout, childOutput, output);
-  prepareOutput(spec.Stderr, childErrors, errors);
+  prepareOutput(launch.Stdout, childOutput, output);
+  prepareOutput(launch.Stderr, childErrors, errors);
   childInput = aboveStandardStreams(std::move(childInput));
   childOutput = aboveStandardStreams(std::move(childOutput));
   childErrors = aboveStandardStreams(std::move(childErrors));
   Pipe report = makePipe();
-  const char* directory = spec.WorkingDirectory.empty() ? nullptr : spec.WorkingDirectory.c_str();
+  const char* directory = launch.WorkingDirectory.empty() ? nullptr : launch.WorkingDirectory.c_str();
 
   pid_t pid = ::fork();
   if (pid < 0) {
@@ -399,13 +399,13 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
   if (got == static_cast<ssize_t>(sizeof failure)) {
     (void)child.wait();
     if (failure.stage == 1) {
-      throw SystemError(failure.error, "chdir " + spec.WorkingDirectory);
+      throw SystemError(failure.error, "chdir " + launch.WorkingDirectory);
     }
     throw SystemError(failure.error, "start " + path);
   }
 
   ProcessResult result;
-  exchange(spec.Program, input, spec.Stdin, output, result.Stdout, errors, result.Stderr);
+  exchange(launch.Program, input, launch.Stdin, output, result.Stdout, errors, result.Stderr);
   int status = child.wait();
   if (WIFSIGNALED(status)) {
     result.Signal = WTERMSIG(status);

@@ -13,11 +13,11 @@
 namespace {
 
 platform::ProcessSpec shell(const std::string& script, std::vector<std::string> args = {}) {
-  platform::ProcessSpec spec;
-  spec.Program = "sh";
-  spec.Args = {"-c", script, "sh"};
-  spec.Args.insert(spec.Args.end(), args.begin(), args.end());
-  return spec;
+  platform::ProcessSpec launch;
+  launch.Program = "sh";
+  launch.Args = {"-c", script, "sh"};
+  launch.Args.insert(launch.Args.end(), args.begin(), args.end());
+  return launch;
 }
 
 void expectNoChildLeft() {
@@ -52,16 +52,16 @@ TEST(RunProcess, ReportsExitStatusAndSignal) {
 }
 
 TEST(RunProcess, EmptyInputIsEndOfInputNotTheTerminal) {
-  platform::ProcessSpec spec = shell("cat; echo done");
-  platform::ProcessResult result = platform::RunProcess(spec);
+  platform::ProcessSpec launch = shell("cat; echo done");
+  platform::ProcessResult result = platform::RunProcess(launch);
   EXPECT_EQ(result.Stdout, "done\n");
 }
 
 TEST(RunProcess, DiscardedOutputIsNotCollected) {
-  platform::ProcessSpec spec = shell("echo out; echo err >&2");
-  spec.Stdout = platform::ChildOutput::Discard;
-  spec.Stderr = platform::ChildOutput::Discard;
-  platform::ProcessResult result = platform::RunProcess(spec);
+  platform::ProcessSpec launch = shell("echo out; echo err >&2");
+  launch.Stdout = platform::ChildOutput::Discard;
+  launch.Stderr = platform::ChildOutput::Discard;
+  platform::ProcessResult result = platform::RunProcess(launch);
   EXPECT_TRUE(result.Succeeded());
   EXPECT_EQ(result.Stdout, "");
   EXPECT_EQ(result.Stderr, "");
@@ -74,9 +74,9 @@ TEST(RunProcess, LargeInputAndOutputOnBothStreamsDoNotDeadlock) {
   for (int i = 0; input.size() < (3 << 20); ++i) {
     input += std::to_string(i) + "\n";
   }
-  platform::ProcessSpec spec = shell("head -c 3000000 /dev/zero | tr '\\0' e >&2; cat; head -c 2000000 /dev/zero >&2");
-  spec.Stdin = input;
-  platform::ProcessResult result = platform::RunProcess(spec);
+  platform::ProcessSpec launch = shell("head -c 3000000 /dev/zero | tr '\\0' e >&2; cat; head -c 2000000 /dev/zero >&2");
+  launch.Stdin = input;
+  platform::ProcessResult result = platform::RunProcess(launch);
   EXPECT_TRUE(result.Succeeded()) << result.StatusText();
   EXPECT_EQ(result.Stdout, input);
   EXPECT_EQ(result.Stderr.size(), 5000000u);
@@ -84,9 +84,9 @@ TEST(RunProcess, LargeInputAndOutputOnBothStreamsDoNotDeadlock) {
 }
 
 TEST(RunProcess, ChildThatStopsReadingDoesNotEndTheCaller) {
-  platform::ProcessSpec spec = shell("head -c 1 >/dev/null; exit 4");
-  spec.Stdin = std::string(8 << 20, 'x');
-  platform::ProcessResult result = platform::RunProcess(spec);
+  platform::ProcessSpec launch = shell("head -c 1 >/dev/null; exit 4");
+  launch.Stdin = std::string(8 << 20, 'x');
+  platform::ProcessResult result = platform::RunProcess(launch);
   EXPECT_EQ(result.ExitCode, 4);
   expectNoChildLeft();
 }
@@ -94,9 +94,9 @@ TEST(RunProcess, ChildThatStopsReadingDoesNotEndTheCaller) {
 TEST(RunProcess, EnvironmentChangesAndWholesaleReplacement) {
   ScopedEnv inherited("OXLEN_TEST_INHERITED", "yes");
   ScopedEnv removed("OXLEN_TEST_REMOVED", "present");
-  platform::ProcessSpec spec = shell("printf '%s|%s|%s' \"$OXLEN_TEST_INHERITED\" \"${OXLEN_TEST_REMOVED-unset}\" \"$OXLEN_TEST_ADDED\"");
-  spec.EnvChanges = {{"OXLEN_TEST_REMOVED", std::nullopt}, {"OXLEN_TEST_ADDED", "a b=c"}};
-  EXPECT_EQ(platform::RunProcess(spec).Stdout, "yes|unset|a b=c");
+  platform::ProcessSpec launch = shell("printf '%s|%s|%s' \"$OXLEN_TEST_INHERITED\" \"${OXLEN_TEST_REMOVED-unset}\" \"$OXLEN_TEST_ADDED\"");
+  launch.EnvChanges = {{"OXLEN_TEST_REMOVED", std::nullopt}, {"OXLEN_TEST_ADDED", "a b=c"}};
+  EXPECT_EQ(platform::RunProcess(launch).Stdout, "yes|unset|a b=c");
 
   platform::ProcessSpec whole;
   whole.Program = "/usr/bin/env";
@@ -107,17 +107,17 @@ TEST(RunProcess, EnvironmentChangesAndWholesaleReplacement) {
 
 TEST(RunProcess, RunsInTheGivenWorkingDirectory) {
   support::TempDir dir;
-  platform::ProcessSpec spec = shell("pwd -P");
-  spec.WorkingDirectory = dir.path();
-  EXPECT_EQ(platform::RunProcess(spec).Stdout, std::filesystem::canonical(dir.path()).string() + "\n");
+  platform::ProcessSpec launch = shell("pwd -P");
+  launch.WorkingDirectory = dir.path();
+  EXPECT_EQ(platform::RunProcess(launch).Stdout, std::filesystem::canonical(dir.path()).string() + "\n");
 
-  spec.WorkingDirectory = dir.path() + "/missing";
+  launch.WorkingDirectory = dir.path() + "/missing";
   try {
-    platform::RunProcess(spec);
+    platform::RunProcess(launch);
     FAIL() << "no error";
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
-    EXPECT_STREQ(error.what(), ("chdir " + spec.WorkingDirectory + ": no such file or directory").c_str());
+    EXPECT_STREQ(error.what(), ("chdir " + launch.WorkingDirectory + ": no such file or directory").c_str());
   }
   expectNoChildLeft();
 }
@@ -129,9 +129,9 @@ TEST(FindProgram, SearchesOnlyAbsolutePathEntries) {
   {
     ScopedEnv path("PATH", "/nonexistent::" + dir.path() + "/bin:/usr/bin:/bin");
     EXPECT_EQ(platform::FindProgram("oxlen-test-tool"), tool);
-    platform::ProcessSpec spec;
-    spec.Program = "oxlen-test-tool";
-    EXPECT_EQ(platform::RunProcess(spec).Stdout, "found\n");
+    platform::ProcessSpec launch;
+    launch.Program = "oxlen-test-tool";
+    EXPECT_EQ(platform::RunProcess(launch).Stdout, "found\n");
   }
   // A relative entry would let the working directory choose the program.
   const auto previous = std::filesystem::current_path();
@@ -146,10 +146,10 @@ TEST(RunProcess, MissingProgramIsANotFoundError) {
   dir.write("bin/oxlen-test-plain", "not executable", 0644);
   ScopedEnv path("PATH", dir.path() + "/bin");
   for (const std::string program : {"oxlen-test-absent", "oxlen-test-plain"}) {
-    platform::ProcessSpec spec;
-    spec.Program = program;
+    platform::ProcessSpec launch;
+    launch.Program = program;
     try {
-      platform::RunProcess(spec);
+      platform::RunProcess(launch);
       FAIL() << "no error for " << program;
     } catch (const std::system_error& error) {
       EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);

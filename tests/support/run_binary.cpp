@@ -64,17 +64,17 @@ RunResult Run(const std::vector<std::string>& args, const Env& env) {
 }
 
 RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
-  platform::ProcessSpec spec;
+  platform::ProcessSpec launch;
 #ifdef OXLEN_BINARY
-  spec.Program = options.program.empty() ? OXLEN_BINARY : options.program;
+  launch.Program = options.program.empty() ? OXLEN_BINARY : options.program;
 #else
-  spec.Program = options.program;
+  launch.Program = options.program;
 #endif
-  spec.Args = args;
-  spec.Stdin = options.stdinData;
-  spec.Environment = childEnvironment(options.env);
-  spec.WorkingDirectory = options.cwd;
-  platform::ProcessResult ended = platform::RunProcess(spec);
+  launch.Args = args;
+  launch.Stdin = options.stdinData;
+  launch.Environment = childEnvironment(options.env);
+  launch.WorkingDirectory = options.cwd;
+  platform::ProcessResult ended = platform::RunProcess(launch);
   RunResult result;
   result.exit = ended.Signal ? 128 + ended.Signal : ended.ExitCode;
   result.out = std::move(ended.Stdout);
