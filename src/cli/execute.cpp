@@ -36,10 +36,11 @@ bool takesNextWord(const OptionSet& options, const std::string& word) {
   return word.size() == 2 && word[0] == '-' && !isSwitchLettered(options, word[1]);
 }
 
-// The words that may name commands, with options and their values left out.
-std::vector<std::string> commandWords(const Command& command, const std::vector<std::string>& words) {
+// Where the words that may name commands stand, with options and their
+// values passed over; the walk stops at "--".
+std::vector<std::size_t> commandWordPositions(const Command& command, const std::vector<std::string>& words) {
   const OptionSet options = command.MergedOptions();
-  std::vector<std::string> found;
+  std::vector<std::size_t> found;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word == "--") {
@@ -50,8 +51,17 @@ std::vector<std::string> commandWords(const Command& command, const std::vector<
       continue;
     }
     if (!word.empty() && word[0] != '-') {
-      found.push_back(word);
+      found.push_back(i);
     }
+  }
+  return found;
+}
+
+// The words that may name commands, with options and their values left out.
+std::vector<std::string> commandWords(const Command& command, const std::vector<std::string>& words) {
+  std::vector<std::string> found;
+  for (std::size_t i : commandWordPositions(command, words)) {
+    found.push_back(words[i]);
   }
   return found;
 }
@@ -59,17 +69,8 @@ std::vector<std::string> commandWords(const Command& command, const std::vector<
 // words without the first command word equal to name.
 std::vector<std::string> withoutCommandWord(const Command& command, const std::vector<std::string>& words,
                                             const std::string& name) {
-  const OptionSet options = command.MergedOptions();
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (word == "--") {
-      break;
-    }
-    if (takesNextWord(options, word)) {
-      ++i;
-      continue;
-    }
-    if ((word.empty() || word[0] != '-') && word == name) {
+  for (std::size_t i : commandWordPositions(command, words)) {
+    if (words[i] == name) {
       std::vector<std::string> rest(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(i));
       rest.insert(rest.end(), words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
       return rest;
