@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "oxlen/base64.h"
-#include "oxlen/text_buffer.h"
 #include "oxlen/url.h"
 #include "platform/files.h"
+#include "platform/large_text.h"
 
 namespace oxlen {
 
@@ -77,7 +77,7 @@ void appendFileAsBase64(const std::string& path, std::string& out) {
   if (!file) throw platform::SystemError(errno != 0 ? errno : ENOENT, "open " + path);
   std::error_code sizeError;
   auto size = std::filesystem::file_size(path, sizeError);
-  if (!sizeError) ReserveLargeText(out, static_cast<std::size_t>(Base64Encoder::EncodedLength(size)));
+  if (!sizeError) platform::ReserveLargeText(out, static_cast<std::size_t>(Base64Encoder::EncodedLength(size)));
 
   auto chunk = std::make_unique<char[]>(kReadChunk);
   Base64Encoder encoder(out);

@@ -1,7 +1,7 @@
-#include "oxlen/text_buffer.h"
+#include "platform/large_text.h"
 
-namespace oxlen {
+namespace platform {
 
 void ReserveLargeText(std::string& text, std::size_t size) { text.reserve(text.size() + size); }
 
-}  // namespace oxlen
+}  // namespace platform

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace oxlen {
+namespace platform {
 
 // Reserves room for size more bytes at the end of text. For a large
 // reservation it asks the system to back the memory with large pages and to
@@ -11,4 +11,4 @@ namespace oxlen {
 // than encoding them.
 void ReserveLargeText(std::string& text, std::size_t size);
 
-}  // namespace oxlen
+}  // namespace platform

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "oxlen/text_buffer.h"
+#include "platform/large_text.h"
 
-namespace oxlen {
+namespace platform {
 
 namespace {
 
@@ -32,4 +32,4 @@ void ReserveLargeText(std::string& text, std::size_t size) {
 #endif
 }
 
-}  // namespace oxlen
+}  // namespace platform
