@@ -217,13 +217,12 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
   }
 
   std::string temporaryName = JoinPath({directoryOf(target), "." + baseOf(target) + ".tmp-XXXXXX"});
-  int fd = ::mkstemp(temporaryName.data());
+  int fd = ::mkostemp(temporaryName.data(), O_CLOEXEC);
   if (fd < 0) {
     throw SystemError(errno, "open " + target);
   }
   FileDescriptor file(fd);
   TemporaryFile temporary(temporaryName);
-  ::fcntl(file.get(), F_SETFD, FD_CLOEXEC);
 
   WriteAll(file.get(), data, target);
   if (::fchmod(file.get(), mode) != 0) {
