@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "cli/parse_error.h"
-#include "cli/quoting.h"
+#include "text/quoting.h"
 
 namespace cli {
 
@@ -21,7 +21,7 @@ void ArgRule::Check(const Command& command, const std::vector<std::string>& args
       return;
     case Kind::None:
       if (!args.empty()) {
-        throw ParseError("unknown command " + Quote(args[0]) + " for " + Quote(command.Path()));
+        throw ParseError("unknown command " + text::Quote(args[0]) + " for " + text::Quote(command.Path()));
       }
       return;
     case Kind::Exact:

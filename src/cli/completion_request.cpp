@@ -1,4 +1,4 @@
-#include <cstdlib>
+#include <optional>
 #include <ostream>
 
 #include "cli/builtin_commands.h"
@@ -6,6 +6,7 @@
 #include "cli/option_parser.h"
 #include "cli/parse_error.h"
 #include "cli/value_readers.h"
+#include "platform/environment.h"
 
 namespace cli {
 
@@ -146,9 +147,10 @@ bool descriptionsWanted(const Command& request) {
   if (request.CalledAs() == CompletionRequestNoDescName) {
     return false;
   }
-  const char* setting = std::getenv((upperSnake(request.Root().Name()) + "_COMPLETION_DESCRIPTIONS").c_str());
+  const std::optional<std::string> setting =
+      platform::LookupEnv(upperSnake(request.Root().Name()) + "_COMPLETION_DESCRIPTIONS");
   bool wanted = true;
-  if (setting != nullptr && TryReadSwitch(setting, wanted)) {
+  if (setting && TryReadSwitch(*setting, wanted)) {
     return wanted;
   }
   return true;

@@ -7,8 +7,8 @@
 #include "cli/help.h"
 #include "cli/option_parser.h"
 #include "cli/parse_error.h"
-#include "cli/quoting.h"
 #include "cli/suggestions.h"
+#include "text/quoting.h"
 
 namespace cli {
 
@@ -156,7 +156,7 @@ FoundCommand FindCommand(Command& root, const std::vector<std::string>& words) {
       !current->Children().empty()) {
     const std::vector<std::string> stray = commandWords(*current, rest);
     if (!stray.empty()) {
-      throw ParseError("unknown command " + Quote(stray.front()) + " for " + Quote(current->Path()) +
+      throw ParseError("unknown command " + text::Quote(stray.front()) + " for " + text::Quote(current->Path()) +
                        SuggestionText(suggestionsFor(*current, stray.front())));
     }
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/quoting.h"
+#include "text/quoting.h"
 
 namespace cli {
 
@@ -51,7 +51,7 @@ std::string OptionUsages(const OptionSet& options) {
     }
     line.text = option->Help();
     if (!option->DefaultIsEmpty()) {
-      line.text += option->Kind() == OptionKind::Text ? " (default " + Quote(option->DefaultText()) + ")"
+      line.text += option->Kind() == OptionKind::Text ? " (default " + text::Quote(option->DefaultText()) + ")"
                                                       : " (default " + option->DefaultText() + ")";
     }
     headWidth = std::max(headWidth, line.head.size());

@@ -4,7 +4,7 @@
 #include "cli/execute.h"
 #include "cli/help.h"
 #include "cli/parse_error.h"
-#include "cli/quoting.h"
+#include "text/quoting.h"
 
 namespace cli {
 
@@ -19,7 +19,7 @@ void showHelpTopic(const Invocation& invocation) {
     // Words that lead nowhere are reported as an unknown topic below.
   }
   if (topic == nullptr) {
-    invocation.err << "Unknown help topic " << QuoteListBackquoted(invocation.args) << "\n";
+    invocation.err << "Unknown help topic " << text::QuoteListBackquoted(invocation.args) << "\n";
     invocation.err << UsageBlock(root);
     return;
   }

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "cli/parse_error.h"
-#include "cli/quoting.h"
 #include "cli/value_readers.h"
+#include "text/quoting.h"
 
 namespace cli {
 
@@ -95,7 +95,7 @@ void Option::Set(std::string_view value) {
       (*list)->emplace_back(value);
     }
   } catch (const ValueError& e) {
-    throw ParseError("invalid argument " + Quote(value) + " for " + Quote(Spelling()) + " flag: " + e.what());
+    throw ParseError("invalid argument " + text::Quote(value) + " for " + text::Quote(Spelling()) + " flag: " + e.what());
   }
   changed_ = true;
 }

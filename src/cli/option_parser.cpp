@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "cli/parse_error.h"
-#include "cli/quoting.h"
+#include "text/quoting.h"
 
 namespace cli {
 
@@ -84,7 +84,7 @@ private:
           result_.helpRequested = true;
           return true;
         }
-        throw ParseError("unknown shorthand flag: " + QuoteRune(static_cast<unsigned char>(letter)) + " in -" +
+        throw ParseError("unknown shorthand flag: " + text::QuoteRune(static_cast<unsigned char>(letter)) + " in -" +
                          std::string(letters));
       }
       std::string_view rest = letters.substr(1);
@@ -101,7 +101,7 @@ private:
         words_.pop_front();
         option->Set(next);
       } else {
-        throw ParseError("flag needs an argument: " + QuoteRune(static_cast<unsigned char>(letter)) + " in -" +
+        throw ParseError("flag needs an argument: " + text::QuoteRune(static_cast<unsigned char>(letter)) + " in -" +
                          std::string(letters));
       }
       letters = rest;

@@ -4,18 +4,18 @@
 #include <string>
 
 #include "cli/parse_error.h"
-#include "cli/quoting.h"
+#include "text/quoting.h"
 
 namespace cli {
 
 namespace {
 
 ValueError syntaxError(std::string_view function, std::string_view text) {
-  return ValueError("strconv." + std::string(function) + ": parsing " + Quote(text) + ": invalid syntax");
+  return ValueError("strconv." + std::string(function) + ": parsing " + text::Quote(text) + ": invalid syntax");
 }
 
 ValueError rangeError(std::string_view function, std::string_view text) {
-  return ValueError("strconv." + std::string(function) + ": parsing " + Quote(text) + ": value out of range");
+  return ValueError("strconv." + std::string(function) + ": parsing " + text::Quote(text) + ": value out of range");
 }
 
 char lower(char c) { return static_cast<char>(c | ('x' - 'X')); }
@@ -158,7 +158,7 @@ bool TryReadSwitch(std::string_view text, bool& value) {
 bool ReadSwitch(std::string_view text) {
   bool value = false;
   if (!TryReadSwitch(text, value)) {
-    throw ValueError("strconv.ParseBool: parsing " + Quote(text) + ": invalid syntax");
+    throw ValueError("strconv.ParseBool: parsing " + text::Quote(text) + ": invalid syntax");
   }
   return value;
 }

@@ -6,13 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/completion_candidates.h"
-#include "cli/quoting.h"
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
 #include "cmd/root.h"
 #include "cmd/service.h"
 #include "oxlen/media.h"
 #include "oxlen/records.h"
+#include "text/quoting.h"
 
 namespace cmd {
 
@@ -31,7 +31,7 @@ void validateImageOptions(const imageGenerateOptions& options) {
                                 "pass --size, for example 1024x768");
   }
   if (options.Model != "oxlen-image-2.1-flash" && options.Model != "oxlen-image-2.0-flash") {
-    throw clierrors::Validation("invalid_model", "unsupported image model " + cli::Quote(options.Model), "--model",
+    throw clierrors::Validation("invalid_model", "unsupported image model " + text::Quote(options.Model), "--model",
                                 "use oxlen-image-2.1-flash or oxlen-image-2.0-flash");
   }
 }

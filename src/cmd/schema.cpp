@@ -1,10 +1,10 @@
 #include "cmd/schema.h"
 
 #include "cli/completion_candidates.h"
-#include "cli/quoting.h"
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
 #include "schema/schema.h"
+#include "text/quoting.h"
 
 namespace cmd {
 
@@ -23,7 +23,7 @@ void runSchema(const std::string& name) {
   } else if (name == "video.generate") {
     described = schema::VideoGenerate();
   } else {
-    throw clierrors::Validation("unknown_schema", "unknown schema " + cli::Quote(name), "command",
+    throw clierrors::Validation("unknown_schema", "unknown schema " + text::Quote(name), "command",
                                 "use image.generate or video.generate");
   }
   printJSON([&](json::Writer& w) { schema::WriteJSON(w, described); });

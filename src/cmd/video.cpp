@@ -5,13 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/completion_candidates.h"
-#include "cli/quoting.h"
 #include "clierrors/clierrors.h"
 #include "cmd/image.h"
 #include "cmd/output.h"
 #include "cmd/polling.h"
 #include "cmd/root.h"
 #include "cmd/service.h"
+#include "text/quoting.h"
 
 namespace cmd {
 
@@ -82,7 +82,7 @@ void validateVideoOptions(std::int64_t numFrames, std::int64_t frameRate, const 
   }
   if (mode.empty()) return;
   if (mode != "keyframes") {
-    throw clierrors::Validation("invalid_mode", "unsupported video mode " + cli::Quote(mode), "--mode",
+    throw clierrors::Validation("invalid_mode", "unsupported video mode " + text::Quote(mode), "--mode",
                                 "use --mode keyframes or omit --mode");
   }
   if (imageCount < 2) {

@@ -5,6 +5,7 @@
 
 #include "config/config.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 
 namespace config {
 
@@ -13,35 +14,6 @@ namespace {
 constexpr std::string_view keyPrefix = "api_key:";
 constexpr unsigned directoryMode = 0700;
 constexpr unsigned newFileMode = 0600;
-
-struct Rune {
-  char32_t value;  // U+FFFD for a byte that starts no valid sequence
-  std::size_t width;
-};
-
-Rune decodeRune(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) {
-    return {lead, 1};
-  }
-  std::size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (width == 0 || lead > 0xF4 || at + width > text.size()) {
-    return {0xFFFD, 1};
-  }
-  char32_t value = lead & (0x7F >> width);
-  for (std::size_t i = 1; i < width; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      return {0xFFFD, 1};
-    }
-    value = (value << 6) | (byte(at + i) & 0x3F);
-  }
-  static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < smallest[width] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return {0xFFFD, 1};
-  }
-  return {value, width};
-}
 
 bool isUnicodeSpace(char32_t c) {
   switch (c) {
@@ -72,8 +44,8 @@ std::string_view trimSpace(std::string_view text) {
   std::size_t end = 0;
   bool seenNonSpace = false;
   for (std::size_t at = 0; at < text.size();) {
-    Rune rune = decodeRune(text, at);
-    if (!isUnicodeSpace(rune.value)) {
+    const text::DecodedRune rune = text::DecodeRune(text.substr(at));
+    if (!isUnicodeSpace(rune.rune)) {
       if (!seenNonSpace) {
         begin = at;
         seenNonSpace = true;

@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 
-#include "json/utf8.h"
 #include "platform/files.h"
+#include "text/utf8.h"
 
 namespace json {
 
@@ -17,7 +17,7 @@ constexpr char kHex[] = "0123456789abcdef";
 std::size_t escapeOne(std::string& out, std::string_view raw, std::size_t i) {
   unsigned char c = static_cast<unsigned char>(raw[i]);
   if (c >= 0x80) {
-    std::size_t n = UTF8SequenceLength(raw, i);
+    std::size_t n = text::UTF8SequenceLength(raw, i);
     if (n == 0) {
       out += "\\ufffd";
       return 1;

@@ -6,9 +6,9 @@
 
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
-#include "json/utf8.h"
 #include "oxlen/json_upload.h"
 #include "oxlen/url.h"
+#include "text/utf8.h"
 
 namespace oxlen {
 
@@ -27,8 +27,8 @@ Client NewClient(std::string baseURL, std::string apiKey) {
 std::string parseErrorMessage(long status, std::string_view body) {
   std::string prefix = "Oxlen API HTTP " + std::to_string(status);
   // Bytes that are not UTF-8 read as U+FFFD, as in a successful reply.
-  nlohmann::json parsed = json::ValidUTF8(body) ? nlohmann::json::parse(body, nullptr, false)
-                                                : nlohmann::json::parse(json::ReplaceInvalidUTF8(body), nullptr, false);
+  nlohmann::json parsed = text::ValidUTF8(body) ? nlohmann::json::parse(body, nullptr, false)
+                                                : nlohmann::json::parse(text::ReplaceInvalidUTF8(body), nullptr, false);
   if (parsed.is_object()) {
     for (const char* name : {"message", "error", "detail"}) {
       auto member = parsed.find(name);

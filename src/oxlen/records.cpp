@@ -4,8 +4,8 @@
 #include <functional>
 #include <limits>
 
-#include "json/utf8.h"
 #include "json/value.h"
+#include "text/utf8.h"
 
 namespace oxlen {
 
@@ -54,7 +54,7 @@ Document parseDocument(std::string_view text) {
   checkNesting(text);
   try {
     // A stray byte that is not UTF-8 reads as U+FFFD rather than failing the whole reply.
-    if (!json::ValidUTF8(text)) return Document::parse(json::ReplaceInvalidUTF8(text));
+    if (!text::ValidUTF8(text)) return Document::parse(text::ReplaceInvalidUTF8(text));
     return Document::parse(text);
   } catch (const nlohmann::json::exception& error) {
     throw DecodeError(parserText(error));

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "cli/quoting.h"
 #include "platform/http_transport.h"
+#include "text/quoting.h"
 
 namespace oxlen {
 
@@ -41,18 +41,18 @@ void checkEscapes(std::string_view text, Part part) {
     char c = text[i];
     if (c == '%') {
       if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) {
-        throw Reason("invalid URL escape " + cli::Quote(text.substr(i, 3)));
+        throw Reason("invalid URL escape " + text::Quote(text.substr(i, 3)));
       }
       // In a host only escapes of non-ASCII bytes (and "%25" of an IPv6 zone) mean something.
       if (part == Part::Host && hexValue(text[i + 1]) < 8 && text.substr(i, 3) != "%25") {
-        throw Reason("invalid URL escape " + cli::Quote(text.substr(i, 3)));
+        throw Reason("invalid URL escape " + text::Quote(text.substr(i, 3)));
       }
       i += 3;
       continue;
     }
     unsigned char byte = static_cast<unsigned char>(c);
     if (part == Part::Host && byte < 0x80 && !allowedInHost(byte)) {
-      throw Reason("invalid character " + cli::Quote(text.substr(i, 1)) + " in host name");
+      throw Reason("invalid character " + text::Quote(text.substr(i, 1)) + " in host name");
     }
     ++i;
   }
@@ -69,10 +69,10 @@ void checkHost(std::string_view host) {
     std::size_t close = host.rfind(']');
     if (close == std::string_view::npos) throw Reason("missing ']' in host");
     std::string_view port = host.substr(close + 1);
-    if (!validOptionalPort(port)) throw Reason("invalid port " + cli::Quote(port) + " after host");
+    if (!validOptionalPort(port)) throw Reason("invalid port " + text::Quote(port) + " after host");
   } else if (std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
     std::string_view port = host.substr(colon);
-    if (!validOptionalPort(port)) throw Reason("invalid port " + cli::Quote(port) + " after host");
+    if (!validOptionalPort(port)) throw Reason("invalid port " + text::Quote(port) + " after host");
   }
   checkEscapes(host, Part::Host);
 }
@@ -187,14 +187,14 @@ URL ParseURL(std::string_view text) {
   try {
     url = parseWithoutFragment(withoutFragment);
   } catch (const Reason& reason) {
-    throw URLParseError("parse " + cli::Quote(platform::RedactPassword(withoutFragment)) + ": " + reason.what());
+    throw URLParseError("parse " + text::Quote(platform::RedactPassword(withoutFragment)) + ": " + reason.what());
   }
   if (withoutFragment.size() < text.size()) {
     std::string_view fragment = text.substr(withoutFragment.size() + 1);
     try {
       checkEscapes(fragment, Part::Other);
     } catch (const Reason& reason) {
-      throw URLParseError("parse " + cli::Quote(platform::RedactPassword(text)) + ": " + reason.what());
+      throw URLParseError("parse " + text::Quote(platform::RedactPassword(text)) + ": " + reason.what());
     }
     url.fragment.assign(fragment);
   }

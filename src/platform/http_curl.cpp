@@ -7,9 +7,9 @@
 #include <exception>
 #include <memory>
 
-#include "cli/quoting.h"
 #include "platform/environment.h"
 #include "platform/http_transport.h"
+#include "text/quoting.h"
 
 namespace platform {
 
@@ -330,7 +330,7 @@ std::string CurlTransport::causeOf(CURLcode code, const HTTPRequest& request, bo
       std::size_t open = text.find('"');
       std::size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
       if (close != std::string_view::npos) {
-        return "unsupported protocol scheme " + cli::Quote(lowerCase(text.substr(open + 1, close - open - 1)));
+        return "unsupported protocol scheme " + text::Quote(lowerCase(text.substr(open + 1, close - open - 1)));
       }
       return lowerFirst(detail);
     }
@@ -357,7 +357,7 @@ HTTPResponse CurlTransport::send(const HTTPRequest& request) {
   };
 
   std::string scheme = schemeOf(request.url);
-  if (scheme != "http" && scheme != "https") throw fail("unsupported protocol scheme " + cli::Quote(scheme));
+  if (scheme != "http" && scheme != "https") throw fail("unsupported protocol scheme " + text::Quote(scheme));
   if (!hasHost(request.url)) throw fail("no Host in request URL");
 
   HeaderList headers;
@@ -367,8 +367,8 @@ HTTPResponse CurlTransport::send(const HTTPRequest& request) {
     if (!headers) headers.reset(extended);  // later appends keep the same head
   };
   for (const HTTPHeader& header : request.headers) {
-    if (!validHeaderName(header.name)) throw fail("invalid header field name " + cli::Quote(header.name));
-    if (!validHeaderValue(header.value)) throw fail("invalid header field value for " + cli::Quote(header.name));
+    if (!validHeaderName(header.name)) throw fail("invalid header field name " + text::Quote(header.name));
+    if (!validHeaderValue(header.value)) throw fail("invalid header field value for " + text::Quote(header.name));
     // "Name;" is libcurl's way of sending a header with an empty value.
     add(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
   }
@@ -426,7 +426,7 @@ std::string MethodForErrorText(std::string_view method) {
 }
 
 std::string TransportErrorText(std::string_view method, std::string_view url, std::string_view cause) {
-  return MethodForErrorText(method) + " " + cli::Quote(RedactPassword(url)) + ": " + std::string(cause);
+  return MethodForErrorText(method) + " " + text::Quote(RedactPassword(url)) + ": " + std::string(cause);
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
-#include "cli/quoting.h"
+#include "text/quoting.h"
 
-namespace cli {
+#include "text/utf8.h"
+
+namespace text {
 
 namespace {
 
@@ -66,50 +68,6 @@ void appendEscapedRune(std::string& out, char32_t r, char quote) {
 }
 
 }  // namespace
-
-DecodedRune DecodeRune(std::string_view text) {
-  if (text.empty()) {
-    return {runeError, 0};
-  }
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(0);
-  if (first < 0x80) {
-    return {first, 1};
-  }
-  std::size_t width = 0;
-  char32_t r = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (first >= 0xC2 && first <= 0xDF) {
-    width = 2;
-    r = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    width = 3;
-    r = first & 0x0F;
-    if (first == 0xE0) low = 0xA0;   // no overlong forms
-    if (first == 0xED) high = 0x9F;  // no surrogates
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    width = 4;
-    r = first & 0x07;
-    if (first == 0xF0) low = 0x90;
-    if (first == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return {runeError, 1};
-  }
-  if (text.size() < width) {
-    return {runeError, 1};
-  }
-  for (std::size_t i = 1; i < width; ++i) {
-    const unsigned char b = byte(i);
-    const unsigned char min = i == 1 ? low : 0x80;
-    const unsigned char max = i == 1 ? high : 0xBF;
-    if (b < min || b > max) {
-      return {runeError, 1};
-    }
-    r = (r << 6) | (b & 0x3F);
-  }
-  return {r, width};
-}
 
 std::string Quote(std::string_view text) {
   std::string out;
@@ -178,4 +136,4 @@ std::string QuoteListBackquoted(const std::vector<std::string>& words) {
   return out;
 }
 
-}  // namespace cli
+}  // namespace text

@@ -1,9 +1,9 @@
-#include "cli/quoting.h"
+#include "text/quoting.h"
 
 #include <algorithm>
 #include <array>
 
-namespace cli {
+namespace text {
 
 namespace {
 
@@ -169,4 +169,4 @@ bool IsPrintableRune(char32_t r) {
   return r <= it->last;
 }
 
-}  // namespace cli
+}  // namespace text

@@ -4,10 +4,18 @@
 #include <string>
 #include <string_view>
 
-namespace json {
+namespace text {
+
+// One character decoded from the front of text. An invalid or truncated
+// sequence decodes as U+FFFD with a width of 1.
+struct DecodedRune {
+  char32_t rune;
+  std::size_t width;
+};
+DecodedRune DecodeRune(std::string_view text);
 
 // Length of the valid UTF-8 sequence that starts at text[i], or 0 when the
-// byte there does not start one (overlong forms and surrogates are invalid).
+// byte there does not start one.
 std::size_t UTF8SequenceLength(std::string_view text, std::size_t i);
 
 bool ValidUTF8(std::string_view text);
@@ -15,4 +23,4 @@ bool ValidUTF8(std::string_view text);
 // text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
 std::string ReplaceInvalidUTF8(std::string_view text);
 
-}  // namespace json
+}  // namespace text

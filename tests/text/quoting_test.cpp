@@ -1,4 +1,4 @@
-#include "cli/quoting.h"
+#include "text/quoting.h"
 
 #include <gtest/gtest.h>
 
@@ -33,40 +33,40 @@ TEST(Quote, EscapesLikeErrorMessagesShowValues) {
       {"\xef\xbf\xbd", "\"\xef\xbf\xbd\""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cli::Quote(c.in), c.out) << c.out;
+    EXPECT_EQ(text::Quote(c.in), c.out) << c.out;
   }
 }
 
 TEST(Quote, RuneUsesSingleQuotes) {
-  EXPECT_EQ(cli::QuoteRune(U'x'), "'x'");
-  EXPECT_EQ(cli::QuoteRune(U'\''), R"('\'')");
-  EXPECT_EQ(cli::QuoteRune(U'"'), R"('"')");
-  EXPECT_EQ(cli::QuoteRune(U'\\'), R"('\\')");
-  EXPECT_EQ(cli::QuoteRune(U'\n'), R"('\n')");
-  EXPECT_EQ(cli::QuoteRune(0x01), R"('\x01')");
-  EXPECT_EQ(cli::QuoteRune(0xC3), "'\xc3\x83'");
-  EXPECT_EQ(cli::QuoteRune(0x85), R"('\u0085')");
+  EXPECT_EQ(text::QuoteRune(U'x'), "'x'");
+  EXPECT_EQ(text::QuoteRune(U'\''), R"('\'')");
+  EXPECT_EQ(text::QuoteRune(U'"'), R"('"')");
+  EXPECT_EQ(text::QuoteRune(U'\\'), R"('\\')");
+  EXPECT_EQ(text::QuoteRune(U'\n'), R"('\n')");
+  EXPECT_EQ(text::QuoteRune(0x01), R"('\x01')");
+  EXPECT_EQ(text::QuoteRune(0xC3), "'\xc3\x83'");
+  EXPECT_EQ(text::QuoteRune(0x85), R"('\u0085')");
 }
 
 TEST(Quote, ListUsesBackQuotesWhereTheyCanHoldTheWord) {
-  EXPECT_EQ(cli::QuoteListBackquoted({"a"}), "[`a`]");
-  EXPECT_EQ(cli::QuoteListBackquoted({"a", "b c", "tab\there"}), "[`a` `b c` `tab\there`]");
-  EXPECT_EQ(cli::QuoteListBackquoted({"back`quote", "new\nline", "\xff", "\xef\xbb\xbf"}),
+  EXPECT_EQ(text::QuoteListBackquoted({"a"}), "[`a`]");
+  EXPECT_EQ(text::QuoteListBackquoted({"a", "b c", "tab\there"}), "[`a` `b c` `tab\there`]");
+  EXPECT_EQ(text::QuoteListBackquoted({"back`quote", "new\nline", "\xff", "\xef\xbb\xbf"}),
             R"(["back`quote" "new\nline" "\xff" "\ufeff"])");
-  EXPECT_EQ(cli::QuoteListBackquoted({}), "[]");
+  EXPECT_EQ(text::QuoteListBackquoted({}), "[]");
 }
 
 TEST(Quote, PrintableRunes) {
-  EXPECT_TRUE(cli::IsPrintableRune(U' '));
-  EXPECT_TRUE(cli::IsPrintableRune(U'~'));
-  EXPECT_FALSE(cli::IsPrintableRune(U'\t'));
-  EXPECT_FALSE(cli::IsPrintableRune(0x7F));
-  EXPECT_TRUE(cli::IsPrintableRune(0xA1));
-  EXPECT_FALSE(cli::IsPrintableRune(0xAD));  // soft hyphen, a format character
-  EXPECT_TRUE(cli::IsPrintableRune(0x4E2D));
-  EXPECT_FALSE(cli::IsPrintableRune(0x3000));  // ideographic space
-  EXPECT_TRUE(cli::IsPrintableRune(0x1F600));
-  EXPECT_FALSE(cli::IsPrintableRune(0x10FFFF));
+  EXPECT_TRUE(text::IsPrintableRune(U' '));
+  EXPECT_TRUE(text::IsPrintableRune(U'~'));
+  EXPECT_FALSE(text::IsPrintableRune(U'\t'));
+  EXPECT_FALSE(text::IsPrintableRune(0x7F));
+  EXPECT_TRUE(text::IsPrintableRune(0xA1));
+  EXPECT_FALSE(text::IsPrintableRune(0xAD));  // soft hyphen, a format character
+  EXPECT_TRUE(text::IsPrintableRune(0x4E2D));
+  EXPECT_FALSE(text::IsPrintableRune(0x3000));  // ideographic space
+  EXPECT_TRUE(text::IsPrintableRune(0x1F600));
+  EXPECT_FALSE(text::IsPrintableRune(0x10FFFF));
 }
 
 }  // namespace

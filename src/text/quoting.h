@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace text {
 
 // Double-quoted form of text as error messages show values: '"' and '\\'
 // backslashed; \a \b \f \n \r \t \v; other controls and bytes that are not
@@ -23,12 +23,5 @@ std::string QuoteListBackquoted(const std::vector<std::string>& words);
 // Letters, marks, numbers, punctuation, symbols and the ASCII blank.
 bool IsPrintableRune(char32_t r);
 
-// One character decoded from the front of text. An invalid or truncated
-// sequence decodes as U+FFFD with a width of 1.
-struct DecodedRune {
-  char32_t rune;
-  std::size_t width;
-};
-DecodedRune DecodeRune(std::string_view text);
 
-}  // namespace cli
+}  // namespace text
