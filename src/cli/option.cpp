@@ -177,10 +177,6 @@ Option* OptionSet::LookupShorthand(char shorthand) const {
   return nullptr;
 }
 
-bool OptionSet::Contains(const Option* option) const {
-  return std::any_of(options_.begin(), options_.end(), [&](const auto& o) { return o.get() == option; });
-}
-
 std::vector<Option*> OptionSet::Sorted() const {
   std::vector<Option*> sorted;
   sorted.reserve(options_.size());

@@ -75,7 +75,6 @@ public:
 
   Option* Lookup(std::string_view name) const;
   Option* LookupShorthand(char shorthand) const;
-  bool Contains(const Option* option) const;
   const std::vector<std::shared_ptr<Option>>& All() const { return options_; }
   // Ordered by name, as listings show them.
   std::vector<Option*> Sorted() const;

@@ -5,6 +5,7 @@
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
 #include "cmd/root.h"
+#include "cmd/service.h"
 #include "config/config.h"
 
 namespace cmd {
@@ -46,12 +47,7 @@ void runKeySet(const std::string& apiKey) {
 }
 
 void runKeyStatus() {
-  config::KeyResult key;
-  try {
-    key = config::ResolveAPIKey(globalOptions.APIKey);
-  } catch (const std::exception& error) {
-    throw clierrors::FileIO(error.what());
-  }
+  const config::KeyResult key = resolveKey();
   printJSON([&](json::Writer& w) {
     w.beginObject();
     w.key("ok");

@@ -5,7 +5,6 @@
 
 #include "clierrors/clierrors.h"
 #include "cmd/root.h"
-#include "config/config.h"
 #include "platform/environment.h"
 
 namespace cmd {
@@ -16,13 +15,16 @@ std::string resolveBaseURL() {
   return std::string(DefaultBaseURL);
 }
 
-oxlen::Client requireClient() {
-  config::KeyResult key;
+config::KeyResult resolveKey() {
   try {
-    key = config::ResolveAPIKey(globalOptions.APIKey);
+    return config::ResolveAPIKey(globalOptions.APIKey);
   } catch (const std::exception& error) {
     throw clierrors::FileIO(error.what());
   }
+}
+
+oxlen::Client requireClient() {
+  const config::KeyResult key = resolveKey();
   if (key.Key.empty()) {
     throw clierrors::Auth("api_key_missing", "API key not configured",
                           "pass --api-key, set OXLEN_API_KEY, or run: oxlen key set <api-key>");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "config/config.h"
 #include "oxlen/client.h"
 #include "platform/deadline.h"
 
@@ -11,6 +12,10 @@ namespace cmd {
 // The service address: --base-url, else OXLEN_API_BASE_URL, else the default;
 // returned exactly as found (not trimmed, not checked).
 std::string resolveBaseURL();
+
+// The API key for this run: --api-key, else OXLEN_API_KEY, else the saved
+// store. Throws a FileIO error when the store cannot be read.
+config::KeyResult resolveKey();
 
 // The service client for this run, with the key from --api-key, OXLEN_API_KEY
 // or the saved store. Throws a FileIO error when the store cannot be read and

@@ -18,9 +18,6 @@ public:
   // A deadline the given span from now; a negative span is already expired.
   // A span beyond what the clock can count means no deadline in practice.
   explicit Deadline(Clock::duration span) : at_(Later(Clock::now(), span)) {}
-  static Deadline At(Clock::time_point at) { return Deadline(at); }
-
-  Clock::time_point at() const { return at_; }
   // What is left, never negative.
   Clock::duration remaining() const;
   bool expired() const { return Clock::now() >= at_; }
@@ -38,7 +35,6 @@ public:
   static Clock::duration Seconds(std::int64_t seconds);
 
 private:
-  explicit Deadline(Clock::time_point at) : at_(at) {}
   Clock::time_point at_;
 };
 

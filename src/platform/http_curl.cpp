@@ -229,7 +229,7 @@ public:
 
 private:
   void configure(const HTTPRequest& request, Exchange& exchange, curl_slist* headers, long timeoutMs);
-  std::string causeOf(CURLcode code, const HTTPRequest& request, bool deadlineBinds,
+  std::string causeOf(CURLcode code, bool deadlineBinds,
                       std::optional<std::chrono::milliseconds> limit);
 
   // One handle for the whole run: libcurl keeps its connections open for reuse.
@@ -273,8 +273,6 @@ void CurlTransport::configure(const HTTPRequest& request, Exchange& exchange, cu
 
   if (request.method == "GET" && request.body == nullptr) {
     setOption(h, CURLOPT_HTTPGET, 1L);
-  } else if (request.method == "HEAD" && request.body == nullptr) {
-    setOption(h, CURLOPT_NOBODY, 1L);
   } else if (request.method == "POST" || request.body != nullptr) {
     setOption(h, CURLOPT_POST, 1L);
     if (request.body != nullptr) {
@@ -297,7 +295,7 @@ void CurlTransport::configure(const HTTPRequest& request, Exchange& exchange, cu
   }
 }
 
-std::string CurlTransport::causeOf(CURLcode code, const HTTPRequest& request, bool deadlineBinds,
+std::string CurlTransport::causeOf(CURLcode code, bool deadlineBinds,
                                    std::optional<std::chrono::milliseconds> limit) {
   CURL* h = handle_.get();
   std::string detail = errorText_[0] != '\0' ? std::string(errorText_) : curl_easy_strerror(code);
@@ -346,7 +344,6 @@ std::string CurlTransport::causeOf(CURLcode code, const HTTPRequest& request, bo
     case CURLE_RECV_ERROR:
       return osErrno != 0 ? lowerFirst(detail) + ": " + systemErrorText(osErrno) : lowerFirst(detail);
     default:
-      (void)request;
       return lowerFirst(detail);
   }
 }
@@ -407,7 +404,7 @@ HTTPResponse CurlTransport::send(const HTTPRequest& request) {
     }
     return std::move(exchange.response);
   }
-  std::string cause = causeOf(code, request, deadlineBinds, limit);
+  std::string cause = causeOf(code, deadlineBinds, limit);
   if (exchange.finalHeadersSeen) {
     throw ResponseReadError("reading the reply body of " +
                             TransportErrorText(request.method, request.url, cause));
