@@ -4,7 +4,6 @@
 
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
-#include "cmd/root.h"
 #include "cmd/service.h"
 #include "config/config.h"
 
