@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/descriptor_posix.h"
+
 namespace platform {
 
 namespace {
@@ -35,28 +37,6 @@ const std::error_category& errnoCategory() {
   static const LowerCaseErrnoCategory category;
   return category;
 }
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the outcome, which matters after writing.
-  int close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
-private:
-  int fd_;
-};
 
 // Removes the temporary file of an unfinished replace.
 class TemporaryFile {
@@ -141,7 +121,7 @@ std::string ReadFile(const std::string& path) {
   if (fd < 0) {
     throw SystemError(errno, "open " + path);
   }
-  FileDescriptor file(fd);
+  Descriptor file(fd);
   std::string content;
   struct stat info {};
   if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -221,7 +201,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
   if (fd < 0) {
     throw SystemError(errno, "open " + target);
   }
-  FileDescriptor file(fd);
+  Descriptor file(fd);
   TemporaryFile temporary(temporaryName);
 
   WriteAll(file.get(), data, target);
@@ -248,7 +228,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
   // nothing about the outcome.
   int directory = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
-    FileDescriptor closeDirectory(directory);
+    Descriptor closeDirectory(directory);
     (void)::fsync(directory);
   }
 }
