@@ -1,5 +1,7 @@
 #include "oxlen/base64.h"
 
+#include <algorithm>
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -58,10 +60,16 @@ void Base64Encoder::update(std::string_view bytes) {
     --size;
   }
   std::size_t whole = size / 3 * 3;
-  if (whole > 0) {
-    std::size_t start = out_.size();
-    out_.resize(start + whole / 3 * 4);
-    encodeGroups(in, whole, out_.data() + start);
+  // Encoded through a small buffer that stays in cache and then appended: a
+  // resize would first fill the destination with zeros, one more pass over
+  // memory the size of the whole output.
+  constexpr std::size_t blockIn = 48 * 1024;
+  char block[blockIn / 3 * 4];
+  for (std::size_t done = 0; done < whole;) {
+    std::size_t count = std::min(blockIn, whole - done);
+    encodeGroups(in + done, count, block);
+    out_.append(block, count / 3 * 4);
+    done += count;
   }
   for (std::size_t i = whole; i < size; ++i) pending_[pendingCount_++] = in[i];
 }

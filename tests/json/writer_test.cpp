@@ -36,6 +36,22 @@ TEST(Quote, EscapesByTheProgramsRules) {
   }
 }
 
+TEST(Quote, FindsEveryByteThatNeedsEscapingInLongRuns) {
+  // Long runs are scanned eight bytes at a time; a special byte at any position must still be seen.
+  const std::string specials[] = {std::string(1, '\0'), "\x1f", "\"", "\\", "<", ">", "&", "\x7f", "\x80", "\xff",
+                                  "\xc3\xa9", "\xe2\x80\xa8"};
+  for (const std::string& special : specials) {
+    const std::string alone = json::Quote(special);
+    for (std::size_t at = 0; at < 17; ++at) {
+      const std::string raw = std::string(at, 'a') + special + std::string(17 - at, 'b');
+      const std::string want =
+          "\"" + std::string(at, 'a') + alone.substr(1, alone.size() - 2) + std::string(17 - at, 'b') + "\"";
+      EXPECT_EQ(json::Quote(raw), want) << at;
+      EXPECT_EQ(json::EscapedLength(raw) + 2, want.size()) << at;
+    }
+  }
+}
+
 TEST(AppendEscapedPiece, PiecesJoinToTheWholeEscape) {
   std::string raw;
   for (int i = 0; i < 2000; ++i) raw += "x\xe6\x97\xa5<\xff\n";
