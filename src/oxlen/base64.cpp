@@ -1,7 +1,6 @@
 #include "oxlen/base64.h"
 
 #include <algorithm>
-
 #include <array>
 #include <bit>
 #include <cstring>
