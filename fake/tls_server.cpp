@@ -12,6 +12,18 @@
 
 namespace fake {
 
+std::string OpenSSLErrorText(const std::string& what) {
+  std::string text = what;
+  if (const unsigned long code = ERR_get_error(); code != 0) {
+    char reason[256];
+    ERR_error_string_n(code, reason, sizeof reason);
+    text += ": ";
+    text += reason;
+  }
+  ERR_clear_error();
+  return text;
+}
+
 namespace {
 
 struct KeyDeleter {
@@ -34,17 +46,7 @@ using KeyPtr = std::unique_ptr<EVP_PKEY, KeyDeleter>;
 using CertificatePtr = std::unique_ptr<X509, CertificateDeleter>;
 using SslPtr = std::unique_ptr<SSL, SslDeleter>;
 
-[[noreturn]] void throwOpenSSL(const std::string& what) {
-  std::string text = what;
-  if (const unsigned long code = ERR_get_error(); code != 0) {
-    char reason[256];
-    ERR_error_string_n(code, reason, sizeof reason);
-    text += ": ";
-    text += reason;
-  }
-  ERR_clear_error();
-  throw std::runtime_error(text);
-}
+[[noreturn]] void throwOpenSSL(const std::string& what) { throw std::runtime_error(OpenSSLErrorText(what)); }
 
 void check(int result, const char* what) {
   if (result <= 0) throwOpenSSL(what);

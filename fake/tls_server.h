@@ -9,6 +9,9 @@ struct ssl_ctx_st;
 
 namespace fake {
 
+// what, followed by OpenSSL's oldest queued error (which is then cleared).
+std::string OpenSSLErrorText(const std::string& what);
+
 // A TLS server identity made in-process: a fresh P-256 key and a self-signed
 // certificate valid for 127.0.0.1 and localhost, so tests need no files.
 class TlsServer {

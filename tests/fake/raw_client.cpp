@@ -1,5 +1,7 @@
 #include "raw_client.h"
 
+#include "fake/tls_server.h"
+
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -37,18 +39,6 @@ int connectToLoopback(int port) {
   return fd;
 }
 
-std::string openSSLError(const std::string& what) {
-  std::string text = what;
-  if (const unsigned long code = ERR_get_error(); code != 0) {
-    char reason[256];
-    ERR_error_string_n(code, reason, sizeof reason);
-    text += ": ";
-    text += reason;
-  }
-  ERR_clear_error();
-  return text;
-}
-
 }  // namespace
 
 std::optional<std::string> RawClient::Response::header(std::string_view name) const {
@@ -64,18 +54,18 @@ RawClient::RawClient(int port, const std::string& certificatePEM, const std::str
     : fd_(connectToLoopback(port)) {
   try {
     context_ = SSL_CTX_new(TLS_client_method());
-    if (context_ == nullptr) throw std::runtime_error(openSSLError("SSL_CTX_new"));
+    if (context_ == nullptr) throw std::runtime_error(OpenSSLErrorText("SSL_CTX_new"));
     BIO* bio = BIO_new_mem_buf(certificatePEM.data(), static_cast<int>(certificatePEM.size()));
     X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
     BIO_free(bio);
-    if (certificate == nullptr) throw std::runtime_error(openSSLError("read certificate PEM"));
+    if (certificate == nullptr) throw std::runtime_error(OpenSSLErrorText("read certificate PEM"));
     const int added = X509_STORE_add_cert(SSL_CTX_get_cert_store(context_), certificate);
     X509_free(certificate);
-    if (added != 1) throw std::runtime_error(openSSLError("trust certificate"));
+    if (added != 1) throw std::runtime_error(OpenSSLErrorText("trust certificate"));
     SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, nullptr);
 
     ssl_ = SSL_new(context_);
-    if (ssl_ == nullptr || SSL_set_fd(ssl_, fd_) != 1) throw std::runtime_error(openSSLError("SSL_new"));
+    if (ssl_ == nullptr || SSL_set_fd(ssl_, fd_) != 1) throw std::runtime_error(OpenSSLErrorText("SSL_new"));
     X509_VERIFY_PARAM* verify = SSL_get0_param(ssl_);
     if (X509_VERIFY_PARAM_set1_ip_asc(verify, host.c_str()) != 1) {
       // Not an address: check it as a DNS name and send it as SNI.
@@ -85,7 +75,7 @@ RawClient::RawClient(int port, const std::string& certificatePEM, const std::str
     }
     if (SSL_connect(ssl_) != 1) {
       const long verdict = SSL_get_verify_result(ssl_);
-      throw std::runtime_error(openSSLError(std::string("TLS handshake (verify: ") +
+      throw std::runtime_error(OpenSSLErrorText(std::string("TLS handshake (verify: ") +
                                             X509_verify_cert_error_string(verdict) + ")"));
     }
   } catch (...) {
