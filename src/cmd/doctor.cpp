@@ -9,9 +9,9 @@
 #include "cmd/root.h"
 #include "cmd/service.h"
 #include "config/config.h"
-#include "oxlen/url.h"
+#include "http/transport.h"
 #include "platform/deadline.h"
-#include "platform/http_transport.h"
+#include "url/url.h"
 
 namespace cmd {
 
@@ -24,13 +24,6 @@ struct KeyCheck {
   bool configured = false;
 };
 
-// The endpoint check's outcome: a status code when any reply came, else a message.
-struct EndpointCheck {
-  std::string status;  // "pass", "fail" or "skip"
-  std::optional<long> code;
-  std::string message;
-};
-
 KeyCheck checkAPIKey() {
   try {
     config::KeyResult key = config::ResolveAPIKey(globalOptions.APIKey);
@@ -39,27 +32,6 @@ KeyCheck checkAPIKey() {
     // An unreadable store reads as no key; the report is the place to see that.
   }
   return {};
-}
-
-// A plain GET of the base URL as given: none of the service client's headers,
-// so the key never leaves, and any reply at all counts as reachable.
-EndpointCheck probeEndpoint(const platform::Deadline& deadline) {
-  platform::HTTPRequest request;
-  request.method = "GET";
-  request.url = resolveBaseURL();
-  request.deadline = &deadline;
-  request.readBody = false;
-  try {
-    oxlen::ParseURL(request.url);
-  } catch (const oxlen::URLParseError& error) {
-    return {"fail", std::nullopt, error.what()};
-  }
-  try {
-    platform::HTTPResponse response = platform::NewHTTPTransport()->send(request);
-    return {"pass", response.status, ""};
-  } catch (const std::exception& error) {
-    return {"fail", std::nullopt, error.what()};
-  }
 }
 
 void writeReport(json::Writer& w, const KeyCheck& key, const std::string& baseURL, const EndpointCheck& endpoint) {
@@ -107,6 +79,30 @@ void writeReport(json::Writer& w, const KeyCheck& key, const std::string& baseUR
 
 }  // namespace
 
+// A plain GET of the base URL as given: none of the service client's headers,
+// so the key never leaves, and any reply at all counts as reachable.
+EndpointCheck probeEndpoint(const std::string& baseURL, const platform::Deadline& deadline,
+                            http::Transport* transport) {
+  http::Request request;
+  request.method = "GET";
+  request.url = baseURL;
+  request.deadline = &deadline;
+  request.readBody = false;
+  try {
+    url::ParseURL(request.url);
+  } catch (const url::URLParseError& error) {
+    return {"fail", std::nullopt, error.what()};
+  }
+  try {
+    // Made here, so that a transport that cannot start is a failed check too.
+    std::unique_ptr<http::Transport> own = transport != nullptr ? nullptr : http::NewTransport();
+    http::Response response = (transport != nullptr ? *transport : *own).send(request);
+    return {"pass", response.status, ""};
+  } catch (const std::exception& error) {
+    return {"fail", std::nullopt, error.what()};
+  }
+}
+
 std::unique_ptr<cli::Command> newDoctorCmd() {
   auto doctor = std::make_unique<cli::Command>("doctor", "Check Oxlen CLI configuration and connectivity");
   auto offline = std::make_shared<bool>(false);
@@ -121,7 +117,7 @@ void runDoctor(bool offline) {
   EndpointCheck endpoint{"skip", std::nullopt, "offline mode"};
   if (!offline) {
     platform::Deadline deadline(probeDeadline);
-    endpoint = probeEndpoint(deadline);
+    endpoint = probeEndpoint(baseURL, deadline);
   }
   printJSON([&](json::Writer& w) { writeReport(w, key, baseURL, endpoint); });
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "cli/command.h"
+#include "http/transport.h"
+#include "platform/deadline.h"
 
 namespace cmd {
 
@@ -11,5 +15,17 @@ std::unique_ptr<cli::Command> newDoctorCmd();
 // Reports the API key, the base URL and (unless offline) whether the base
 // URL answers, as JSON on standard output.
 void runDoctor(bool offline);
+
+// The endpoint check's outcome: a status code when any reply came, else a message.
+struct EndpointCheck {
+  std::string status;  // "pass", "fail" or "skip"
+  std::optional<int> code;
+  std::string message;
+};
+
+// A plain GET of baseURL as given, under deadline, through transport (the
+// build's own, http::NewTransport, when null).
+EndpointCheck probeEndpoint(const std::string& baseURL, const platform::Deadline& deadline,
+                            http::Transport* transport = nullptr);
 
 }  // namespace cmd

@@ -7,24 +7,25 @@
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
 #include "oxlen/json_upload.h"
-#include "oxlen/url.h"
 #include "text/utf8.h"
+#include "url/url.h"
 
 namespace oxlen {
 
-Client::Client(std::string baseURL, std::string apiKey, std::unique_ptr<platform::HTTPTransport> httpClient,
+Client::Client(std::string baseURL, std::string apiKey, std::unique_ptr<http::Transport> httpClient,
                std::chrono::milliseconds timeLimit)
     : baseURL_(std::move(baseURL)),
       apiKey_(std::move(apiKey)),
       httpClient_(std::move(httpClient)),
       timeLimit_(timeLimit) {}
 
-Client NewClient(std::string baseURL, std::string apiKey) {
+Client NewClient(std::string baseURL, std::string apiKey, std::unique_ptr<http::Transport> transport) {
   while (!baseURL.empty() && baseURL.back() == '/') baseURL.pop_back();
-  return Client(std::move(baseURL), std::move(apiKey), platform::NewHTTPTransport());
+  if (!transport) transport = http::NewTransport();
+  return Client(std::move(baseURL), std::move(apiKey), std::move(transport));
 }
 
-std::string parseErrorMessage(long status, std::string_view body) {
+std::string parseErrorMessage(int status, std::string_view body) {
   std::string prefix = "Oxlen API HTTP " + std::to_string(status);
   // Bytes that are not UTF-8 read as U+FFFD, as in a successful reply.
   nlohmann::json parsed = text::ValidUTF8(body) ? nlohmann::json::parse(body, nullptr, false)
@@ -49,10 +50,10 @@ void Client::doRequest(const platform::Deadline& deadline, const std::string& me
     (*body)(writer);
   }
 
-  platform::HTTPRequest request;
+  http::Request request;
   request.method = method;
   request.url = baseURL_ + path;
-  ParseURL(request.url);  // a URL that does not parse is the builder's error, not the network's
+  url::ParseURL(request.url);  // a URL that does not parse is the builder's error, not the network's
   request.headers = {
       {"Authorization", "Bearer " + apiKey_},
       {"Content-Type", "application/json"},
@@ -63,10 +64,10 @@ void Client::doRequest(const platform::Deadline& deadline, const std::string& me
   request.timeLimit = timeLimit_;
   request.deadline = &deadline;
 
-  platform::HTTPResponse response;
+  http::Response response;
   try {
     response = httpClient_->send(request);
-  } catch (const platform::TransportError& error) {
+  } catch (const http::TransportError& error) {
     throw clierrors::Network(error.what());
   }
 
@@ -101,7 +102,7 @@ VideoStatus Client::getVideoByVideoID(const platform::Deadline& deadline, const 
   if (!model.empty()) query.emplace_back("model_name", model);
   VideoStatus status;
   ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
-  doRequest(deadline, "GET", "/oxlenapi?" + EncodeFormQuery(std::move(query)), nullptr, &decode);
+  doRequest(deadline, "GET", "/oxlenapi?" + url::EncodeFormQuery(std::move(query)), nullptr, &decode);
   return status;
 }
 
@@ -117,7 +118,7 @@ VideoStatus Client::GetVideoStatus(const platform::Deadline& deadline, const std
   VideoStatus status;
   ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
   try {
-    doRequest(deadline, "GET", "/v1/videos/" + PathEscape(id), nullptr, &decode);
+    doRequest(deadline, "GET", "/v1/videos/" + url::PathEscape(id), nullptr, &decode);
   } catch (...) {
     std::rethrow_exception(firstError);
   }

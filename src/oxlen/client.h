@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "http/transport.h"
 #include "json/writer.h"
 #include "oxlen/records.h"
 #include "platform/deadline.h"
-#include "platform/http_transport.h"
 
 namespace oxlen {
 
@@ -26,7 +26,7 @@ inline constexpr std::chrono::milliseconds kRequestTimeLimit{60 * 1000};
 // read, "decode Oxlen response: ..." with the decoder's error nested).
 class Client {
 public:
-  Client(std::string baseURL, std::string apiKey, std::unique_ptr<platform::HTTPTransport> httpClient,
+  Client(std::string baseURL, std::string apiKey, std::unique_ptr<http::Transport> httpClient,
          std::chrono::milliseconds timeLimit = kRequestTimeLimit);
 
   // "POST" "/v1/images/generations".
@@ -51,18 +51,19 @@ private:
   std::string baseURL_;
   std::string apiKey_;
   // Sending changes only the transport's connection cache, not what the client is.
-  std::unique_ptr<platform::HTTPTransport> httpClient_;
+  std::unique_ptr<http::Transport> httpClient_;
   std::chrono::milliseconds timeLimit_;
 };
 
-// Removes every trailing "/" from baseURL and makes the libcurl transport.
-// Validates nothing: an unusable base URL shows with the first request.
-Client NewClient(std::string baseURL, std::string apiKey);
+// Removes every trailing "/" from baseURL; sends through the given transport,
+// or the build's own (http::NewTransport) when none is given. Validates
+// nothing: an unusable base URL shows with the first request.
+Client NewClient(std::string baseURL, std::string apiKey, std::unique_ptr<http::Transport> transport = nullptr);
 
 // The one-line message for an error reply: "Oxlen API HTTP <status>: <text>",
 // where text is the first non-empty string of the members "message", "error",
 // "detail" of a JSON object body, else the whole body; "Oxlen API HTTP
 // <status>" for an empty body.
-std::string parseErrorMessage(long status, std::string_view body);
+std::string parseErrorMessage(int status, std::string_view body);
 
 }  // namespace oxlen

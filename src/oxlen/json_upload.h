@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "json/writer.h"
-#include "platform/http_transport.h"
+#include "http/transport.h"
 
 namespace oxlen {
 
@@ -14,7 +14,7 @@ namespace oxlen {
 // string values are not copied: the body keeps a reference to them and
 // escapes them piece by piece as the transport asks for bytes, so the written
 // record must outlive the body. The length is known before the first read.
-class JSONUploadBody final : public json::Sink, public platform::RequestBody {
+class JSONUploadBody final : public json::Sink, public http::RequestBody {
 public:
   // Values at least this long are referenced rather than escaped at once.
   static constexpr std::size_t kReferenceThreshold = 64 * 1024;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "oxlen/base64.h"
-#include "oxlen/url.h"
+#include "url/url.h"
 #include "platform/files.h"
 #include "platform/large_text.h"
 
@@ -113,7 +113,7 @@ std::string MediaTypeForExtension(std::string_view extension) {
 
 std::string NormalizeMediaInput(const std::string& input) {
   if (input.empty()) return {};
-  if (isRemoteOrData(input)) return input;
+  if (url::isRemoteOrData(input)) return input;
   std::string mediaType = MediaTypeForExtension(lowerCaseForLookup(ExtensionOf(input)));
   std::string out = "data:" + mediaType + ";base64,";
   appendFileAsBase64(input, out);

@@ -15,7 +15,6 @@
 #include "clierrors/clierrors.h"
 #include "fake/service.h"
 #include "oxlen/client.h"
-#include "oxlen/url.h"
 #include "support/scoped_env.h"
 #include "platform/environment.h"
 #include "support/run_binary.h"
@@ -358,7 +357,7 @@ TEST_F(ClientTest, DeadlineAndTimeLimitCutARequestShort) {
   EXPECT_EQ(byDeadline.message, "network error: Post \"" + service_.baseURL() + "/v1/videos\": context deadline exceeded");
 
   // The client's own limit is the smaller.
-  Client limited(service_.baseURL(), "k", platform::NewHTTPTransport(), milliseconds(200));
+  Client limited(service_.baseURL(), "k", http::NewTransport(), milliseconds(200));
   Failure byLimit = failureOf([&] { limited.CreateVideo(later(), VideoRequest{}); });
   EXPECT_EQ(byLimit.message, "network error: Post \"" + service_.baseURL() + "/v1/videos\": request timed out after 200ms");
 
@@ -377,7 +376,7 @@ TEST_F(ClientTest, AReplyBodyCutShortIsAPlainReadError) {
   try {
     client.CreateVideo(later(), VideoRequest{});
     FAIL();
-  } catch (const platform::ResponseReadError& error) {
+  } catch (const http::ResponseReadError& error) {
     EXPECT_EQ(std::string(error.what()).rfind("reading the reply body of Post \"" + service_.baseURL(), 0), 0u)
         << error.what();
   }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "oxlen/url.h"
+#include "url/url.h"
 
-namespace oxlen {
+namespace url {
 namespace {
 
 TEST(QueryEscapeTest, KeepsUnreservedTurnsBlankIntoPlusAndEscapesEveryOtherByte) {
@@ -81,6 +81,44 @@ TEST(ParseURLTest, RejectsWhatCannotBeSentWithTheParsersText) {
   }
 }
 
+TEST(RedactPasswordTest, HidesOnlyThePasswordOfAnAuthorityEvenInTextThatDoesNotParse) {
+  struct Case {
+    std::string input;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"https://user:secret@h:1/x?q", "https://user:***@h:1/x?q"},
+      {"http://user:a:b@c@h/", "http://user:***@h/"},
+      {"http://user:pw@exa mple.com/\x01", "http://user:***@exa mple.com/\x01"},
+      {"https://user@h/", "https://user@h/"},
+      {"http://h/p:q@r", "http://h/p:q@r"},        // "@" after the authority
+      {"user:pw@h/x", "user:pw@h/x"},              // no "//", no authority
+      {"://user:pw@h/", "://user:pw@h/"},          // no scheme
+      {"1http://user:pw@h/", "1http://user:pw@h/"},  // not a scheme's shape
+  };
+  for (const Case& c : cases) EXPECT_EQ(RedactPassword(c.input), c.shown) << c.input;
+}
+
+TEST(HostnameAndPortTest, SplitTheHostOfAParsedURL) {
+  struct Case {
+    std::string input;
+    std::string hostname;
+    std::string port;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8080/x", "127.0.0.1", "8080"},
+      {"https://example.com/", "example.com", ""},
+      {"http://[::1]:9/", "::1", "9"},
+      {"http://[fe80::1%25eth0]/", "fe80::1%25eth0", ""},
+      {"http://u:p@h:/", "h", ""},
+  };
+  for (const Case& c : cases) {
+    URL parsed = ParseURL(c.input);
+    EXPECT_EQ(Hostname(parsed), c.hostname) << c.input;
+    EXPECT_EQ(Port(parsed), c.port) << c.input;
+  }
+}
+
 TEST(IsRemoteOrDataTest, AcceptsDataURIsAndHTTPURLsOnly) {
   struct Case {
     std::string input;
@@ -110,4 +148,4 @@ TEST(IsRemoteOrDataTest, AcceptsDataURIsAndHTTPURLsOnly) {
 }
 
 }  // namespace
-}  // namespace oxlen
+}  // namespace url

@@ -1,13 +1,12 @@
-#include "oxlen/url.h"
+#include "url/url.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "platform/http_transport.h"
 #include "text/quoting.h"
 
-namespace oxlen {
+namespace url {
 
 namespace {
 
@@ -84,25 +83,33 @@ bool validUserinfo(std::string_view userinfo) {
   });
 }
 
-// Splits off the scheme: letters first, then letters, digits, "+", "-", "."
-// up to a ":". Text that does not have that shape has no scheme.
-std::string_view splitScheme(std::string_view text, std::string_view& rest) {
+// Where the scheme's ":" stands: letters first, then letters, digits, "+",
+// "-", "." up to a ":". npos when the text does not have that shape; 0 when
+// the ":" comes first.
+std::size_t schemeColon(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (std::isalpha(c) && c < 0x80) continue;
     if ((std::isdigit(c) && c < 0x80) || c == '+' || c == '-' || c == '.') {
-      if (i == 0) break;
+      if (i == 0) return std::string_view::npos;
       continue;
     }
-    if (c == ':') {
-      if (i == 0) throw Reason("missing protocol scheme");
-      rest = text.substr(i + 1);
-      return text.substr(0, i);
-    }
-    break;
+    if (c == ':') return i;
+    return std::string_view::npos;
   }
-  rest = text;
-  return {};
+  return std::string_view::npos;
+}
+
+// Splits off the scheme. Text that does not have a scheme's shape has none.
+std::string_view splitScheme(std::string_view text, std::string_view& rest) {
+  std::size_t colon = schemeColon(text);
+  if (colon == 0) throw Reason("missing protocol scheme");
+  if (colon == std::string_view::npos) {
+    rest = text;
+    return {};
+  }
+  rest = text.substr(colon + 1);
+  return text.substr(0, colon);
 }
 
 URL parseWithoutFragment(std::string_view text) {
@@ -187,18 +194,48 @@ URL ParseURL(std::string_view text) {
   try {
     url = parseWithoutFragment(withoutFragment);
   } catch (const Reason& reason) {
-    throw URLParseError("parse " + text::Quote(platform::RedactPassword(withoutFragment)) + ": " + reason.what());
+    throw URLParseError("parse " + text::Quote(RedactPassword(withoutFragment)) + ": " + reason.what());
   }
   if (withoutFragment.size() < text.size()) {
     std::string_view fragment = text.substr(withoutFragment.size() + 1);
     try {
       checkEscapes(fragment, Part::Other);
     } catch (const Reason& reason) {
-      throw URLParseError("parse " + text::Quote(platform::RedactPassword(text)) + ": " + reason.what());
+      throw URLParseError("parse " + text::Quote(RedactPassword(text)) + ": " + reason.what());
     }
     url.fragment.assign(fragment);
   }
   return url;
+}
+
+std::string Hostname(const URL& url) {
+  std::string_view host = url.host;
+  if (!host.empty() && host[0] == '[') return std::string(host.substr(1, host.rfind(']') - 1));
+  return std::string(host.substr(0, host.rfind(':')));
+}
+
+std::string Port(const URL& url) {
+  std::string_view host = url.host;
+  std::size_t colon = host.rfind(':');
+  if (colon == std::string_view::npos) return "";
+  if (!host.empty() && host[0] == '[' && colon < host.rfind(']')) return "";
+  return std::string(host.substr(colon + 1));
+}
+
+std::string RedactPassword(std::string_view text) {
+  std::size_t colon = schemeColon(text);
+  if (colon == 0 || colon == std::string_view::npos) return std::string(text);
+  std::string_view rest = text.substr(colon + 1);
+  if (rest.substr(0, 2) != "//") return std::string(text);
+  std::string_view authority = rest.substr(2);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  std::size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(text);
+  std::size_t passwordColon = authority.substr(0, at).find(':');
+  if (passwordColon == std::string_view::npos) return std::string(text);
+  std::size_t authorityStart = colon + 3;
+  return std::string(text.substr(0, authorityStart + passwordColon + 1)) + "***" +
+         std::string(text.substr(authorityStart + at));
 }
 
 bool isRemoteOrData(std::string_view input) {
@@ -228,4 +265,4 @@ std::string EncodeFormQuery(std::vector<std::pair<std::string, std::string>> par
   return out;
 }
 
-}  // namespace oxlen
+}  // namespace url

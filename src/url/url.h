@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace oxlen {
+namespace url {
 
 // A URL that does not parse. The text reads `parse "<url>": <reason>`.
 class URLParseError : public std::invalid_argument {
@@ -31,6 +31,18 @@ struct URL {
 // Throws URLParseError.
 URL ParseURL(std::string_view text);
 
+// The host of a parsed URL without its port and without the brackets of an
+// IPv6 address.
+std::string Hostname(const URL& url);
+
+// The port written in a parsed URL's host, without its ":"; empty when none is.
+std::string Port(const URL& url);
+
+// The URL with the password of its user information shown as "***": a
+// password in the URL never reaches an error text. Works on any text, also
+// one that does not parse.
+std::string RedactPassword(std::string_view text);
+
 // True when input goes to the service unchanged: a data URI (exact
 // lower-case "data:" prefix) or a URL that parses with scheme http or https.
 bool isRemoteOrData(std::string_view input);
@@ -46,4 +58,4 @@ std::string QueryEscape(std::string_view text);
 // "/", ";", ",", "?" and the blank among them, becomes %XX.
 std::string PathEscape(std::string_view text);
 
-}  // namespace oxlen
+}  // namespace url

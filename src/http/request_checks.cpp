@@ -1,0 +1,74 @@
+#include "http/request_checks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "http/errors.h"
+#include "text/quoting.h"
+#include "url/url.h"
+
+namespace http {
+
+namespace {
+
+// Header values may not carry line breaks or other controls: they would let
+// a value (an API key, say) add headers of its own.
+bool validHeaderValue(std::string_view value) {
+  for (unsigned char c : value) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+  }
+  return true;
+}
+
+bool validHeaderName(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    if (c <= 0x20 || c >= 0x7f || std::strchr("\"(),/:;<=>?@[\\]{}", c) != nullptr) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CheckRequest(const Request& request) {
+  auto invalid = [&](std::string text) {
+    FailureDetail detail;
+    detail.backendText = std::move(text);
+    return Failure(request, FailureKind::InvalidRequest, detail);
+  };
+  url::URL parsed;
+  try {
+    parsed = url::ParseURL(request.url);
+  } catch (const url::URLParseError& error) {
+    throw invalid(error.what());
+  }
+  if (parsed.scheme != "http" && parsed.scheme != "https") {
+    FailureDetail detail;
+    detail.scheme = parsed.scheme;
+    throw Failure(request, FailureKind::UnsupportedScheme, detail);
+  }
+  if (parsed.host.empty()) throw invalid("no Host in request URL");
+  for (const Header& header : request.headers) {
+    if (!validHeaderName(header.name)) throw invalid("invalid header field name " + text::Quote(header.name));
+    if (!validHeaderValue(header.value)) throw invalid("invalid header field value for " + text::Quote(header.name));
+  }
+}
+
+ExchangeLimit LimitOf(const Request& request) {
+  ExchangeLimit out;
+  const std::optional<std::chrono::milliseconds>& limit = request.timeLimit;
+  if (request.deadline != nullptr) {
+    auto left = request.deadline->remaining();
+    if (left <= platform::Deadline::Clock::duration::zero()) throw Failure(request, FailureKind::DeadlineExceeded);
+    auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left);
+    if (!limit || leftMs <= *limit) {
+      out.deadlineBinds = true;
+      out.span = leftMs;
+    }
+  }
+  if (!out.deadlineBinds && limit) out.span = std::max(*limit, std::chrono::milliseconds(1));
+  return out;
+}
+
+}  // namespace http

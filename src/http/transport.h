@@ -1,0 +1,111 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/deadline.h"
+
+namespace http {
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+// A request body produced on demand, so a large one never has to exist whole
+// in memory a second time. It must be able to start over: a 307 or 308
+// redirect sends it again.
+class RequestBody {
+public:
+  virtual ~RequestBody() = default;
+  // Total length in bytes, known before the first byte is read.
+  virtual std::uint64_t size() const = 0;
+  // Copies up to capacity bytes from the current position into out; returns
+  // how many were copied, 0 only at the end.
+  virtual std::size_t read(char* out, std::size_t capacity) = 0;
+  // Back to the first byte.
+  virtual void rewind() = 0;
+};
+
+struct Request {
+  std::string method;  // "GET", "POST", ...
+  std::string url;
+  std::vector<Header> headers;  // sent in this order, each exactly once
+  RequestBody* body = nullptr;  // not owned; none means no body at all
+  // Overall limit of one exchange: connecting, redirects and the whole reply.
+  std::optional<std::chrono::milliseconds> timeLimit;
+  // The caller's deadline; the exchange gets the smaller of it and timeLimit.
+  const platform::Deadline* deadline = nullptr;
+  bool followRedirects = true;
+  // False: the reply ends as soon as its headers are in; the body is left unread.
+  bool readBody = true;
+};
+
+struct Response {
+  int status = 0;
+  std::vector<Header> headers;  // of the final reply, after redirects
+  std::string body;
+};
+
+// Redirects followed before the exchange fails.
+inline constexpr int kMaxRedirects = 10;
+
+// Why no usable reply arrived. Every backend maps its own errors into these,
+// and the cause texts are made from them in one place (errors.h).
+enum class FailureKind {
+  InvalidRequest,     // the URL or a header cannot be sent as given
+  DeadlineExceeded,   // the caller's deadline passed
+  TimedOut,           // the exchange's own time limit passed
+  NameResolution,     // the host (or proxy) name did not resolve
+  ConnectFailed,      // refused, unreachable
+  TLSVerification,    // the peer's certificate was not trusted
+  TLSHandshake,       // any other TLS failure while connecting
+  TooManyRedirects,   // more than kMaxRedirects
+  UnsupportedScheme,  // a redirect to something other than http or https
+  NoReply,            // the connection closed before any reply
+  MalformedReply,     // what came back is not HTTP
+  ConnectionLost,     // sending or receiving failed midway
+  Other,
+};
+
+// No usable reply arrived. The text reads `Post "<url>": <cause>`.
+class TransportError : public std::runtime_error {
+public:
+  TransportError(FailureKind kind, const std::string& text, std::string cause)
+      : std::runtime_error(text), kind_(kind), cause_(std::move(cause)) {}
+  FailureKind kind() const { return kind_; }
+  const std::string& cause() const { return cause_; }
+
+private:
+  FailureKind kind_;
+  std::string cause_;
+};
+
+// The reply's headers arrived but its body could not be read to the end.
+class ResponseReadError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Sends requests one after another and keeps connections open between them.
+class Transport {
+public:
+  virtual ~Transport() = default;
+  // Throws TransportError or ResponseReadError; any status is a response.
+  virtual Response send(const Request& request) = 0;
+};
+
+// The transport of the backend this build was configured with
+// (OXLEN_HTTP_BACKEND): TLS verified against the system store (SSL_CERT_FILE
+// and SSL_CERT_DIR override it), proxies from the environment, at most
+// kMaxRedirects redirects to http or https, Authorization never sent to
+// another origin.
+std::unique_ptr<Transport> NewTransport();
+
+}  // namespace http

@@ -1,0 +1,315 @@
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <climits>
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include "http/errors.h"
+#include "http/request_checks.h"
+#include "http/transport.h"
+#include "platform/environment.h"
+#include "url/url.h"
+
+namespace http {
+
+namespace {
+
+struct EasyHandleCleanup {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListCleanup {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// What one exchange collects while libcurl runs its callbacks. Exceptions must
+// not cross libcurl's C frames, so the callbacks park them here.
+struct Exchange {
+  const Request* request = nullptr;
+  Response response;
+  int blockStatus = 0;       // status of the header block being read
+  bool blockHasLocation = false;
+  bool finalHeadersSeen = false;  // the reply the caller gets has all its headers
+  bool stoppedAfterHeaders = false;
+  std::exception_ptr failure;
+};
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* context) {
+  auto& exchange = *static_cast<Exchange*>(context);
+  std::size_t length = size * count;
+  std::string_view line(data, length);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  try {
+    if (line.substr(0, 5) == "HTTP/") {
+      exchange.response.headers.clear();
+      exchange.blockHasLocation = false;
+      exchange.blockStatus = 0;
+      std::size_t space = line.find(' ');
+      if (space != std::string_view::npos) {
+        std::string_view code = line.substr(space + 1, 3);
+        int status = 0;
+        for (char c : code) {
+          if (!std::isdigit(static_cast<unsigned char>(c))) break;
+          status = status * 10 + (c - '0');
+        }
+        exchange.blockStatus = status;
+      }
+      return length;
+    }
+    if (line.empty()) {
+      int status = exchange.blockStatus;
+      bool followed = exchange.request->followRedirects && status >= 300 && status < 400 && exchange.blockHasLocation;
+      if (status >= 200 && !followed) {
+        exchange.finalHeadersSeen = true;
+        exchange.response.status = status;
+        if (!exchange.request->readBody) {
+          exchange.stoppedAfterHeaders = true;
+          return 0;  // ends the transfer; the body is not wanted
+        }
+      }
+      return length;
+    }
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return length;
+    std::string_view name = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (equalsIgnoringCase(name, "Location")) exchange.blockHasLocation = true;
+    exchange.response.headers.push_back({std::string(name), std::string(value)});
+    return length;
+  } catch (...) {
+    exchange.failure = std::current_exception();
+    return 0;
+  }
+}
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* context) {
+  auto& exchange = *static_cast<Exchange*>(context);
+  try {
+    exchange.response.body.append(data, size * count);
+    return size * count;
+  } catch (...) {
+    exchange.failure = std::current_exception();
+    return 0;
+  }
+}
+
+std::size_t onUpload(char* buffer, std::size_t size, std::size_t count, void* context) {
+  auto& exchange = *static_cast<Exchange*>(context);
+  try {
+    return exchange.request->body->read(buffer, size * count);
+  } catch (...) {
+    exchange.failure = std::current_exception();
+    return CURL_READFUNC_ABORT;
+  }
+}
+
+int onUploadSeek(void* context, curl_off_t offset, int origin) {
+  auto& exchange = *static_cast<Exchange*>(context);
+  if (offset != 0 || origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
+  try {
+    exchange.request->body->rewind();
+    return CURL_SEEKFUNC_OK;
+  } catch (...) {
+    exchange.failure = std::current_exception();
+    return CURL_SEEKFUNC_FAIL;
+  }
+}
+
+class CurlTransport final : public Transport {
+public:
+  CurlTransport() : handle_(curl_easy_init()) {
+    if (!handle_) throw std::runtime_error("cannot start the HTTP client");
+  }
+
+  Response send(const Request& request) override;
+
+private:
+  void configure(const Request& request, Exchange& exchange, curl_slist* headers, long timeoutMs);
+  // libcurl's result as one of the shared failure kinds, with what the cause text needs.
+  std::pair<FailureKind, FailureDetail> failureOf(CURLcode code, const ExchangeLimit& limit,
+                                                  const std::optional<std::chrono::milliseconds>& timeLimit);
+
+  // One handle for the whole run: libcurl keeps its connections open for reuse.
+  std::unique_ptr<CURL, EasyHandleCleanup> handle_;
+  char errorText_[CURL_ERROR_SIZE] = {};
+};
+
+template <typename T>
+void setOption(CURL* handle, CURLoption option, T value) {
+  CURLcode code = curl_easy_setopt(handle, option, value);
+  if (code != CURLE_OK) {
+    throw std::runtime_error(std::string("HTTP client set-up failed: ") + curl_easy_strerror(code));
+  }
+}
+
+void CurlTransport::configure(const Request& request, Exchange& exchange, curl_slist* headers, long timeoutMs) {
+  CURL* h = handle_.get();
+  curl_easy_reset(h);  // keeps the open connections
+  errorText_[0] = '\0';
+  setOption(h, CURLOPT_ERRORBUFFER, errorText_);
+  setOption(h, CURLOPT_URL, request.url.c_str());
+  setOption(h, CURLOPT_NOSIGNAL, 1L);
+  setOption(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  setOption(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  setOption(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+  setOption(h, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
+  // Off by default, said here because it is what keeps the credential home.
+  setOption(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  setOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  // libcurl does not read the standard overrides of the trusted roots itself.
+  if (std::string file = platform::GetEnv("SSL_CERT_FILE"); !file.empty()) setOption(h, CURLOPT_CAINFO, file.c_str());
+  if (std::string dir = platform::GetEnv("SSL_CERT_DIR"); !dir.empty()) setOption(h, CURLOPT_CAPATH, dir.c_str());
+  setOption(h, CURLOPT_TIMEOUT_MS, timeoutMs);
+  setOption(h, CURLOPT_HTTPHEADER, headers);
+  setOption(h, CURLOPT_HEADERFUNCTION, onHeader);
+  setOption(h, CURLOPT_HEADERDATA, &exchange);
+  setOption(h, CURLOPT_WRITEFUNCTION, onBody);
+  setOption(h, CURLOPT_WRITEDATA, &exchange);
+
+  if (request.method == "GET" && request.body == nullptr) {
+    setOption(h, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "POST" || request.body != nullptr) {
+    setOption(h, CURLOPT_POST, 1L);
+    if (request.body != nullptr) {
+      setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+      setOption(h, CURLOPT_READFUNCTION, onUpload);
+      setOption(h, CURLOPT_READDATA, &exchange);
+      setOption(h, CURLOPT_SEEKFUNCTION, onUploadSeek);
+      setOption(h, CURLOPT_SEEKDATA, &exchange);
+    } else {
+      setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+      setOption(h, CURLOPT_POSTFIELDS, "");
+    }
+    // POST keeps libcurl's own rule for redirects (303, 301, 302 turn into GET).
+    if (request.method != "POST") setOption(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    // libcurl silently sends a request again when a reused connection dies
+    // before any reply; a task submission must never go out twice.
+    setOption(h, CURLOPT_FRESH_CONNECT, 1L);
+  } else {
+    setOption(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+}
+
+// "<host> port <n>" of the URL libcurl worked on last, as its own connect error names it.
+std::string addressOf(const url::URL& last) {
+  std::string port = url::Port(last);
+  if (port.empty()) port = last.scheme == "https" ? "443" : "80";
+  return url::Hostname(last) + " port " + port;
+}
+
+std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
+    CURLcode code, const ExchangeLimit& limit, const std::optional<std::chrono::milliseconds>& timeLimit) {
+  CURL* h = handle_.get();
+  FailureDetail detail;
+  detail.backendText = errorText_[0] != '\0' ? std::string(errorText_) : curl_easy_strerror(code);
+  long osErrno = 0;
+  if (curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0) {
+    detail.osError = std::error_code(static_cast<int>(osErrno), std::generic_category());
+  }
+  // The URL of the last hop (after redirects), for the address or scheme it failed on.
+  std::optional<url::URL> last;
+  char* effective = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr) {
+    try {
+      last = url::ParseURL(effective);
+    } catch (const url::URLParseError&) {
+      // Nothing more exact to say than libcurl's own words.
+    }
+  }
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      if (limit.deadlineBinds || !timeLimit) return {FailureKind::DeadlineExceeded, detail};
+      detail.timeLimit = timeLimit;
+      return {FailureKind::TimedOut, detail};
+    case CURLE_COULDNT_CONNECT:
+      if (last && !last->host.empty()) detail.address = addressOf(*last);
+      return {FailureKind::ConnectFailed, detail};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return {FailureKind::NameResolution, detail};
+    case CURLE_TOO_MANY_REDIRECTS:
+      return {FailureKind::TooManyRedirects, detail};
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      // Only a redirect gets here: the first URL's scheme is checked before.
+      if (last && !last->scheme.empty()) detail.scheme = last->scheme;
+      return {FailureKind::UnsupportedScheme, detail};
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return {FailureKind::TLSVerification, detail};
+    case CURLE_SSL_CONNECT_ERROR:
+      return {FailureKind::TLSHandshake, detail};
+    case CURLE_GOT_NOTHING:
+      return {FailureKind::NoReply, detail};
+    case CURLE_WEIRD_SERVER_REPLY:
+      return {FailureKind::MalformedReply, detail};
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return {FailureKind::ConnectionLost, detail};
+    default:
+      return {FailureKind::Other, detail};
+  }
+}
+
+Response CurlTransport::send(const Request& request) {
+  CheckRequest(request);
+
+  HeaderList headers;
+  auto add = [&](const std::string& line) {
+    curl_slist* extended = curl_slist_append(headers.get(), line.c_str());
+    if (extended == nullptr) throw std::bad_alloc();
+    if (!headers) headers.reset(extended);  // later appends keep the same head
+  };
+  for (const Header& header : request.headers) {
+    // "Name;" is libcurl's way of sending a header with an empty value.
+    add(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
+  }
+  // libcurl would add these on its own; the service gets only what we set.
+  add("Expect:");
+  add("Accept:");
+
+  const ExchangeLimit limit = LimitOf(request);
+  // A long has 32 bits on some systems; a longer span is no limit in practice.
+  const long timeoutMs = static_cast<long>(std::min<std::int64_t>(limit.span.count(), LONG_MAX));
+
+  Exchange exchange;
+  exchange.request = &request;
+  if (request.body != nullptr) request.body->rewind();
+  configure(request, exchange, headers.get(), timeoutMs);
+  CURLcode code = curl_easy_perform(handle_.get());
+  curl_easy_setopt(handle_.get(), CURLOPT_ERRORBUFFER, nullptr);
+
+  if (exchange.failure) std::rethrow_exception(exchange.failure);
+  if (code == CURLE_OK || exchange.stoppedAfterHeaders) {
+    if (code == CURLE_OK) {
+      long status = 0;
+      curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+      exchange.response.status = static_cast<int>(status);
+    }
+    return std::move(exchange.response);
+  }
+  auto [kind, detail] = failureOf(code, limit, request.timeLimit);
+  if (exchange.finalHeadersSeen) throw ReadFailure(request, kind, detail);
+  throw Failure(request, kind, detail);
+}
+
+}  // namespace
+
+std::unique_ptr<Transport> NewTransport() { return std::make_unique<CurlTransport>(); }
+
+}  // namespace http

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "fake/service.h"
+#include "http/errors.h"
+#include "http/transport.h"
+#include "platform/deadline.h"
+#include "platform/environment.h"
+
+namespace http {
+namespace {
+
+using platform::Deadline;
+
+using std::chrono::milliseconds;
+
+class TransportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    saved_ = platform::LookupEnv("no_proxy");
+    platform::SetEnv("no_proxy", "*");  // a developer's proxy must not get in the way
+  }
+  void TearDown() override {
+    if (saved_) {
+      platform::SetEnv("no_proxy", *saved_);
+    } else {
+      platform::UnsetEnv("no_proxy");
+    }
+  }
+  std::optional<std::string> saved_;
+  fake::Service service_;
+  std::unique_ptr<Transport> transport_ = NewTransport();
+};
+
+TEST_F(TransportTest, APlainGetSendsNoHeadersOfItsOwn) {
+  Request request;
+  request.method = "GET";
+  request.url = service_.baseURL() + "/";
+  Response response = transport_->send(request);
+  EXPECT_EQ(response.status, 200);
+  auto sent = service_.requests().at(0);
+  ASSERT_EQ(sent.headers.size(), 1u);
+  EXPECT_EQ(sent.headers[0].first, "Host");
+}
+
+TEST_F(TransportTest, AReplyLeftUnreadEndsWithItsHeaders) {
+  fake::Reply cut = fake::Reply::json(500, std::string(4096, 'x'));
+  cut.truncateBody = true;  // would be a read failure if the body were read
+  service_.script("GET", "/probe", {cut});
+  Request request;
+  request.method = "GET";
+  request.url = service_.baseURL() + "/probe";
+  request.readBody = false;
+  Response response = transport_->send(request);
+  EXPECT_EQ(response.status, 500);
+  EXPECT_EQ(response.body, "");
+
+  request.readBody = true;
+  EXPECT_THROW(transport_->send(request), ResponseReadError);
+}
+
+TEST_F(TransportTest, WithoutATimeLimitTheDeadlineGoverns) {
+  fake::Reply hang;
+  hang.hang = true;
+  service_.script("GET", "/slow", {hang});
+  Deadline deadline(milliseconds(200));
+  Request request;
+  request.method = "GET";
+  request.url = service_.baseURL() + "/slow";
+  request.deadline = &deadline;
+  try {
+    transport_->send(request);
+    FAIL();
+  } catch (const TransportError& error) {
+    EXPECT_EQ(std::string(error.what()), "Get \"" + request.url + "\": context deadline exceeded");
+    EXPECT_EQ(error.cause(), "context deadline exceeded");
+    EXPECT_EQ(error.kind(), FailureKind::DeadlineExceeded);
+  }
+}
+
+TEST(TransportErrorTextTest, NamesTheMethodAndTheURLWithoutItsPassword) {
+  EXPECT_EQ(TransportErrorText("POST", "http://h/x", "cause"), "Post \"http://h/x\": cause");
+  EXPECT_EQ(TransportErrorText("GET", "https://user:secret@h:1/x?q", "c"), "Get \"https://user:***@h:1/x?q\": c");
+  EXPECT_EQ(TransportErrorText("GET", "https://user@h/", "c"), "Get \"https://user@h/\": c");
+  EXPECT_EQ(TransportErrorText("GET", "http://h/a\"b\n", "c"), "Get \"http://h/a\\\"b\\n\": c");
+}
+
+TEST(CauseTextTest, EveryBackendGetsTheSameWordsForAKind) {
+  FailureDetail refused;
+  refused.address = "127.0.0.1 port 9";
+  refused.osError = std::make_error_code(std::errc::connection_refused);
+  FailureDetail limited;
+  limited.timeLimit = milliseconds(1500);
+  FailureDetail backend;
+  backend.backendText = "Could not resolve host: x.test";
+  FailureDetail lost = refused;
+  lost.backendText = "Recv failure";
+  FailureDetail ftp;
+  ftp.scheme = "FTP";
+  struct Case {
+    FailureKind kind;
+    FailureDetail detail;
+    std::string cause;
+  };
+  const std::vector<Case> cases = {
+      {FailureKind::ConnectFailed, refused, "connect to 127.0.0.1 port 9: connection refused"},
+      {FailureKind::TimedOut, limited, "request timed out after 1500ms"},
+      {FailureKind::TimedOut, {}, "context deadline exceeded"},
+      {FailureKind::DeadlineExceeded, limited, "context deadline exceeded"},
+      {FailureKind::NameResolution, backend, "could not resolve host: x.test"},
+      {FailureKind::UnsupportedScheme, ftp, R"(unsupported protocol scheme "ftp")"},
+      {FailureKind::TooManyRedirects, {}, "stopped after 10 redirects"},
+      {FailureKind::NoReply, {}, "the server closed the connection without a reply"},
+      {FailureKind::ConnectionLost, lost, "recv failure: connection refused"},
+      {FailureKind::ConnectionLost, backend, "could not resolve host: x.test"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CauseText(c.kind, c.detail), c.cause) << static_cast<int>(c.kind);
+  }
+}
+
+}  // namespace
+}  // namespace http
