@@ -4,6 +4,22 @@
 
 namespace platform {
 
+namespace {
+
+class SystemSteadyClock final : public Clock {
+public:
+  time_point now() const override { return std::chrono::steady_clock::now(); }
+  void sleepUntil(time_point until) const override { std::this_thread::sleep_until(until); }
+};
+
+}  // namespace
+
+const Clock& SteadyClock() {
+  // Holds no state: every deadline of the run may share it.
+  static const SystemSteadyClock clock;
+  return clock;
+}
+
 Deadline::Clock::time_point Deadline::Later(Clock::time_point from, Clock::duration span) {
   if (span > Clock::duration::zero() && from > Clock::time_point::max() - span) return Clock::time_point::max();
   if (span < Clock::duration::zero() && from < Clock::time_point::min() - span) return Clock::time_point::min();
@@ -21,17 +37,17 @@ Deadline::Clock::duration Deadline::Seconds(std::int64_t seconds) {
 
 Deadline::Clock::duration Deadline::remaining() const {
   // Compared first, so a deadline at the clock's very beginning cannot overflow.
-  auto now = Clock::now();
+  auto now = clock_->now();
   return at_ > now ? at_ - now : Clock::duration::zero();
 }
 
 bool Deadline::waitFor(Clock::duration span) const {
-  auto wake = Later(Clock::now(), span);
+  auto wake = Later(clock_->now(), span);
   if (wake < at_) {
-    std::this_thread::sleep_until(wake);
+    clock_->sleepUntil(wake);
     return true;
   }
-  std::this_thread::sleep_until(at_);
+  clock_->sleepUntil(at_);
   return false;
 }
 

@@ -9,18 +9,37 @@ namespace platform {
 // The cause text of every failure that a passed deadline brings about.
 inline constexpr std::string_view DeadlineExceededText = "context deadline exceeded";
 
+// The monotonic time that deadlines are measured in. The program uses
+// SteadyClock; tests pass one of their own, so that waits end without
+// anybody sleeping.
+class Clock {
+public:
+  using duration = std::chrono::steady_clock::duration;
+  using time_point = std::chrono::steady_clock::time_point;
+
+  virtual ~Clock() = default;
+  virtual time_point now() const = 0;
+  // Returns once now() has reached until.
+  virtual void sleepUntil(time_point until) const = 0;
+};
+
+// The system's monotonic clock.
+const Clock& SteadyClock();
+
 // A point in monotonic time after which a command stops waiting for the
 // service: requests in flight are cut short and the polling wait ends.
 class Deadline {
 public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = platform::Clock;
 
   // A deadline the given span from now; a negative span is already expired.
   // A span beyond what the clock can count means no deadline in practice.
-  explicit Deadline(Clock::duration span) : at_(Later(Clock::now(), span)) {}
+  // The clock must outlive the deadline.
+  explicit Deadline(Clock::duration span, const Clock& clock = SteadyClock())
+      : clock_(&clock), at_(Later(clock.now(), span)) {}
   // What is left, never negative.
   Clock::duration remaining() const;
-  bool expired() const { return Clock::now() >= at_; }
+  bool expired() const { return clock_->now() >= at_; }
 
   // Sleeps for span, or until the deadline if that comes first. Returns true
   // when the whole span passed before the deadline, false when the deadline
@@ -35,6 +54,7 @@ public:
   static Clock::duration Seconds(std::int64_t seconds);
 
 private:
+  const Clock* clock_;
   Clock::time_point at_;
 };
 

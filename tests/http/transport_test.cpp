@@ -5,6 +5,7 @@
 #include "http/transport.h"
 #include "platform/deadline.h"
 #include "platform/environment.h"
+#include "support/manual_clock.h"
 
 namespace http {
 namespace {
@@ -75,6 +76,31 @@ TEST_F(TransportTest, WithoutATimeLimitTheDeadlineGoverns) {
     EXPECT_EQ(error.cause(), "context deadline exceeded");
     EXPECT_EQ(error.kind(), FailureKind::DeadlineExceeded);
   }
+}
+
+TEST_F(TransportTest, TheExchangeGetsWhatTheDeadlinesClockLeaves) {
+  fake::Reply hang;
+  hang.hang = true;
+  service_.script("GET", "/slow", {hang});
+  support::ManualClock clock;
+  Deadline deadline(std::chrono::hours(1), clock);
+  clock.advance(std::chrono::hours(1) - milliseconds(200));
+  Request request;
+  request.method = "GET";
+  request.url = service_.baseURL() + "/slow";
+  request.deadline = &deadline;
+  request.timeLimit = std::chrono::seconds(60);
+  try {
+    transport_->send(request);
+    FAIL();
+  } catch (const TransportError& error) {
+    EXPECT_EQ(error.kind(), FailureKind::DeadlineExceeded);
+  }
+
+  // A deadline already passed sends nothing.
+  clock.advance(milliseconds(200));
+  EXPECT_THROW(transport_->send(request), TransportError);
+  EXPECT_EQ(service_.requests().size(), 1u);
 }
 
 TEST(TransportErrorTextTest, NamesTheMethodAndTheURLWithoutItsPassword) {

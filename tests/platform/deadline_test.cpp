@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/deadline.h"
+#include "support/manual_clock.h"
 
 namespace platform {
 namespace {
@@ -35,6 +36,23 @@ TEST(DeadlineTest, WaitEndsAtTheDeadlineOrAfterTheSpan) {
   EXPECT_EQ(Deadline::Seconds(9'300'000'000), Deadline::Clock::duration::max());
   EXPECT_EQ(Deadline::Seconds(INT64_MIN), Deadline::Clock::duration::min());
   EXPECT_FALSE(Deadline(Deadline::Seconds(INT64_MAX)).expired());
+}
+
+TEST(DeadlineTest, ATestClockEndsWaitsWithoutSleeping) {
+  support::ManualClock clock;
+  const auto start = clock.now();
+  Deadline deadline(std::chrono::seconds(10), clock);
+  EXPECT_TRUE(deadline.waitFor(std::chrono::seconds(4)));
+  EXPECT_EQ(clock.now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(deadline.remaining(), std::chrono::seconds(6));
+  EXPECT_FALSE(deadline.waitFor(std::chrono::seconds(30)));
+  EXPECT_EQ(clock.now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(deadline.expired());
+
+  // Saturating on a clock of its own as on the real one.
+  Deadline endless(Deadline::Clock::duration::max(), clock);
+  EXPECT_TRUE(endless.waitFor(Deadline::Clock::duration::max() / 2));
+  EXPECT_FALSE(endless.expired());
 }
 
 }  // namespace
