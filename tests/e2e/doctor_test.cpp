@@ -217,19 +217,4 @@ TEST(Doctor, ProbeFailuresAreReportedAsText) {
   }
 }
 
-// Takes ten seconds: the probe gives up at its deadline.
-TEST(Doctor, ServerThatNeverAnswersFailsAtTheDeadline) {
-  fake::Service service;
-  fake::Reply hang;
-  hang.hang = true;
-  service.script("GET", "/", {hang});
-
-  const support::RunResult r = support::Run({"doctor", "--base-url", service.baseURL()});
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.out,
-            failReport(service.baseURL(), R"(Get \")" + service.baseURL() + R"(\": context deadline exceeded)"));
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(service.requests().size(), 1u);
-}
-
 }  // namespace

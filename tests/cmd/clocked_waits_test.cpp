@@ -1,0 +1,70 @@
+// The waits of doctor and of video polling in process, on a clock of the
+// test's own: deadlines and poll intervals pass without the test waiting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "clierrors/clierrors.h"
+#include "cmd/doctor.h"
+#include "cmd/polling.h"
+#include "fake/service.h"
+#include "support/manual_clock.h"
+#include "support/scoped_env.h"
+
+namespace cmd {
+namespace {
+
+using std::chrono::seconds;
+
+class ClockedWaits : public ::testing::Test {
+protected:
+  ScopedEnv noProxy_{"no_proxy", "*"};  // a developer's proxy must not get in the way
+  fake::Service service_;
+  support::ManualClock clock_;
+};
+
+TEST_F(ClockedWaits, TheDoctorProbeFailsAtItsDeadlineWhenTheServerNeverAnswers) {
+  fake::Reply hang;
+  hang.hang = true;
+  service_.script("GET", "/", {hang});
+
+  // The probe's ten seconds, all but the last 200 ms already gone.
+  const platform::Deadline deadline(seconds(10), clock_);
+  clock_.advance(std::chrono::milliseconds(9800));
+
+  const EndpointCheck check = probeEndpoint(service_.baseURL(), deadline);
+  EXPECT_EQ(check.status, "fail");
+  EXPECT_FALSE(check.code.has_value());
+  EXPECT_EQ(check.message, "Get \"" + service_.baseURL() + "\": context deadline exceeded");
+  EXPECT_EQ(service_.requests().size(), 1u);
+}
+
+TEST_F(ClockedWaits, PollingWaitsItsIntervalBetweenLookupsAndStopsAtTheDeadline) {
+  const auto start = clock_.now();
+  const oxlen::Client client = oxlen::NewClient(service_.baseURL(), "k");
+  service_.script("GET", "/oxlenapi",
+                  {fake::Reply::json(200, R"({"status":"queued"})"),
+                   fake::Reply::json(200, R"({"status":"in_progress","progress":50})"),
+                   fake::Reply::json(200, R"({"status":"completed","progress":100})")});
+  // An interval below one second means five.
+  const oxlen::VideoStatus done = pollVideo(platform::Deadline(seconds(600), clock_), client, "t-1", "", 0);
+  EXPECT_EQ(done.Status, "completed");
+  EXPECT_EQ(service_.requests().size(), 3u);
+  EXPECT_EQ(clock_.now() - start, seconds(10));
+
+  service_.script("GET", "/oxlenapi", {fake::Reply::json(200, R"({"status":"queued"})")});
+  const platform::Deadline deadline(seconds(12), clock_);
+  try {
+    pollVideo(deadline, client, "t-2", "", 5);
+    ADD_FAILURE() << "no timeout";
+  } catch (const clierrors::CLIError& error) {
+    EXPECT_EQ(error.Message, "video task t-2 timed out waiting for result");
+  }
+  // Lookups at 0, 5 and 10 seconds; the wait for the next ends at the deadline.
+  EXPECT_EQ(service_.requests().size(), 6u);
+  EXPECT_EQ(clock_.now() - start, seconds(22));
+}
+
+}  // namespace
+}  // namespace cmd
