@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "http/errors.h"
 #include "http/request_checks.h"
