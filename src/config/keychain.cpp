@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "config/config_file.h"
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "text/trimming.h"
 
 namespace config {
 
@@ -88,7 +88,7 @@ std::string loadKeychain() {
       runSecurity({"find-generic-password", "-a", "api_key", "-s", "oxlen-cli", "-w"}, std::string(),
                   platform::ChildOutput::Capture);
   requireSuccess(result, "find-generic-password");
-  return std::string(trimSpace(result.Stdout));
+  return std::string(text::TrimUnicodeSpace(result.Stdout));
 }
 
 void clearKeychain() {
