@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "config/system_keychain.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "text/trimming.h"
@@ -11,12 +12,6 @@ namespace config {
 namespace {
 
 constexpr const char* securityTool = "security";
-
-#if defined(__APPLE__)
-constexpr bool keychainOnThisPlatform = true;
-#else
-constexpr bool keychainOnThisPlatform = false;
-#endif
 
 // The tool's interactive mode reads lines shorter than this, line feed included.
 constexpr std::size_t interactiveLineLimit = 4096;
@@ -57,7 +52,7 @@ bool shouldUseKeychain() {
   if (!platform::GetEnv("OXLEN_CONFIG_DIR").empty()) {
     return false;
   }
-  return keychainOnThisPlatform;
+  return systemHasKeychain();
 }
 
 void saveKeychain(const std::string& key) {
