@@ -7,6 +7,8 @@
 #include "cli/parse_error.h"
 #include "cli/value_readers.h"
 #include "platform/environment.h"
+#include "text/ascii_case.h"
+#include "text/trimming.h"
 
 namespace cli {
 
@@ -122,21 +124,10 @@ bool ownNonPersistentOptionGiven(const Command& command) {
   return false;
 }
 
-std::string trimSpace(const std::string& text) {
-  const char* blanks = " \t\n\v\f\r";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) {
-    return "";
-  }
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 std::string upperSnake(const std::string& text) {
-  std::string out = text;
+  std::string out = text::ASCIIUpper(text);
   for (char& c : out) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    } else if (c == '-') {
+    if (c == '-') {
       c = '_';
     }
   }
@@ -164,7 +155,7 @@ void answerCompletionRequest(const Invocation& invocation) {
       candidate = candidate.substr(0, candidate.find('\t'));
     }
     // Only the first line: the scripts read one candidate per line.
-    candidate = trimSpace(candidate.substr(0, candidate.find('\n')));
+    candidate = std::string(text::TrimASCIISpace(candidate.substr(0, candidate.find('\n'))));
     invocation.out << candidate << "\n";
   }
   invocation.out << ":" << found.directive << "\n";

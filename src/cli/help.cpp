@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/quoting.h"
+#include "text/replacing.h"
 
 namespace cli {
 
@@ -19,13 +20,6 @@ std::string trimTrailingSpace(std::string text) {
 
 std::string padRight(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
-    text.replace(pos, from.size(), to);
-  }
-  return text;
 }
 
 bool listedInHelp(const Command& child) { return child.IsAvailable() || child.IsHelpCommand; }
@@ -63,7 +57,7 @@ std::string OptionUsages(const OptionSet& options) {
   std::string out;
   for (const Line& line : lines) {
     out += padRight(line.head, column);
-    out += replaceAll(line.text, "\n", "\n" + std::string(column, ' '));
+    out += text::ReplaceAll(line.text, "\n", "\n" + std::string(column, ' '));
     out += '\n';
   }
   return out;

@@ -3,25 +3,13 @@
 #include <algorithm>
 #include <numeric>
 
+#include "text/ascii_case.h"
+
 namespace cli {
 
-namespace {
-
-std::string lowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::size_t EditDistance(std::string_view a, std::string_view b) {
-  const std::string s = lowerCase(a);
-  const std::string t = lowerCase(b);
+  const std::string s = text::ASCIILower(a);
+  const std::string t = text::ASCIILower(b);
   std::vector<std::size_t> previous(t.size() + 1);
   std::vector<std::size_t> current(t.size() + 1);
   std::iota(previous.begin(), previous.end(), std::size_t{0});
@@ -41,11 +29,11 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 
 std::vector<std::string> Suggest(std::string_view typed, const std::vector<std::string>& candidates,
                                  std::size_t maxDistance) {
-  const std::string lowerTyped = lowerCase(typed);
+  const std::string lowerTyped = text::ASCIILower(typed);
   std::vector<std::string> found;
   for (const std::string& name : candidates) {
     const bool close = EditDistance(typed, name) <= maxDistance;
-    const bool prefix = lowerCase(name).starts_with(lowerTyped);
+    const bool prefix = text::ASCIILower(name).starts_with(lowerTyped);
     if (close || prefix) {
       found.push_back(name);
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/parse_error.h"
+#include "text/ascii_case.h"
 #include "text/quoting.h"
 
 namespace cli {
@@ -18,8 +19,6 @@ ValueError rangeError(std::string_view function, std::string_view text) {
   return ValueError("strconv." + std::string(function) + ": parsing " + text::Quote(text) + ": value out of range");
 }
 
-char lower(char c) { return static_cast<char>(c | ('x' - 'X')); }
-
 // Underscores are allowed only between digits, or between a base prefix and a digit.
 bool underscoresWellPlaced(std::string_view s) {
   char saw = '^';  // '^' start, '0' digit or prefix, '_' underscore, '!' anything else
@@ -28,14 +27,15 @@ bool underscoresWellPlaced(std::string_view s) {
   }
   std::size_t i = 0;
   bool hex = false;
-  if (s.size() >= 2 && s[0] == '0' && (lower(s[1]) == 'b' || lower(s[1]) == 'o' || lower(s[1]) == 'x')) {
+  const char prefix = s.size() >= 2 ? text::ASCIILower(s[1]) : '\0';
+  if (s.size() >= 2 && s[0] == '0' && (prefix == 'b' || prefix == 'o' || prefix == 'x')) {
     i = 2;
     saw = '0';
-    hex = lower(s[1]) == 'x';
+    hex = prefix == 'x';
   }
   for (; i < s.size(); ++i) {
     const char c = s[i];
-    if ((c >= '0' && c <= '9') || (hex && lower(c) >= 'a' && lower(c) <= 'f')) {
+    if ((c >= '0' && c <= '9') || (hex && text::ASCIILower(c) >= 'a' && text::ASCIILower(c) <= 'f')) {
       saw = '0';
       continue;
     }
@@ -64,13 +64,13 @@ std::uint64_t readMagnitude(std::string_view digits, std::string_view original) 
   std::uint64_t base = 10;
   std::string_view s = digits;
   if (s[0] == '0') {
-    if (s.size() >= 3 && lower(s[1]) == 'b') {
+    if (s.size() >= 3 && text::ASCIILower(s[1]) == 'b') {
       base = 2;
       s.remove_prefix(2);
-    } else if (s.size() >= 3 && lower(s[1]) == 'o') {
+    } else if (s.size() >= 3 && text::ASCIILower(s[1]) == 'o') {
       base = 8;
       s.remove_prefix(2);
-    } else if (s.size() >= 3 && lower(s[1]) == 'x') {
+    } else if (s.size() >= 3 && text::ASCIILower(s[1]) == 'x') {
       base = 16;
       s.remove_prefix(2);
     } else {
@@ -90,8 +90,8 @@ std::uint64_t readMagnitude(std::string_view digits, std::string_view original) 
     }
     if (c >= '0' && c <= '9') {
       d = static_cast<std::uint64_t>(c - '0');
-    } else if (lower(c) >= 'a' && lower(c) <= 'z') {
-      d = static_cast<std::uint64_t>(lower(c) - 'a' + 10);
+    } else if (text::ASCIILower(c) >= 'a' && text::ASCIILower(c) <= 'z') {
+      d = static_cast<std::uint64_t>(text::ASCIILower(c) - 'a' + 10);
     } else {
       throw syntaxError(function, original);
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "clierrors/clierrors.h"
 #include "cmd/output.h"
 #include "cmd/root.h"
 #include "cmd/service.h"
@@ -26,9 +27,9 @@ struct KeyCheck {
 
 KeyCheck checkAPIKey() {
   try {
-    config::KeyResult key = config::ResolveAPIKey(globalOptions.APIKey);
+    config::KeyResult key = resolveKey();
     if (!key.Key.empty()) return {key.Source, true};
-  } catch (const std::exception&) {
+  } catch (const clierrors::CLIError&) {
     // An unreadable store reads as no key; the report is the place to see that.
   }
   return {};

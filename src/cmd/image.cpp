@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "catalog/catalog.h"
 #include "cli/completion_candidates.h"
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
@@ -28,11 +29,11 @@ void validateImageOptions(const imageGenerateOptions& options) {
   }
   if (options.Size.empty()) {
     throw clierrors::Validation("missing_required_flag", "missing --size", "--size",
-                                "pass --size, for example 1024x768");
+                                "pass --size, for example " + std::string(catalog::DefaultImageSize));
   }
-  if (options.Model != "oxlen-image-2.1-flash" && options.Model != "oxlen-image-2.0-flash") {
+  if (!catalog::Contains(catalog::ImageModels, options.Model)) {
     throw clierrors::Validation("invalid_model", "unsupported image model " + text::Quote(options.Model), "--model",
-                                "use oxlen-image-2.1-flash or oxlen-image-2.0-flash");
+                                "use " + catalog::Alternatives(catalog::ImageModels));
   }
 }
 
@@ -73,10 +74,10 @@ std::unique_ptr<cli::Command> newImageGenerateCmd() {
   auto options = std::make_shared<imageGenerateOptions>();
   cli::OptionSet& flags = generate->LocalOptions();
   flags.Text(&options->Prompt, "prompt", "", "Text prompt or image editing instruction");
-  flags.Text(&options->Size, "size", "1024x768", "Output image size");
-  flags.Text(&options->Model, "model", "oxlen-image-2.1-flash",
-             "Image model: oxlen-image-2.1-flash or oxlen-image-2.0-flash")
-      .Completions = cli::ValueCandidates({"oxlen-image-2.1-flash", "oxlen-image-2.0-flash"});
+  flags.Text(&options->Size, "size", std::string(catalog::DefaultImageSize), "Output image size");
+  flags.Text(&options->Model, "model", std::string(catalog::DefaultImageModel),
+             "Image model: " + catalog::Alternatives(catalog::ImageModels))
+      .Completions = cli::ValueCandidates(catalog::Names(catalog::ImageModels));
   flags.List(&options->Images, "image", {}, "Optional image URL, Data URI, or local path (repeatable)");
   generate->Run = [options](const cli::Invocation&) { runImageGenerate(*options); };
   return generate;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "catalog/catalog.h"
 #include "cli/completion_candidates.h"
 #include "clierrors/clierrors.h"
 #include "cmd/image.h"
@@ -43,14 +44,16 @@ std::unique_ptr<cli::Command> newVideoGenerateCmd() {
   flags.List(&options->Images, "image", {}, "Optional image URL, Data URI, or local path (repeatable)");
   flags.Text(&options->Mode, "mode", "", "Optional mode, currently supports keyframes").Completions =
       cli::ValueCandidates({"keyframes"});
-  flags.Integer(&options->Width, "width", 1152, "Video width");
-  flags.Integer(&options->Height, "height", 768, "Video height");
-  flags.Integer(&options->NumFrames, "num-frames", 121, "Frame count; must be <= 441 and match 8n + 1");
-  flags.Integer(&options->FrameRate, "frame-rate", 24, "Frames per second, 1-60");
-  flags.Text(&options->Model, "model", "oxlen-video-v2.0", "Video model").Completions =
-      cli::ValueCandidates({"oxlen-video-v2.0"});
-  flags.Integer(&options->Timeout, "timeout", 600, "Maximum seconds to wait");
-  flags.Integer(&options->PollInterval, "poll-interval", 5, "Seconds between status checks");
+  flags.Integer(&options->Width, "width", catalog::DefaultVideoWidth, "Video width");
+  flags.Integer(&options->Height, "height", catalog::DefaultVideoHeight, "Video height");
+  flags.Integer(&options->NumFrames, "num-frames", catalog::DefaultVideoNumFrames,
+                "Frame count; must be <= 441 and match 8n + 1");
+  flags.Integer(&options->FrameRate, "frame-rate", catalog::DefaultVideoFrameRate, "Frames per second, 1-60");
+  flags.Text(&options->Model, "model", std::string(catalog::DefaultVideoModel), "Video model").Completions =
+      cli::ValueCandidates(catalog::Names(catalog::VideoModels));
+  flags.Integer(&options->Timeout, "timeout", catalog::DefaultVideoWaitSeconds, "Maximum seconds to wait");
+  flags.Integer(&options->PollInterval, "poll-interval", catalog::DefaultPollIntervalSeconds,
+                "Seconds between status checks");
   generate->Run = [options](const cli::Invocation&) { runVideoGenerate(*options); };
   return generate;
 }
@@ -61,11 +64,14 @@ std::unique_ptr<cli::Command> newVideoStatusCmd() {
   status->Args = cli::ArgRule::Exact(1);
   auto options = std::make_shared<videoStatusOptions>();
   cli::OptionSet& flags = status->LocalOptions();
-  flags.Text(&options->Model, "model", "oxlen-video-v2.0", "Video model name for video_id status lookup")
-      .Completions = cli::ValueCandidates({"oxlen-video-v2.0"});
+  flags.Text(&options->Model, "model", std::string(catalog::DefaultVideoModel),
+             "Video model name for video_id status lookup")
+      .Completions = cli::ValueCandidates(catalog::Names(catalog::VideoModels));
   flags.Switch(&options->Wait, "wait", false, "Poll until the task reaches a terminal state");
-  flags.Integer(&options->Timeout, "timeout", 600, "Maximum seconds to wait when --wait is set");
-  flags.Integer(&options->PollInterval, "poll-interval", 5, "Seconds between status checks");
+  flags.Integer(&options->Timeout, "timeout", catalog::DefaultVideoWaitSeconds,
+                "Maximum seconds to wait when --wait is set");
+  flags.Integer(&options->PollInterval, "poll-interval", catalog::DefaultPollIntervalSeconds,
+                "Seconds between status checks");
   status->Run = [options](const cli::Invocation& invocation) { runVideoStatus(invocation.args.front(), *options); };
   return status;
 }

@@ -14,16 +14,13 @@ struct fileConfig {
 
 // The key in the file's double-quoted form: backslashes doubled, then double
 // quotes backslashed, then wrapped in double quotes. Nothing else is escaped.
-std::string quote(std::string_view key);
+std::string quoteForFile(std::string_view key);
 
-// The key of a config file's content: the first trimmed line starting with
-// "api_key:" gives it, with its surrounding double quotes removed and its
-// escapes undone; empty when no line matches.
+// The key of a config file's content: the first line starting with "api_key:"
+// once trimmed of Unicode white space (so that a carriage return left by
+// Windows line ends goes too) gives it, with its surrounding double quotes
+// removed and its escapes undone; empty when no line matches.
 std::string parseAPIKey(std::string_view content);
-
-// Unicode white space trimmed from both ends, so that a carriage return left
-// by Windows line ends goes too.
-std::string_view trimSpace(std::string_view text);
 
 // Throws for a key the reading rule cannot give back unchanged (one holding
 // a line feed or carriage return, or ending in a double quote): saving it

@@ -2,21 +2,16 @@
 
 #include <stdexcept>
 
-#include "config/config_file.h"
+#include "config/system_keychain.h"
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "text/trimming.h"
 
 namespace config {
 
 namespace {
 
 constexpr const char* securityTool = "security";
-
-#if defined(__APPLE__)
-constexpr bool keychainOnThisPlatform = true;
-#else
-constexpr bool keychainOnThisPlatform = false;
-#endif
 
 // The tool's interactive mode reads lines shorter than this, line feed included.
 constexpr std::size_t interactiveLineLimit = 4096;
@@ -57,7 +52,7 @@ bool shouldUseKeychain() {
   if (!platform::GetEnv("OXLEN_CONFIG_DIR").empty()) {
     return false;
   }
-  return keychainOnThisPlatform;
+  return systemHasKeychain();
 }
 
 void saveKeychain(const std::string& key) {
@@ -88,7 +83,7 @@ std::string loadKeychain() {
       runSecurity({"find-generic-password", "-a", "api_key", "-s", "oxlen-cli", "-w"}, std::string(),
                   platform::ChildOutput::Capture);
   requireSuccess(result, "find-generic-password");
-  return std::string(trimSpace(result.Stdout));
+  return std::string(text::TrimUnicodeSpace(result.Stdout));
 }
 
 void clearKeychain() {

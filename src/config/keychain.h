@@ -8,7 +8,7 @@
 namespace config {
 
 // Whether the saved key lives in the keychain: never with OXLEN_NO_KEYCHAIN
-// set to exactly "1" or with OXLEN_CONFIG_DIR set, else only on macOS builds.
+// set to exactly "1" or with OXLEN_CONFIG_DIR set, else when systemHasKeychain().
 bool shouldUseKeychain();
 
 // Stores the key and reads it back; throws when the tool fails, is absent, or

@@ -111,7 +111,7 @@ std::string Quote(std::string_view raw) {
   return out;
 }
 
-void Sink::appendStringContent(std::string_view raw) {
+void Sink::appendStringContent(std::string_view raw, StringLifetime) {
   std::string piece;
   for (std::size_t offset = 0; offset < raw.size();) {
     piece.clear();
@@ -125,7 +125,7 @@ void FdSink::append(std::string_view text) {
   if (buffer_.size() >= limit_) flush();
 }
 
-void FdSink::appendStringContent(std::string_view raw) {
+void FdSink::appendStringContent(std::string_view raw, StringLifetime) {
   for (std::size_t i = 0; i < raw.size();) {
     std::size_t run = plainRunEnd(raw, i, raw.size());
     if (run - i >= limit_) {
@@ -196,7 +196,7 @@ void Writer::endArray() {
 void Writer::key(std::string_view name) {
   beforeValue();
   sink_.append("\"");
-  sink_.appendStringContent(name);
+  sink_.appendStringContent(name, strings_);
   sink_.append(layout_ == Layout::Indented ? "\": " : "\":");
   afterKey_ = true;
 }
@@ -204,7 +204,7 @@ void Writer::key(std::string_view name) {
 void Writer::string(std::string_view value) {
   beforeValue();
   sink_.append("\"");
-  sink_.appendStringContent(value);
+  sink_.appendStringContent(value, strings_);
   sink_.append("\"");
 }
 

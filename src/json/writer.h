@@ -7,6 +7,14 @@
 
 namespace json {
 
+// How long the keys and string values handed to a Writer stay valid.
+enum class StringLifetime {
+  // Until the call that hands one over returns: a sink escapes or copies it at once.
+  Call,
+  // Unchanged until the sink is done with its text: a sink may keep a reference.
+  Sink,
+};
+
 // Where JSON text goes. The writer hands text over in bounded pieces, so a
 // sink may forward it anywhere (a string, a file descriptor, an upload).
 class Sink {
@@ -15,8 +23,9 @@ public:
   virtual void append(std::string_view text) = 0;
   // The raw content of one string value, not yet escaped. The default escapes
   // it piece by piece into append(); a sink may instead keep a reference to a
-  // large value and escape it later, when it is read (see EscapedLength).
-  virtual void appendStringContent(std::string_view raw);
+  // large value whose lifetime is StringLifetime::Sink and escape it later,
+  // when it is read (see EscapedLength).
+  virtual void appendStringContent(std::string_view raw, StringLifetime lifetime);
 };
 
 // Collects everything in one string.
@@ -38,7 +47,7 @@ public:
   FdSink(int fd, std::string name, std::size_t bufferLimit = 1 << 20)
       : fd_(fd), name_(std::move(name)), limit_(bufferLimit) {}
   void append(std::string_view text) override;
-  void appendStringContent(std::string_view raw) override;
+  void appendStringContent(std::string_view raw, StringLifetime lifetime) override;
   // Throws std::system_error when the descriptor refuses the text.
   void flush();
 
@@ -60,7 +69,10 @@ enum class Layout { Compact, Indented };
 // blanks per level and ": " after keys; empty containers stay "{}" / "[]".
 class Writer {
 public:
-  Writer(Sink& sink, Layout layout) : sink_(sink), layout_(layout) {}
+  // With StringLifetime::Sink the caller promises that every key and string
+  // value it writes outlives the sink's use of it.
+  Writer(Sink& sink, Layout layout, StringLifetime strings = StringLifetime::Call)
+      : sink_(sink), layout_(layout), strings_(strings) {}
 
   void beginObject();
   void endObject();
@@ -84,6 +96,7 @@ private:
 
   Sink& sink_;
   Layout layout_;
+  StringLifetime strings_;
   std::vector<Level> stack_;
   bool afterKey_ = false;
 };

@@ -6,7 +6,7 @@
 namespace oxlen {
 
 namespace {
-constexpr std::size_t kEscapeStep = 64 * 1024;
+constexpr std::size_t escapeStep = 64 * 1024;
 }
 
 void JSONUploadBody::append(std::string_view text) {
@@ -15,9 +15,9 @@ void JSONUploadBody::append(std::string_view text) {
   size_ += text.size();
 }
 
-void JSONUploadBody::appendStringContent(std::string_view raw) {
-  if (raw.size() < kReferenceThreshold) {
-    json::Sink::appendStringContent(raw);
+void JSONUploadBody::appendStringContent(std::string_view raw, json::StringLifetime lifetime) {
+  if (lifetime != json::StringLifetime::Sink || raw.size() < ReferenceThreshold) {
+    json::Sink::appendStringContent(raw, lifetime);
     return;
   }
   pieces_.push_back({std::string(), raw});
@@ -49,7 +49,7 @@ std::size_t JSONUploadBody::read(char* out, std::size_t capacity) {
       }
       escaped_.clear();
       escapedOffset_ = 0;
-      offset_ = json::AppendEscapedPiece(escaped_, piece.raw, offset_, offset_ + kEscapeStep);
+      offset_ = json::AppendEscapedPiece(escaped_, piece.raw, offset_, offset_ + escapeStep);
     }
     std::size_t n = std::min(capacity - copied, escaped_.size() - escapedOffset_);
     std::memcpy(out + copied, escaped_.data() + escapedOffset_, n);

@@ -11,16 +11,17 @@
 namespace oxlen {
 
 // A request body written by the JSON writer and read by the transport. Large
-// string values are not copied: the body keeps a reference to them and
-// escapes them piece by piece as the transport asks for bytes, so the written
-// record must outlive the body. The length is known before the first read.
+// string values written with StringLifetime::Sink are not copied: the body
+// keeps a reference to them and escapes them piece by piece as the transport
+// asks for bytes. The length is known before the first read.
 class JSONUploadBody final : public json::Sink, public http::RequestBody {
 public:
-  // Values at least this long are referenced rather than escaped at once.
-  static constexpr std::size_t kReferenceThreshold = 64 * 1024;
+  // Values at least this long, when they outlive the body, are referenced
+  // rather than escaped at once.
+  static constexpr std::size_t ReferenceThreshold = 64 * 1024;
 
   void append(std::string_view text) override;
-  void appendStringContent(std::string_view raw) override;
+  void appendStringContent(std::string_view raw, json::StringLifetime lifetime) override;
 
   std::uint64_t size() const override { return size_; }
   std::size_t read(char* out, std::size_t capacity) override;

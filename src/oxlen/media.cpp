@@ -1,25 +1,31 @@
 #include "oxlen/media.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "oxlen/base64.h"
+#include "platform/file_reader.h"
 #include "url/url.h"
-#include "platform/files.h"
 #include "platform/large_text.h"
+#include "platform/media_types.h"
+#include "text/ascii_case.h"
 
 namespace oxlen {
 
 namespace {
 
 // Read in multiples of three bytes, so every chunk encodes without carry.
-constexpr std::size_t kReadChunk = 3 * 1024 * 1024;
+constexpr std::size_t readChunk = 3 * 1024 * 1024;
 
-const std::map<std::string, std::string, std::less<>>& mediaTypes() {
-  static const std::map<std::string, std::string, std::less<>> table = {
+using MediaTypeTable = std::map<std::string, std::string, std::less<>>;
+
+const MediaTypeTable& builtInMediaTypes() {
+  static const MediaTypeTable table = {
       {".avif", "image/avif"},
       {".css", "text/css; charset=utf-8"},
       {".gif", "image/gif"},
@@ -40,17 +46,98 @@ const std::map<std::string, std::string, std::less<>>& mediaTypes() {
   return table;
 }
 
-// Lower-cases an extension for the lookup. Every row is ASCII, so besides
-// ASCII only the two characters whose lower case is an ASCII letter matter:
-// U+0130 (capital I with dot, lower case "i") and U+212A (Kelvin sign, "k").
-// Other characters are kept as they are; they can match no row either way.
+// A token of a media type: printable ASCII without blanks and separators.
+bool isTokenChar(char c) {
+  static constexpr std::string_view separators = "()<>@,;:\\\"/[]?=";
+  return c > ' ' && c < 0x7F && separators.find(c) == std::string_view::npos;
+}
+
+std::size_t tokenEnd(std::string_view text, std::size_t at) {
+  while (at < text.size() && isTokenChar(text[at])) ++at;
+  return at;
+}
+
+std::size_t skipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  return at;
+}
+
+struct ParsedMediaType {
+  std::string typeAndSubtype;                 // lower case
+  std::map<std::string, std::string> params;  // names lower case, values unquoted
+};
+
+// type "/" subtype, then any number of ";" name "=" value, where a value is a
+// token or a double-quoted string; nothing when the text is not of that form.
+std::optional<ParsedMediaType> parseMediaType(std::string_view text) {
+  ParsedMediaType parsed;
+  std::size_t at = skipBlanks(text, 0);
+  std::size_t typeEnd = tokenEnd(text, at);
+  if (typeEnd == at || typeEnd >= text.size() || text[typeEnd] != '/') return std::nullopt;
+  std::size_t subtypeEnd = tokenEnd(text, typeEnd + 1);
+  if (subtypeEnd == typeEnd + 1) return std::nullopt;
+  parsed.typeAndSubtype = text::ASCIILower(text.substr(at, subtypeEnd - at));
+  at = skipBlanks(text, subtypeEnd);
+  while (at < text.size()) {
+    if (text[at] != ';') return std::nullopt;
+    at = skipBlanks(text, at + 1);
+    if (at == text.size()) break;  // a trailing ";" is tolerated
+    std::size_t nameEnd = tokenEnd(text, at);
+    if (nameEnd == at || nameEnd >= text.size() || text[nameEnd] != '=') return std::nullopt;
+    std::string name = text::ASCIILower(text.substr(at, nameEnd - at));
+    std::string value;
+    at = nameEnd + 1;
+    if (at < text.size() && text[at] == '"') {
+      for (++at;; ++at) {
+        if (at >= text.size()) return std::nullopt;
+        if (text[at] == '"') break;
+        if (text[at] == '\\' && ++at >= text.size()) return std::nullopt;
+        value += text[at];
+      }
+      ++at;
+    } else {
+      std::size_t valueEnd = tokenEnd(text, at);
+      if (valueEnd == at) return std::nullopt;
+      value = text.substr(at, valueEnd - at);
+      at = valueEnd;
+    }
+    if (!parsed.params.emplace(std::move(name), std::move(value)).second) return std::nullopt;
+    at = skipBlanks(text, at);
+  }
+  return parsed;
+}
+
+std::string formatMediaType(const ParsedMediaType& parsed) {
+  std::string out = parsed.typeAndSubtype;
+  for (const auto& [name, value] : parsed.params) {
+    out += "; " + name + "=";
+    bool token = !value.empty() && std::all_of(value.begin(), value.end(), isTokenChar);
+    if (token) {
+      out += value;
+      continue;
+    }
+    out += '"';
+    for (char c : value) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  return out;
+}
+
+// Lower-cases an extension for the lookup. Every built-in row is ASCII, so
+// besides ASCII only the two characters whose lower case is an ASCII letter
+// matter: U+0130 (capital I with dot, lower case "i") and U+212A (Kelvin sign,
+// "k"). Other characters are kept as they are; the system's rows are stored
+// under this same form, so they match it.
 std::string lowerCaseForLookup(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out += static_cast<char>(c - 'A' + 'a');
+    if (text::IsASCIIUpper(static_cast<char>(c))) {
+      out += text::ASCIILower(static_cast<char>(c));
     } else if (c == 0xC4 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xB0) {
       out += 'i';
       ++i;
@@ -65,30 +152,34 @@ std::string lowerCaseForLookup(std::string_view text) {
   return out;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// The built-in rows completed by the system's: read once, at the first lookup.
+const MediaTypeTable& mediaTypes() {
+  static const MediaTypeTable table = [] {
+    MediaTypeTable rows = builtInMediaTypes();
+    for (const platform::SystemMediaType& row : platform::SystemMediaTypes()) {
+      std::optional<std::string> value = SystemMediaTypeValue(row.Extension, row.MediaType);
+      if (!value) continue;
+      rows[row.Extension] = *value;
+      rows[lowerCaseForLookup(row.Extension)] = *value;
+    }
+    return rows;
+  }();
+  return table;
+}
 
 // Reads the file in chunks and encodes each straight into out, which is
 // reserved to its final size first: the file is never held whole as bytes.
 void appendFileAsBase64(const std::string& path, std::string& out) {
-  errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw platform::SystemError(errno != 0 ? errno : ENOENT, "open " + path);
-  std::error_code sizeError;
-  auto size = std::filesystem::file_size(path, sizeError);
-  if (!sizeError) platform::ReserveLargeText(out, static_cast<std::size_t>(Base64Encoder::EncodedLength(size)));
-
-  auto chunk = std::make_unique<char[]>(kReadChunk);
+  platform::FileReader file(path);
+  if (std::optional<std::uint64_t> size = file.size()) {
+    platform::ReserveLargeText(out, static_cast<std::size_t>(Base64Encoder::EncodedLength(*size)));
+  }
+  auto chunk = std::make_unique<char[]>(readChunk);
   Base64Encoder encoder(out);
   for (;;) {
-    errno = 0;
-    std::size_t got = std::fread(chunk.get(), 1, kReadChunk, file.get());
+    std::size_t got = file.read(chunk.get(), readChunk);
     if (got > 0) encoder.update(std::string_view(chunk.get(), got));
-    if (got < kReadChunk) {
-      if (std::ferror(file.get())) throw platform::SystemError(errno != 0 ? errno : EIO, "read " + path);
-      break;
-    }
+    if (got < readChunk) break;
   }
   encoder.finish();
 }
@@ -102,6 +193,21 @@ std::string_view ExtensionOf(std::string_view path) {
     if (c == '/' || c == '\\') break;
   }
   return {};
+}
+
+std::optional<std::string> SystemMediaTypeValue(std::string_view extension, std::string_view mediaType) {
+  // Some systems call scripts plain text; the built-in row is the one browsers expect.
+  const bool plainText = mediaType == "text/plain" || mediaType == "text/plain; charset=utf-8";
+  if (plainText && text::EqualASCIIFold(extension, ".js")) {
+    return std::nullopt;
+  }
+  std::optional<ParsedMediaType> parsed = parseMediaType(mediaType);
+  if (!parsed) return std::nullopt;
+  if (mediaType.starts_with("text/") && !parsed->params.contains("charset")) {
+    parsed->params.emplace("charset", "utf-8");
+    return formatMediaType(*parsed);
+  }
+  return std::string(mediaType);
 }
 
 std::string MediaTypeForExtension(std::string_view extension) {

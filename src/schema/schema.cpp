@@ -1,6 +1,7 @@
 #include "schema/schema.h"
 
 #include "buildinfo/buildinfo.h"
+#include "catalog/catalog.h"
 
 namespace schema {
 
@@ -10,12 +11,13 @@ CommandSchema ImageGenerate() {
   s.Description = "Generate or edit an image with Oxlen Image Flash and print result URL(s).";
   s.Endpoint = "POST " + std::string(buildinfo::DefaultBaseURL) + "/v1/images/generations";
   s.Method = "POST";
-  s.Models = {"oxlen-image-2.1-flash", "oxlen-image-2.0-flash"};
+  s.Models = catalog::Names(catalog::ImageModels);
   s.Flags = {
       {"--prompt", "string", true, {}, {}, "Text prompt or editing instruction."},
-      {"--size", "string", true, std::string("1024x768"), {}, "Output image size, for example 1024x768."},
-      {"--model", "string", false, std::string("oxlen-image-2.1-flash"),
-       {"oxlen-image-2.1-flash", "oxlen-image-2.0-flash"}, "Oxlen image model."},
+      {"--size", "string", true, std::string(catalog::DefaultImageSize), {},
+       "Output image size, for example " + std::string(catalog::DefaultImageSize) + "."},
+      {"--model", "string", false, std::string(catalog::DefaultImageModel), catalog::Names(catalog::ImageModels),
+       "Oxlen image model."},
       {"--image", "string[]", false, {}, {},
        "Optional public URL, Data URI, or local path. Local paths are sent as Data URI."},
   };
@@ -29,16 +31,17 @@ CommandSchema VideoGenerate() {
   s.Description = "Create a video task, poll until completion, and print the final video URL.";
   s.Endpoint = "POST " + std::string(buildinfo::DefaultBaseURL) + "/v1/videos";
   s.Method = "POST";
-  s.Models = {"oxlen-video-v2.0"};
+  s.Models = catalog::Names(catalog::VideoModels);
   s.Flags = {
       {"--prompt", "string", true, {}, {}, "Text description of the video."},
       {"--image", "string[]", false, {}, {},
        "Optional public URL, Data URI, or local path for image-to-video, multi-image video, or keyframes."},
       {"--mode", "string", false, {}, {"keyframes"}, "Optional extra video mode."},
-      {"--width", "integer", false, std::int64_t{1152}, {}, "Video width."},
-      {"--height", "integer", false, std::int64_t{768}, {}, "Video height."},
-      {"--num-frames", "integer", false, std::int64_t{121}, {}, "Frame count. Must be <= 441 and match 8n + 1."},
-      {"--frame-rate", "integer", false, std::int64_t{24}, {}, "Frames per second, 1-60."},
+      {"--width", "integer", false, catalog::DefaultVideoWidth, {}, "Video width."},
+      {"--height", "integer", false, catalog::DefaultVideoHeight, {}, "Video height."},
+      {"--num-frames", "integer", false, catalog::DefaultVideoNumFrames, {},
+       "Frame count. Must be <= 441 and match 8n + 1."},
+      {"--frame-rate", "integer", false, catalog::DefaultVideoFrameRate, {}, "Frames per second, 1-60."},
   };
   s.Output = {{"stdout", "final video URL"}, {"stderr", "task id, status, and progress"}};
   return s;

@@ -45,19 +45,11 @@ TEST(ParseAPIKey, ReadingRule) {
 }
 
 TEST(Quote, EscapesOnlyBackslashAndDoubleQuote) {
-  EXPECT_EQ(config::quote("sk-123"), "\"sk-123\"");
-  EXPECT_EQ(config::quote("a\\b\"c"), "\"a\\\\b\\\"c\"");
-  EXPECT_EQ(config::quote("\\\""), "\"\\\\\\\"\"");
-  EXPECT_EQ(config::quote("tab\there é\nnext"), "\"tab\there é\nnext\"");
-  EXPECT_EQ(config::quote(""), "\"\"");
-}
-
-TEST(TrimSpace, TrimsUnicodeWhiteSpaceOnly) {
-  EXPECT_EQ(config::trimSpace(" \t\r\n\v\f x y \r"), "x y");
-  EXPECT_EQ(config::trimSpace("\xe2\x80\x83x\xc2\x85"), "x");  // em space, next line
-  EXPECT_EQ(config::trimSpace("\xef\xbb\xbfx"), "\xef\xbb\xbfx");  // byte-order mark stays
-  EXPECT_EQ(config::trimSpace("\xa0x\xc2"), "\xa0x\xc2");          // broken sequences stay
-  EXPECT_EQ(config::trimSpace(" \xc2\xa0 "), "");
+  EXPECT_EQ(config::quoteForFile("sk-123"), "\"sk-123\"");
+  EXPECT_EQ(config::quoteForFile("a\\b\"c"), "\"a\\\\b\\\"c\"");
+  EXPECT_EQ(config::quoteForFile("\\\""), "\"\\\\\\\"\"");
+  EXPECT_EQ(config::quoteForFile("tab\there é\nnext"), "\"tab\there é\nnext\"");
+  EXPECT_EQ(config::quoteForFile(""), "\"\"");
 }
 
 // Every key the file accepts reads back unchanged, and every key that would
@@ -84,7 +76,7 @@ TEST(CheckFileCanHold, AcceptsExactlyTheKeysThatSurviveTheFile) {
     } catch (const std::runtime_error&) {
       refused = true;
     }
-    std::string readBack = config::parseAPIKey("api_key: " + config::quote(key) + "\n");
+    std::string readBack = config::parseAPIKey("api_key: " + config::quoteForFile(key) + "\n");
     if (!refused) {
       ++accepted;
       EXPECT_EQ(readBack, key) << "accepted key changes on the way through the file";

@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "config/keychain.h"
+#include "config/system_keychain.h"
 #include "key_environment.h"
 #include "platform/files.h"
 
@@ -209,11 +210,7 @@ TEST_F(ClearAPIKeyTest, FileErrorsAreReturned) {
 using KeychainDecisionTest = KeyEnvironment;
 
 TEST_F(KeychainDecisionTest, OnlyExactlyOneOrAConfigDirTurnsItOff) {
-#if defined(__APPLE__)
-  const bool platformAnswer = true;
-#else
-  const bool platformAnswer = false;
-#endif
+  const bool platformAnswer = config::systemHasKeychain();
   EXPECT_EQ(config::shouldUseKeychain(), platformAnswer);
   struct Case {
     std::optional<std::string> noKeychain, configDir;

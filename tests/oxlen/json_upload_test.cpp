@@ -36,7 +36,7 @@ TEST(JSONUploadBodyTest, StreamsTheSameBytesAsTheWriterProducesInOnePiece) {
   WriteJSON(wholeWriter, request);
 
   JSONUploadBody body;
-  json::Writer writer(body, json::Layout::Compact);
+  json::Writer writer(body, json::Layout::Compact, json::StringLifetime::Sink);
   WriteJSON(writer, request);
 
   EXPECT_EQ(body.size(), whole.text().size());
@@ -51,7 +51,7 @@ TEST(JSONUploadBodyTest, RewindInTheMiddleStartsOverFromTheFirstByte) {
   request.Model = "m";
   request.Image = "data:image/png;base64," + std::string(200 * 1024, 'Q');
   JSONUploadBody body;
-  json::Writer writer(body, json::Layout::Compact);
+  json::Writer writer(body, json::Layout::Compact, json::StringLifetime::Sink);
   WriteJSON(writer, request);
 
   char buffer[1000];
@@ -62,6 +62,21 @@ TEST(JSONUploadBodyTest, RewindInTheMiddleStartsOverFromTheFirstByte) {
   EXPECT_EQ(all.substr(0, 35), R"({"model":"m","prompt":"","image":"d)");
   EXPECT_EQ(all.substr(all.size() - 4), "QQ\"}");
   EXPECT_EQ(body.read(buffer, sizeof buffer), 0u);
+}
+
+// Without the promise that values outlive the body, even a large value is
+// escaped at once: the body must not read what the caller has since changed.
+TEST(JSONUploadBodyTest, LargeValuesOfCallLifetimeAreCopiedAtOnce) {
+  JSONUploadBody body;
+  json::Writer writer(body, json::Layout::Compact);
+  {
+    std::string value(JSONUploadBody::ReferenceThreshold + 5, 'a');
+    writer.string(value);
+    value.assign(value.size(), 'b');
+  }
+  const std::string all = readAll(body, 4096);
+  EXPECT_EQ(all, "\"" + std::string(JSONUploadBody::ReferenceThreshold + 5, 'a') + "\"");
+  EXPECT_EQ(all.size(), body.size());
 }
 
 }  // namespace

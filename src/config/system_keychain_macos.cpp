@@ -1,0 +1,7 @@
+#include "config/system_keychain.h"
+
+namespace config {
+
+bool systemHasKeychain() { return true; }
+
+}  // namespace config

@@ -1,0 +1,58 @@
+#include "platform/file_reader.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/wide_text_windows.h"
+
+namespace platform {
+
+namespace {
+
+std::system_error lastError(const std::string& context) {
+  return std::system_error(static_cast<int>(::GetLastError()), std::system_category(), context);
+}
+
+}  // namespace
+
+struct FileReader::Handle {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  ~Handle() {
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+  }
+};
+
+FileReader::FileReader(const std::string& path) : handle_(std::make_unique<Handle>()), path_(path) {
+  // Wide paths: the narrow API would read the path in the ANSI code page, not UTF-8.
+  handle_->file = ::CreateFileW(WideFromUTF8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle_->file == INVALID_HANDLE_VALUE) throw lastError("open " + path);
+}
+
+FileReader::FileReader(FileReader&&) noexcept = default;
+FileReader& FileReader::operator=(FileReader&&) noexcept = default;
+FileReader::~FileReader() = default;
+
+std::optional<std::uint64_t> FileReader::size() const {
+  if (::GetFileType(handle_->file) != FILE_TYPE_DISK) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handle_->file, &size)) return std::nullopt;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::size_t FileReader::read(char* out, std::size_t capacity) {
+  std::size_t filled = 0;
+  while (filled < capacity) {
+    // ReadFile counts in DWORD: ask for at most 1 GiB at a time.
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(capacity - filled, std::size_t{1} << 30));
+    DWORD got = 0;
+    if (!::ReadFile(handle_->file, out + filled, want, &got, nullptr)) throw lastError("read " + path_);
+    if (got == 0) break;
+    filled += got;
+  }
+  return filled;
+}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+#include "platform/media_types.h"
+
+#include <windows.h>
+
+#include "platform/wide_text_windows.h"
+
+namespace platform {
+
+namespace {
+
+// Closes a registry key when it goes.
+class RegistryKey {
+public:
+  RegistryKey() = default;
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+  ~RegistryKey() {
+    if (key_ != nullptr) ::RegCloseKey(key_);
+  }
+  HKEY* out() { return &key_; }
+  HKEY get() const { return key_; }
+
+private:
+  HKEY key_ = nullptr;
+};
+
+// The string value "Content Type" of an open key, or "" when it has none.
+std::wstring contentType(HKEY key) {
+  DWORD bytes = 0;
+  if (::RegGetValueW(key, nullptr, L"Content Type", RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
+    return {};
+  }
+  std::wstring value(bytes / sizeof(wchar_t), L'\0');
+  if (::RegGetValueW(key, nullptr, L"Content Type", RRF_RT_REG_SZ, nullptr, value.data(), &bytes) != ERROR_SUCCESS) {
+    return {};
+  }
+  value.resize(wcsnlen(value.c_str(), value.size()));
+  return value;
+}
+
+}  // namespace
+
+std::vector<SystemMediaType> SystemMediaTypes() {
+  std::vector<SystemMediaType> rows;
+  RegistryKey root;
+  if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"", 0, KEY_ENUMERATE_SUB_KEYS | KEY_READ, root.out()) != ERROR_SUCCESS) {
+    return rows;
+  }
+  // Key names are at most 255 characters.
+  wchar_t name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(std::size(name));
+    LONG status = ::RegEnumKeyExW(root.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS || length < 2 || name[0] != L'.') continue;
+    RegistryKey extension;
+    if (::RegOpenKeyExW(root.get(), name, 0, KEY_QUERY_VALUE, extension.out()) != ERROR_SUCCESS) continue;
+    std::wstring type = contentType(extension.get());
+    if (type.empty()) continue;
+    try {
+      rows.push_back({UTF8FromWide(std::wstring_view(name, length)), UTF8FromWide(type)});
+    } catch (const std::system_error&) {
+      // A name or value that is not valid UTF-16 has no row.
+    }
+  }
+  return rows;
+}
+
+}  // namespace platform

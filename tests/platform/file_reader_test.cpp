@@ -1,0 +1,53 @@
+#include "platform/file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "support/run_binary.h"
+
+namespace {
+
+TEST(FileReader, FillsEachChunkUntilTheEndAndKnowsARegularFilesSize) {
+  support::TempDir dir;
+  const std::string path = dir.path() + "/data.bin";
+  std::string content;
+  for (int i = 0; i < 1000; ++i) content += static_cast<char>(i * 7);
+  std::ofstream(path, std::ios::binary) << content;
+
+  platform::FileReader reader(path);
+  EXPECT_EQ(reader.size(), content.size());
+  std::string got;
+  char chunk[300];
+  std::size_t n;
+  while ((n = reader.read(chunk, sizeof chunk)) == sizeof chunk) got.append(chunk, n);
+  EXPECT_EQ(n, 100u);
+  got.append(chunk, n);
+  EXPECT_EQ(got, content);
+  EXPECT_EQ(reader.read(chunk, sizeof chunk), 0u);
+}
+
+TEST(FileReader, DevicesHaveNoSizeAndFailuresNameTheStep) {
+  EXPECT_EQ(platform::FileReader("/dev/null").size(), std::nullopt);
+
+  support::TempDir dir;
+  try {
+    platform::FileReader missing(dir.path() + "/missing");
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(std::string(error.what()), "open " + dir.path() + "/missing: no such file or directory");
+  }
+  platform::FileReader directory(dir.path());
+  char chunk[16];
+  try {
+    directory.read(chunk, sizeof chunk);
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(std::string(error.what()), "read " + dir.path() + ": is a directory");
+    EXPECT_EQ(error.code(), std::errc::is_a_directory);
+  }
+}
+
+}  // namespace
