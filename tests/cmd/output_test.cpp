@@ -3,6 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <vector>
+
 #include "in_process.h"
 
 namespace {
@@ -32,7 +35,8 @@ TEST(Output, OnlyAResultThatCannotBeWrittenFailsTheCommand) {
     if (c.exit == 0) continue;
     const nlohmann::json envelope = nlohmann::json::parse(err.Text());
     EXPECT_EQ(envelope["error"]["type"], "internal");
-    EXPECT_EQ(envelope["error"]["message"], "write standard output: " + std::make_error_code(std::errc::broken_pipe).message());
+    const std::string cause = std::make_error_code(std::errc::broken_pipe).message();
+    EXPECT_EQ(envelope["error"]["message"], "write standard output: " + cause);
   }
 }
 
