@@ -91,7 +91,6 @@ public:
   Command& Root();
   const Command& Root() const;
   Command& Add(std::unique_ptr<Command> child);
-  std::unique_ptr<Command> Remove(const Command& child);
   // In registration order.
   const std::vector<std::unique_ptr<Command>>& Children() const { return children_; }
   // Ordered by name, as listings show them.
