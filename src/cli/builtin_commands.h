@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +17,12 @@ void AddHelpCommand(Command& root);
 // children to a root with children, unless it has a `completion` command.
 void AddCompletionCommand(Command& root);
 
-// The hidden command through which completion scripts ask for candidates.
-std::unique_ptr<Command> NewCompletionRequestCommand();
+// Adds the hidden command through which completion scripts ask for
+// candidates to a root with children, unless it has one.
+void AddCompletionRequestCommand(Command& root);
 
 // Candidates for the last word of args (the words typed so far), as the
-// request command finds them. Problems are reported on diagnostics.
-Completions CollectCompletions(Command& root, const std::vector<std::string>& args, std::ostream& diagnostics);
+// request command finds them. Problems are appended to diagnostics, a line each.
+Completions CollectCompletions(Command& root, const std::vector<std::string>& args, std::string& diagnostics);
 
 }  // namespace cli

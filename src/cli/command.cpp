@@ -71,17 +71,6 @@ Command& Command::Add(std::unique_ptr<Command> child) {
   return *children_.back();
 }
 
-std::unique_ptr<Command> Command::Remove(const Command& child) {
-  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
-  if (it == children_.end()) {
-    return nullptr;
-  }
-  std::unique_ptr<Command> removed = std::move(*it);
-  children_.erase(it);
-  removed->parent_ = nullptr;
-  return removed;
-}
-
 std::vector<Command*> Command::SortedChildren() const {
   std::vector<Command*> sorted;
   sorted.reserve(children_.size());

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,16 +9,11 @@
 
 #include "cli/completion.h"
 #include "cli/option.h"
+#include "cli/output.h"
 
 namespace cli {
 
 class Command;
-
-// Where the framework and the actions write.
-struct Streams {
-  std::ostream& out;
-  std::ostream& err;
-};
 
 // How many positional words a command takes.
 class ArgRule {
@@ -52,8 +46,7 @@ private:
 struct Invocation {
   Command& command;
   const std::vector<std::string>& args;
-  std::ostream& out;
-  std::ostream& err;
+  const Output& output;
 };
 
 using Action = std::function<void(const Invocation&)>;
@@ -98,7 +91,6 @@ public:
   Command& Root();
   const Command& Root() const;
   Command& Add(std::unique_ptr<Command> child);
-  std::unique_ptr<Command> Remove(const Command& child);
   // In registration order.
   const std::vector<std::unique_ptr<Command>>& Children() const { return children_; }
   // Ordered by name, as listings show them.

@@ -1,5 +1,4 @@
 #include <memory>
-#include <ostream>
 
 #include "cli/builtin_commands.h"
 #include "cli/completion_scripts.h"
@@ -72,7 +71,7 @@ std::unique_ptr<Command> newShellCommand(const Shell& shell, const std::string& 
   auto noDescriptions = std::make_shared<bool>(false);
   command->LocalOptions().Switch(noDescriptions.get(), "no-descriptions", false, "disable completion descriptions");
   command->Run = [noDescriptions, generator = shell.generator](const Invocation& invocation) {
-    invocation.out << generator(invocation.command.Root(), !*noDescriptions);
+    invocation.output.Courtesy(generator(invocation.command.Root(), !*noDescriptions));
   };
   return command;
 }

@@ -1,5 +1,4 @@
 #include <optional>
-#include <ostream>
 
 #include "cli/builtin_commands.h"
 #include "cli/execute.h"
@@ -24,8 +23,8 @@ std::string bracketed(const std::vector<std::string>& words) {
   return out + "]";
 }
 
-void reportProblem(std::ostream& diagnostics, const std::string& message) {
-  diagnostics << "[Debug] [Error] " << message << "\n";
+void reportProblem(std::string& diagnostics, const std::string& message) {
+  diagnostics += "[Debug] [Error] " + message + "\n";
 }
 
 bool looksLikeOption(const std::string& word) {
@@ -147,19 +146,105 @@ bool descriptionsWanted(const Command& request) {
   return true;
 }
 
+// The command the words typed before the partial one lead to, and the words left for it.
+std::optional<FoundCommand> findTypedCommand(Command& root, const std::vector<std::string>& typed) {
+  try {
+    return FindCommand(root, typed);
+  } catch (const ParseError&) {
+    return std::nullopt;
+  }
+}
+
+// The positional words among the typed ones, and whether option names may still be offered.
+struct TypedPositionals {
+  std::vector<std::string> words;
+  bool optionNamesOpen = true;
+};
+
+// Throws ParseError when the typed options do not parse.
+TypedPositionals readPositionals(const Command& command, const std::vector<std::string>& args) {
+  TypedPositionals result{args, true};
+  if (command.DisableOptionParsing) {
+    return result;
+  }
+  const OptionSet options = command.MergedOptions();
+  std::size_t countWithEnd = 0;
+  try {
+    std::vector<std::string> withEnd = args;
+    withEnd.emplace_back("--");
+    countWithEnd = ParseOptionWords(options, withEnd).positionals.size();
+  } catch (const ParseError&) {
+  }
+  result.words = ParseOptionWords(options, args).positionals;
+  // An extra "--" counts as a positional only after an earlier "--": option
+  // names are no longer being typed.
+  result.optionNamesOpen = countWithEnd <= result.words.size();
+  return result;
+}
+
+// "--name" and "-n" of the options that start with toComplete, inherited ones first.
+Completions optionNameCandidates(const Command& command, const std::string& toComplete) {
+  Completions result;
+  const auto offer = [&](const Option* option) {
+    // Options already given are offered again only when they repeat.
+    if (!option->Changed() || option->Kind() == OptionKind::List) {
+      addOptionNames(*option, toComplete, result.candidates);
+    }
+  };
+  for (const Option* option : command.InheritedOptions().Sorted()) {
+    offer(option);
+  }
+  for (const Option* option : command.OwnOptions().Sorted()) {
+    offer(option);
+  }
+  result.directive = DirectiveNoFileComp;
+  if (result.candidates.size() == 1 && result.candidates.front().ends_with("=")) {
+    result.directive = DirectiveNoSpace;
+  }
+  return result;
+}
+
+// The children offered under command whose names start with toComplete.
+Completions childCandidates(const Command& command, const std::string& toComplete) {
+  Completions result;
+  for (const Command* child : command.SortedChildren()) {
+    if (child->IsAvailable() || child->IsHelpCommand) {
+      if (child->Name().starts_with(toComplete)) {
+        result.candidates.push_back(child->Name() + "\t" + child->Short);
+      }
+      result.directive = DirectiveNoFileComp;
+    }
+  }
+  return result;
+}
+
+// Adds what the command's hook (or the option's, for an option value) offers;
+// the hook's directive wins.
+void addHookCandidates(Completions& result, const CompletionFunc& hook, const CompletionRequest& request) {
+  if (!hook) {
+    return;
+  }
+  Completions more = hook(request);
+  result.candidates.insert(result.candidates.end(), more.candidates.begin(), more.candidates.end());
+  result.directive = more.directive;
+}
+
 void answerCompletionRequest(const Invocation& invocation) {
-  const Completions found = CollectCompletions(invocation.command.Root(), invocation.args, invocation.err);
+  std::string diagnostics;
+  const Completions found = CollectCompletions(invocation.command.Root(), invocation.args, diagnostics);
   const bool descriptions = descriptionsWanted(invocation.command);
+  std::string answer;
   for (std::string candidate : found.candidates) {
     if (!descriptions) {
       candidate = candidate.substr(0, candidate.find('\t'));
     }
     // Only the first line: the scripts read one candidate per line.
-    candidate = std::string(text::TrimASCIISpace(candidate.substr(0, candidate.find('\n'))));
-    invocation.out << candidate << "\n";
+    answer += std::string(text::TrimASCIISpace(candidate.substr(0, candidate.find('\n')))) + "\n";
   }
-  invocation.out << ":" << found.directive << "\n";
-  invocation.err << "Completion ended with directive: " << DirectiveNames(found.directive) << "\n";
+  answer += ":" + std::to_string(found.directive) + "\n";
+  invocation.output.Courtesy(answer);
+  invocation.output.Notice(diagnostics + "Completion ended with directive: " + DirectiveNames(found.directive) +
+                           "\n");
 }
 
 }  // namespace
@@ -180,7 +265,10 @@ std::string DirectiveNames(unsigned directive) {
   return out.empty() ? "ShellCompDirectiveDefault" : out;
 }
 
-std::unique_ptr<Command> NewCompletionRequestCommand() {
+void AddCompletionRequestCommand(Command& root) {
+  if (root.Children().empty() || root.FindChild(CompletionRequestName) != nullptr) {
+    return;
+  }
   auto request = std::make_unique<Command>(std::string(CompletionRequestName) + " [command-line]",
                                            "Request shell completion choices for the specified command-line");
   request->Aliases = {CompletionRequestNoDescName};
@@ -188,63 +276,32 @@ std::unique_ptr<Command> NewCompletionRequestCommand() {
   request->DisableOptionParsing = true;
   request->Args = ArgRule::AtLeast(1);
   request->Run = answerCompletionRequest;
-  return request;
+  root.Add(std::move(request));
 }
 
-Completions CollectCompletions(Command& root, const std::vector<std::string>& args, std::ostream& diagnostics) {
+Completions CollectCompletions(Command& root, const std::vector<std::string>& args, std::string& diagnostics) {
   const std::string lastWord = args.empty() ? std::string() : args.back();
   const std::vector<std::string> typed(args.begin(), args.empty() ? args.end() : args.end() - 1);
 
-  // A root whose only child is the request command would take the typed
-  // words as its own arguments; resolve them without it.
-  std::unique_ptr<Command> setAside;
-  if (root.Children().size() == 1 && root.Children().front()->Name() == CompletionRequestName) {
-    setAside = root.Remove(*root.Children().front());
-  }
-  Command* found = nullptr;
-  std::vector<std::string> foundArgs;
-  try {
-    FoundCommand f = FindCommand(root, typed);
-    found = &f.command;
-    foundArgs = std::move(f.rest);
-  } catch (const ParseError&) {
-  }
-  if (setAside) {
-    root.Add(std::move(setAside));
-  }
-  if (found == nullptr) {
+  const std::optional<FoundCommand> found = findTypedCommand(root, typed);
+  if (!found) {
     reportProblem(diagnostics, "unable to find a command for arguments: " + bracketed(typed));
     return {};
   }
-  Command& command = *found;
+  Command& command = found->command;
   if (!command.DisableOptionParsing) {
     command.AddHelpOptions();
   }
 
-  OptionValueCompletion value = checkOptionValueCompletion(command, foundArgs, lastWord);
-  const std::string& toComplete = value.toComplete;
-  std::vector<std::string> positionals = value.args;
-  bool optionCompletion = true;
-  if (!command.DisableOptionParsing) {
-    const OptionSet options = command.MergedOptions();
-    std::size_t countWithEnd = 0;
-    try {
-      std::vector<std::string> withEnd = value.args;
-      withEnd.emplace_back("--");
-      countWithEnd = ParseOptionWords(options, withEnd).positionals.size();
-    } catch (const ParseError&) {
-    }
-    try {
-      positionals = ParseOptionWords(options, value.args).positionals;
-    } catch (const ParseError& e) {
-      reportProblem(diagnostics, "Error while parsing flags from args " + bracketed(value.args) + ": " + e.what());
-      return {};
-    }
-    // An extra "--" counts as a positional only after an earlier "--": option
-    // names are no longer being typed.
-    optionCompletion = countWithEnd <= positionals.size();
+  const OptionValueCompletion value = checkOptionValueCompletion(command, found->rest, lastWord);
+  TypedPositionals positionals;
+  try {
+    positionals = readPositionals(command, value.args);
+  } catch (const ParseError& e) {
+    reportProblem(diagnostics, "Error while parsing flags from args " + bracketed(value.args) + ": " + e.what());
+    return {};
   }
-  if (!value.problem.empty() && !(value.unknownOption && !optionCompletion)) {
+  if (!value.problem.empty() && !(value.unknownOption && !positionals.optionNamesOpen)) {
     reportProblem(diagnostics, value.problem);
     return {};
   }
@@ -252,46 +309,21 @@ Completions CollectCompletions(Command& root, const std::vector<std::string>& ar
     return {{}, DirectiveNoFileComp};
   }
 
+  const std::string& toComplete = value.toComplete;
   Completions result;
-  if (value.option == nullptr && !toComplete.empty() && toComplete[0] == '-' &&
-      toComplete.find('=') == std::string::npos && optionCompletion) {
-    const auto offer = [&](const Option* option) {
-      // Options already given are offered again only when they repeat.
-      if (!option->Changed() || option->Kind() == OptionKind::List) {
-        addOptionNames(*option, toComplete, result.candidates);
-      }
-    };
-    for (const Option* option : command.InheritedOptions().Sorted()) {
-      offer(option);
-    }
-    for (const Option* option : command.OwnOptions().Sorted()) {
-      offer(option);
-    }
-    result.directive = DirectiveNoFileComp;
-    if (result.candidates.size() == 1 && result.candidates.front().ends_with("=")) {
-      result.directive = DirectiveNoSpace;
-    }
+  if (value.option == nullptr && toComplete.starts_with('-') && toComplete.find('=') == std::string::npos &&
+      positionals.optionNamesOpen) {
+    result = optionNameCandidates(command, toComplete);
+    // An option name being typed gets nothing else, unless the command reads no options.
     if (!command.DisableOptionParsing) {
       return result;
     }
-  } else if (value.option == nullptr && positionals.empty() && !ownNonPersistentOptionGiven(command)) {
-    for (const Command* child : command.SortedChildren()) {
-      if (child->IsAvailable() || child->IsHelpCommand) {
-        if (child->Name().starts_with(toComplete)) {
-          result.candidates.push_back(child->Name() + "\t" + child->Short);
-        }
-        result.directive = DirectiveNoFileComp;
-      }
-    }
+  } else if (value.option == nullptr && positionals.words.empty() && !ownNonPersistentOptionGiven(command)) {
+    result = childCandidates(command, toComplete);
   }
-
-  const CompletionFunc& offer =
-      value.option != nullptr && optionCompletion ? value.option->Completions : command.ArgCompletions;
-  if (offer) {
-    Completions more = offer(CompletionRequest{command, positionals, toComplete});
-    result.candidates.insert(result.candidates.end(), more.candidates.begin(), more.candidates.end());
-    result.directive = more.directive;
-  }
+  const bool optionValue = value.option != nullptr && positionals.optionNamesOpen;
+  addHookCandidates(result, optionValue ? value.option->Completions : command.ArgCompletions,
+                    CompletionRequest{command, positionals.words, toComplete});
   return result;
 }
 

@@ -1,9 +1,6 @@
 #include "cli/execute.h"
 
-#include <ostream>
-
 #include "cli/builtin_commands.h"
-#include "cli/file_manager_start.h"
 #include "cli/help.h"
 #include "cli/option_parser.h"
 #include "cli/parse_error.h"
@@ -89,23 +86,7 @@ std::vector<std::string> suggestionsFor(const Command& root, const std::string& 
   return Suggest(typed, names);
 }
 
-void addCompletionRequestIfCalled(Command& root, const std::vector<std::string>& args) {
-  if (root.FindChild(CompletionRequestName) != nullptr) {
-    return;
-  }
-  Command& request = root.Add(NewCompletionRequestCommand());
-  bool called = false;
-  try {
-    called = &FindCommand(root, args).command == &request;
-  } catch (const ParseError&) {
-    // A command line that fails to resolve is not a completion request.
-  }
-  if (!called) {
-    root.Remove(request);
-  }
-}
-
-void executeCommand(Command& command, const std::vector<std::string>& words, Streams streams) {
+void executeCommand(Command& command, const std::vector<std::string>& words, const Output& output) {
   command.AddHelpOptions();
   std::vector<std::string> positionals;
   if (command.DisableOptionParsing) {
@@ -113,25 +94,25 @@ void executeCommand(Command& command, const std::vector<std::string>& words, Str
   } else {
     ParsedWords parsed = ParseOptionWords(command.MergedOptions(), words);
     if (parsed.helpRequested) {
-      streams.out << HelpPage(command);
+      output.Courtesy(HelpPage(command));
       return;
     }
     positionals = std::move(parsed.positionals);
   }
   if (command.HelpRequested()) {
-    streams.out << HelpPage(command);
+    output.Courtesy(HelpPage(command));
     return;
   }
   if (!command.Version.empty() && command.VersionRequested()) {
-    streams.out << VersionLine(command);
+    output.Courtesy(VersionLine(command));
     return;
   }
   if (!command.HasAction()) {
-    streams.out << HelpPage(command);
+    output.Courtesy(HelpPage(command));
     return;
   }
   command.Args.Check(command, positionals);
-  command.Run(Invocation{command, positionals, streams.out, streams.err});
+  command.Run(Invocation{command, positionals, output});
 }
 
 }  // namespace
@@ -163,14 +144,12 @@ FoundCommand FindCommand(Command& root, const std::vector<std::string>& words) {
   return {*current, std::move(rest)};
 }
 
-void Execute(Command& root, const std::vector<std::string>& args, Streams streams) {
-  ExitIfStartedFromFileManager(streams.err);
+void Execute(Command& root, const std::vector<std::string>& args, const Output& output) {
   AddHelpCommand(root);
   AddCompletionCommand(root);
-  addCompletionRequestIfCalled(root, args);
+  AddCompletionRequestCommand(root);
   FoundCommand found = FindCommand(root, args);
-  executeCommand(found.command, found.rest, streams);
-  streams.out.flush();
+  executeCommand(found.command, found.rest, output);
 }
 
 }  // namespace cli

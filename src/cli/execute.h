@@ -8,12 +8,13 @@
 namespace cli {
 
 // Runs one command line (the words after the program name) over the tree
-// under root: adds the help and completion commands, finds the command,
+// under root: adds the help, completion and completion request commands
+// (once; a second run finds them in place), finds the command,
 // reads its options, answers help and version requests (and groups called
 // alone) with the help page, checks the positional words and runs the action.
 // Parser failures throw ParseError; an action's exceptions pass unchanged.
 // Nothing is written for a failure.
-void Execute(Command& root, const std::vector<std::string>& args, Streams streams);
+void Execute(Command& root, const std::vector<std::string>& args, const Output& output);
 
 struct FoundCommand {
   Command& command;

@@ -1,5 +1,3 @@
-#include <ostream>
-
 #include "cli/builtin_commands.h"
 #include "cli/execute.h"
 #include "cli/help.h"
@@ -18,13 +16,14 @@ void showHelpTopic(const Invocation& invocation) {
   } catch (const ParseError&) {
     // Words that lead nowhere are reported as an unknown topic below.
   }
-  if (topic == nullptr) {
-    invocation.err << "Unknown help topic " << text::QuoteListBackquoted(invocation.args) << "\n";
-    invocation.err << UsageBlock(root);
+  // The completion request is plumbing for the scripts, not a topic.
+  if (topic == nullptr || topic->Name() == CompletionRequestName) {
+    invocation.output.Notice("Unknown help topic " + text::QuoteListBackquoted(invocation.args) + "\n" +
+                             UsageBlock(root));
     return;
   }
   topic->AddHelpOptions();
-  invocation.out << HelpPage(*topic);
+  invocation.output.Courtesy(HelpPage(*topic));
 }
 
 // Candidates for the words of a help topic: the children of the command the

@@ -1,9 +1,6 @@
 #include "clierrors/clierrors.h"
 
-#include <system_error>
-
 #include "json/writer.h"
-#include "platform/files.h"
 
 namespace clierrors {
 
@@ -101,15 +98,6 @@ std::string Envelope(const CLIError& err) {
   std::string line = sink.take();
   line += '\n';
   return line;
-}
-
-bool WriteJSON(int fd, const CLIError& err) {
-  try {
-    platform::WriteAll(fd, Envelope(err), "standard error");
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
 }
 
 }  // namespace clierrors

@@ -42,9 +42,8 @@ CLIError FileIO(const std::string& causeText);
 CLIError TaskFailed(const std::string& taskID, const std::string& reason);
 CLIError Timeout(const std::string& taskID);
 
-// The one-line envelope {"ok":false,"error":{...}} followed by a newline.
+// The one-line envelope {"ok":false,"error":{...}} followed by a newline,
+// written by the caller in one piece.
 std::string Envelope(const CLIError& err);
-// Writes the envelope to fd in one write call; returns false when that fails.
-bool WriteJSON(int fd, const CLIError& err);
 
 }  // namespace clierrors

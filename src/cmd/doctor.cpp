@@ -108,11 +108,11 @@ std::unique_ptr<cli::Command> newDoctorCmd() {
   auto doctor = std::make_unique<cli::Command>("doctor", "Check Oxlen CLI configuration and connectivity");
   auto offline = std::make_shared<bool>(false);
   doctor->LocalOptions().Switch(offline.get(), "offline", false, "Skip network checks");
-  doctor->Run = [offline](const cli::Invocation&) { runDoctor(*offline); };
+  doctor->Run = [offline](const cli::Invocation& invocation) { runDoctor(*offline, invocation.output); };
   return doctor;
 }
 
-void runDoctor(bool offline) {
+void runDoctor(bool offline, const cli::Output& output) {
   KeyCheck key = checkAPIKey();
   std::string baseURL = resolveBaseURL();
   EndpointCheck endpoint{"skip", std::nullopt, "offline mode"};
@@ -120,7 +120,7 @@ void runDoctor(bool offline) {
     platform::Deadline deadline(probeDeadline);
     endpoint = probeEndpoint(baseURL, deadline);
   }
-  printJSON([&](json::Writer& w) { writeReport(w, key, baseURL, endpoint); });
+  printJSON(output, [&](json::Writer& w) { writeReport(w, key, baseURL, endpoint); });
 }
 
 }  // namespace cmd

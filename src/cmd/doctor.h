@@ -14,7 +14,7 @@ std::unique_ptr<cli::Command> newDoctorCmd();
 
 // Reports the API key, the base URL and (unless offline) whether the base
 // URL answers, as JSON on standard output.
-void runDoctor(bool offline);
+void runDoctor(bool offline, const cli::Output& output);
 
 // The endpoint check's outcome: a status code when any reply came, else a message.
 struct EndpointCheck {

@@ -79,16 +79,16 @@ std::unique_ptr<cli::Command> newImageGenerateCmd() {
              "Image model: " + catalog::Alternatives(catalog::ImageModels))
       .Completions = cli::ValueCandidates(catalog::Names(catalog::ImageModels));
   flags.List(&options->Images, "image", {}, "Optional image URL, Data URI, or local path (repeatable)");
-  generate->Run = [options](const cli::Invocation&) { runImageGenerate(*options); };
+  generate->Run = [options](const cli::Invocation& invocation) { runImageGenerate(*options, invocation.output); };
   return generate;
 }
 
-void runImageGenerate(const imageGenerateOptions& options) {
+void runImageGenerate(const imageGenerateOptions& options, const cli::Output& output) {
   validateImageOptions(options);
   const oxlen::ImageRequest request = buildImageRequest(options, normalizeInputs(options.Images));
 
   if (globalOptions.DryRun) {
-    dryRun("POST", resolveBaseURL() + "/v1/images/generations",
+    dryRun(output, "POST", resolveBaseURL() + "/v1/images/generations",
            [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }
@@ -99,7 +99,7 @@ void runImageGenerate(const imageGenerateOptions& options) {
   if (response.Data.empty()) throw clierrors::API(500, "Oxlen image response did not include data");
   for (const oxlen::ImageDataItem& item : response.Data) {
     // Entries that carry only inline data have nothing to print.
-    if (!item.URL.empty()) printResult(item.URL);
+    if (!item.URL.empty()) printResult(output, item.URL);
   }
 }
 

@@ -22,7 +22,7 @@ std::unique_ptr<cli::Command> newImageCmd();
 std::unique_ptr<cli::Command> newImageGenerateCmd();
 
 // Generates or edits an image and prints the result URLs.
-void runImageGenerate(const imageGenerateOptions& options);
+void runImageGenerate(const imageGenerateOptions& options, const cli::Output& output);
 
 // The --image values as the service takes them, in the same order: URLs and
 // data URIs unchanged, local files as data URIs. The first unreadable file

@@ -20,34 +20,34 @@ std::unique_ptr<cli::Command> newKeyCmd() {
 std::unique_ptr<cli::Command> newKeySetCmd() {
   auto set = std::make_unique<cli::Command>("set <api-key>", "Save an Oxlen API key locally");
   set->Args = cli::ArgRule::Exact(1);
-  set->Run = [](const cli::Invocation& invocation) { runKeySet(invocation.args.front()); };
+  set->Run = [](const cli::Invocation& invocation) { runKeySet(invocation.args.front(), invocation.output); };
   return set;
 }
 
 std::unique_ptr<cli::Command> newKeyStatusCmd() {
   auto status = std::make_unique<cli::Command>("status", "Show whether an Oxlen API key is configured");
-  status->Run = [](const cli::Invocation&) { runKeyStatus(); };
+  status->Run = [](const cli::Invocation& invocation) { runKeyStatus(invocation.output); };
   return status;
 }
 
 std::unique_ptr<cli::Command> newKeyClearCmd() {
   auto clear = std::make_unique<cli::Command>("clear", "Remove the saved Oxlen API key");
-  clear->Run = [](const cli::Invocation&) { runKeyClear(); };
+  clear->Run = [](const cli::Invocation& invocation) { runKeyClear(invocation.output); };
   return clear;
 }
 
-void runKeySet(const std::string& apiKey) {
+void runKeySet(const std::string& apiKey, const cli::Output& output) {
   try {
     config::SaveAPIKey(apiKey);
   } catch (const std::exception& error) {
     throw clierrors::FileIO(error.what());
   }
-  printProgress("Oxlen API key saved");
+  printProgress(output, "Oxlen API key saved");
 }
 
-void runKeyStatus() {
+void runKeyStatus(const cli::Output& output) {
   const config::KeyResult key = resolveKey();
-  printJSON([&](json::Writer& w) {
+  printJSON(output, [&](json::Writer& w) {
     w.beginObject();
     w.key("ok");
     w.boolean(true);
@@ -59,13 +59,13 @@ void runKeyStatus() {
   });
 }
 
-void runKeyClear() {
+void runKeyClear(const cli::Output& output) {
   try {
     config::ClearAPIKey();
   } catch (const std::exception& error) {
     throw clierrors::FileIO(error.what());
   }
-  printProgress("Saved Oxlen API key cleared");
+  printProgress(output, "Saved Oxlen API key cleared");
 }
 
 }  // namespace cmd

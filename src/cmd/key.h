@@ -14,10 +14,10 @@ std::unique_ptr<cli::Command> newKeyStatusCmd();
 std::unique_ptr<cli::Command> newKeyClearCmd();
 
 // Saves apiKey in the local store.
-void runKeySet(const std::string& apiKey);
+void runKeySet(const std::string& apiKey, const cli::Output& output);
 // Prints where the API key comes from, as JSON on standard output.
-void runKeyStatus();
+void runKeyStatus(const cli::Output& output);
 // Removes the saved key.
-void runKeyClear();
+void runKeyClear(const cli::Output& output);
 
 }  // namespace cmd

@@ -1,28 +1,37 @@
 #include "cmd/output.h"
 
-#include <system_error>
-
 #include "platform/files.h"
 
 namespace cmd {
 
 namespace {
 
-constexpr int stdoutFd = 1;
-constexpr int stderrFd = 2;
+// Hands the writer's text on to a stream.
+class StreamSink : public json::Sink {
+public:
+  explicit StreamSink(cli::OutputStream& stream) : stream_(stream) {}
+  void append(std::string_view text) override { stream_.Write(text); }
+
+private:
+  cli::OutputStream& stream_;
+};
 
 }  // namespace
 
-void printJSON(const std::function<void(json::Writer&)>& writeDocument) {
-  json::FdSink sink(stdoutFd, "standard output");
+void DescriptorStream::Write(std::string_view text) { platform::WriteAll(fd_, text, name_); }
+
+void printJSON(const cli::Output& output, const std::function<void(json::Writer&)>& writeDocument) {
+  StreamSink stream(output.Out());
+  json::BufferedSink sink(stream);
   json::Writer writer(sink, json::Layout::Indented);
   writeDocument(writer);
   sink.append("\n");
   sink.flush();
 }
 
-void dryRun(std::string_view method, std::string_view url, const std::function<void(json::Writer&)>& writeBody) {
-  printJSON([&](json::Writer& w) {
+void dryRun(const cli::Output& output, std::string_view method, std::string_view url,
+            const std::function<void(json::Writer&)>& writeBody) {
+  printJSON(output, [&](json::Writer& w) {
     w.beginObject();
     w.key("dry_run");
     w.boolean(true);
@@ -41,20 +50,16 @@ void dryRun(std::string_view method, std::string_view url, const std::function<v
   });
 }
 
-void printProgress(std::string_view line) {
+void printProgress(const cli::Output& output, std::string_view line) {
   std::string text(line);
   text += '\n';
-  try {
-    platform::WriteAll(stderrFd, text, "standard error");
-  } catch (const std::system_error&) {
-    // Progress is a courtesy: losing it must not fail the command.
-  }
+  output.Notice(text);
 }
 
-void printResult(std::string_view line) {
+void printResult(const cli::Output& output, std::string_view line) {
   std::string text(line);
   text += '\n';
-  platform::WriteAll(stdoutFd, text, "standard output");
+  output.Result(text);
 }
 
 }  // namespace cmd

@@ -4,26 +4,41 @@
 #include <string>
 #include <string_view>
 
+#include "cli/output.h"
 #include "json/writer.h"
 
 namespace cmd {
+
+// A stream backed by a file descriptor of this process (1 or 2).
+class DescriptorStream : public cli::OutputStream {
+public:
+  // name says what fd is, for error texts ("standard output").
+  DescriptorStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  void Write(std::string_view text) override;
+
+private:
+  int fd_;
+  std::string name_;
+};
 
 // Writes one JSON document to standard output: two-space indentation, this
 // program's escaping, one final newline. A small document leaves in a single
 // write; a large one streams through a bounded buffer. Throws std::system_error
 // when standard output refuses it.
-void printJSON(const std::function<void(json::Writer&)>& writeDocument);
+void printJSON(const cli::Output& output, const std::function<void(json::Writer&)>& writeDocument);
 
 // The dry-run document {"dry_run": true, "ok": true, "request": {"body": ...,
 // "method": ..., "url": ...}}, printed with printJSON. writeBody writes the
 // wire record as it would be sent.
-void dryRun(std::string_view method, std::string_view url, const std::function<void(json::Writer&)>& writeBody);
+void dryRun(const cli::Output& output, std::string_view method, std::string_view url,
+            const std::function<void(json::Writer&)>& writeBody);
 
 // One progress or confirmation line (a newline is added) on standard error, in
 // a single write; a failed write is ignored.
-void printProgress(std::string_view line);
+void printProgress(const cli::Output& output, std::string_view line);
 
 // One result line (a newline is added) on standard output, in a single write.
-void printResult(std::string_view line);
+// Throws std::system_error when standard output refuses it.
+void printResult(const cli::Output& output, std::string_view line);
 
 }  // namespace cmd

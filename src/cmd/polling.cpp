@@ -13,13 +13,13 @@ constexpr std::int64_t defaultPollSeconds = 5;
 
 }  // namespace
 
-void printStatusLines(const oxlen::VideoStatus& status) {
-  printProgress("Status: " + status.Status);
-  printProgress("Progress: " + std::to_string(status.Progress) + "%");
+void printStatusLines(const cli::Output& output, const oxlen::VideoStatus& status) {
+  printProgress(output, "Status: " + status.Status);
+  printProgress(output, "Progress: " + std::to_string(status.Progress) + "%");
 }
 
 oxlen::VideoStatus pollVideo(const platform::Deadline& deadline, const oxlen::Client& client, const std::string& id,
-                             const std::string& model, std::int64_t pollInterval) {
+                             const std::string& model, std::int64_t pollInterval, const cli::Output& output) {
   const platform::Deadline::Clock::duration interval =
       platform::Deadline::Seconds(pollInterval >= 1 ? pollInterval : defaultPollSeconds);
   // Nothing printed yet. A first answer of -1 therefore counts as unchanged.
@@ -30,7 +30,7 @@ oxlen::VideoStatus pollVideo(const platform::Deadline& deadline, const oxlen::Cl
 
     // A queued task reports on every answer so the user sees it is still alive.
     if (status.Progress != lastPrintedProgress || status.Status == "queued") {
-      printStatusLines(status);
+      printStatusLines(output, status);
       lastPrintedProgress = status.Progress;
     }
     if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID(), status.FailureReason());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/output.h"
 #include "oxlen/client.h"
 #include "oxlen/records.h"
 #include "platform/deadline.h"
@@ -16,9 +17,9 @@ namespace cmd {
 // (naming the answer's id), Timeout (naming id) when the deadline ends a wait,
 // and a status request's own error unchanged.
 oxlen::VideoStatus pollVideo(const platform::Deadline& deadline, const oxlen::Client& client, const std::string& id,
-                             const std::string& model, std::int64_t pollInterval);
+                             const std::string& model, std::int64_t pollInterval, const cli::Output& output);
 
 // The two report lines of one status answer, status first.
-void printStatusLines(const oxlen::VideoStatus& status);
+void printStatusLines(const cli::Output& output, const oxlen::VideoStatus& status);
 
 }  // namespace cmd

@@ -1,8 +1,9 @@
 #include "cmd/root.h"
 
+#include <chrono>
 #include <exception>
-#include <iostream>
 #include <optional>
+#include <thread>
 
 #include "buildinfo/buildinfo.h"
 #include "cli/execute.h"
@@ -10,8 +11,10 @@
 #include "cmd/doctor.h"
 #include "cmd/image.h"
 #include "cmd/key.h"
+#include "cmd/output.h"
 #include "cmd/schema.h"
 #include "cmd/video.h"
+#include "platform/file_manager_start.h"
 
 namespace cmd {
 
@@ -19,7 +22,13 @@ GlobalOptions globalOptions;
 
 namespace {
 
+constexpr int stdoutFd = 1;
 constexpr int stderrFd = 2;
+
+constexpr std::string_view fileManagerNotice =
+    "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n";
+// Long enough to read the notice before the window closes.
+constexpr std::chrono::seconds fileManagerNoticeTime{5};
 
 // The first CLIError in the chain of nested causes, the error itself first.
 std::optional<clierrors::CLIError> findCLIError(const std::exception& error) {
@@ -35,14 +44,14 @@ std::optional<clierrors::CLIError> findCLIError(const std::exception& error) {
   return std::nullopt;
 }
 
-int report(const clierrors::CLIError& error) {
+int report(const cli::Output& output, const clierrors::CLIError& error) {
   // A failure to write the envelope cannot be reported anywhere; the exit code stands.
-  (void)clierrors::WriteJSON(stderrFd, error);
+  output.Notice(clierrors::Envelope(error));
   return error.Exit;
 }
 
-int reportInternal(const std::string& message) {
-  return report(clierrors::New("internal", "unknown", message, "", clierrors::ExitInternal));
+int reportInternal(const cli::Output& output, const std::string& message) {
+  return report(output, clierrors::New("internal", "unknown", message, "", clierrors::ExitInternal));
 }
 
 }  // namespace
@@ -64,33 +73,35 @@ std::unique_ptr<cli::Command> newRootCmd() {
   return root;
 }
 
-int Execute(const std::vector<std::string>& args, cli::Streams streams) {
+int Execute(const std::vector<std::string>& args, const cli::Output& output) {
   try {
     const std::unique_ptr<cli::Command> root = newRootCmd();
-    cli::Execute(*root, args, streams);
-    streams.out.flush();
+    cli::Execute(*root, args, output);
     return clierrors::ExitOK;
   } catch (const std::exception& error) {
-    // Whatever the command wrote before failing leaves before the envelope.
-    streams.out.flush();
-    streams.err.flush();
     if (const std::optional<clierrors::CLIError> found = findCLIError(error)) {
-      return report(*found);
+      return report(output, *found);
     }
-    return reportInternal(error.what());
+    return reportInternal(output, error.what());
   } catch (...) {
-    streams.out.flush();
-    streams.err.flush();
-    return reportInternal("unknown error");
+    return reportInternal(output, "unknown error");
   }
 }
 
 int Execute(int argc, char** argv) {
+  DescriptorStream out(stdoutFd, "standard output");
+  DescriptorStream err(stderrFd, "standard error");
+  const cli::Output output(out, err);
+  if (platform::StartedFromFileManager()) {
+    output.Notice(fileManagerNotice);
+    std::this_thread::sleep_for(fileManagerNoticeTime);
+    return clierrors::ExitInternal;
+  }
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     args.emplace_back(argv[i]);
   }
-  return Execute(args, cli::Streams{std::cout, std::cerr});
+  return Execute(args, output);
 }
 
 }  // namespace cmd

@@ -28,11 +28,12 @@ extern GlobalOptions globalOptions;
 // freshly reset globalOptions.
 std::unique_ptr<cli::Command> newRootCmd();
 
-// Runs the program over the process arguments and returns the exit code.
+// Runs the program over the process arguments, writing to descriptors 1 and
+// 2, and returns the exit code.
 int Execute(int argc, char** argv);
 
-// The same over explicit words (without the program name) and streams. A
-// failure's envelope goes to file descriptor 2 in one write.
-int Execute(const std::vector<std::string>& args, cli::Streams streams);
+// The same over explicit words (without the program name) and output. A
+// failure's envelope goes to standard error in one write.
+int Execute(const std::vector<std::string>& args, const cli::Output& output);
 
 }  // namespace cmd

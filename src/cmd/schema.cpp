@@ -12,11 +12,11 @@ std::unique_ptr<cli::Command> newSchemaCmd() {
   auto schema = std::make_unique<cli::Command>("schema <command>", "Print machine-readable command schema");
   schema->Args = cli::ArgRule::Exact(1);
   schema->ArgCompletions = cli::FirstArgCandidates({"image.generate", "video.generate"});
-  schema->Run = [](const cli::Invocation& invocation) { runSchema(invocation.args.front()); };
+  schema->Run = [](const cli::Invocation& invocation) { runSchema(invocation.args.front(), invocation.output); };
   return schema;
 }
 
-void runSchema(const std::string& name) {
+void runSchema(const std::string& name, const cli::Output& output) {
   schema::CommandSchema described;
   if (name == "image.generate") {
     described = schema::ImageGenerate();
@@ -26,7 +26,7 @@ void runSchema(const std::string& name) {
     throw clierrors::Validation("unknown_schema", "unknown schema " + text::Quote(name), "command",
                                 "use image.generate or video.generate");
   }
-  printJSON([&](json::Writer& w) { schema::WriteJSON(w, described); });
+  printJSON(output, [&](json::Writer& w) { schema::WriteJSON(w, described); });
 }
 
 }  // namespace cmd

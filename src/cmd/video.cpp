@@ -54,7 +54,7 @@ std::unique_ptr<cli::Command> newVideoGenerateCmd() {
   flags.Integer(&options->Timeout, "timeout", catalog::DefaultVideoWaitSeconds, "Maximum seconds to wait");
   flags.Integer(&options->PollInterval, "poll-interval", catalog::DefaultPollIntervalSeconds,
                 "Seconds between status checks");
-  generate->Run = [options](const cli::Invocation&) { runVideoGenerate(*options); };
+  generate->Run = [options](const cli::Invocation& invocation) { runVideoGenerate(*options, invocation.output); };
   return generate;
 }
 
@@ -72,7 +72,9 @@ std::unique_ptr<cli::Command> newVideoStatusCmd() {
                 "Maximum seconds to wait when --wait is set");
   flags.Integer(&options->PollInterval, "poll-interval", catalog::DefaultPollIntervalSeconds,
                 "Seconds between status checks");
-  status->Run = [options](const cli::Invocation& invocation) { runVideoStatus(invocation.args.front(), *options); };
+  status->Run = [options](const cli::Invocation& invocation) {
+    runVideoStatus(invocation.args.front(), *options, invocation.output);
+  };
   return status;
 }
 
@@ -120,7 +122,7 @@ oxlen::VideoRequest buildVideoRequest(const videoGenerateOptions& options, std::
   return request;
 }
 
-void runVideoGenerate(const videoGenerateOptions& options) {
+void runVideoGenerate(const videoGenerateOptions& options, const cli::Output& output) {
   if (options.Prompt.empty()) {
     throw clierrors::Validation("missing_required_flag", "missing --prompt", "--prompt",
                                 "pass --prompt with the video instruction");
@@ -130,7 +132,8 @@ void runVideoGenerate(const videoGenerateOptions& options) {
   const oxlen::VideoRequest request = buildVideoRequest(options, normalizeInputs(options.Images));
 
   if (globalOptions.DryRun) {
-    dryRun("POST", resolveBaseURL() + "/v1/videos", [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
+    dryRun(output, "POST", resolveBaseURL() + "/v1/videos",
+           [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }
 
@@ -139,30 +142,30 @@ void runVideoGenerate(const videoGenerateOptions& options) {
   const platform::Deadline deadline = contextWithTimeout(options.Timeout);
   const oxlen::VideoStatus created = client.CreateVideo(deadline, request);
   const std::string id = created.StableID();
-  printProgress("Task submitted: " + id);
+  printProgress(output, "Task submitted: " + id);
 
-  const oxlen::VideoStatus completed = pollVideo(deadline, client, id, options.Model, options.PollInterval);
+  const oxlen::VideoStatus completed = pollVideo(deadline, client, id, options.Model, options.PollInterval, output);
   const std::string url = completed.ResultURL();
   if (url.empty()) throw clierrors::API(500, "completed video response did not include a result URL");
-  printResult(url);
+  printResult(output, url);
 }
 
-void runVideoStatus(const std::string& id, const videoStatusOptions& options) {
+void runVideoStatus(const std::string& id, const videoStatusOptions& options, const cli::Output& output) {
   const oxlen::Client client = requireClient();
 
   if (options.Wait) {
     const platform::Deadline deadline = contextWithTimeout(options.Timeout);
-    const oxlen::VideoStatus completed = pollVideo(deadline, client, id, options.Model, options.PollInterval);
+    const oxlen::VideoStatus completed = pollVideo(deadline, client, id, options.Model, options.PollInterval, output);
     // A completed task without a URL is not an error here: the caller asked for its state.
-    if (const std::string url = completed.ResultURL(); !url.empty()) printResult(url);
+    if (const std::string url = completed.ResultURL(); !url.empty()) printResult(output, url);
     return;
   }
 
   const platform::Deadline deadline = contextWithTimeout(videoStatusSeconds);
   const oxlen::VideoStatus status = client.GetVideoStatus(deadline, id, options.Model);
-  printStatusLines(status);
+  printStatusLines(output, status);
   if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID(), status.FailureReason());
-  if (const std::string url = status.ResultURL(); !url.empty()) printResult(url);
+  if (const std::string url = status.ResultURL(); !url.empty()) printResult(output, url);
 }
 
 }  // namespace cmd

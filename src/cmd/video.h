@@ -41,9 +41,9 @@ std::unique_ptr<cli::Command> newVideoGenerateCmd();
 std::unique_ptr<cli::Command> newVideoStatusCmd();
 
 // Submits a video task, follows it to its end and prints the video URL.
-void runVideoGenerate(const videoGenerateOptions& options);
+void runVideoGenerate(const videoGenerateOptions& options, const cli::Output& output);
 // Looks up one task by id, once or (with Wait) until it ends.
-void runVideoStatus(const std::string& id, const videoStatusOptions& options);
+void runVideoStatus(const std::string& id, const videoStatusOptions& options, const cli::Output& output);
 
 // Checks, in this order, the frame count (1 to 441, 8n + 1), the frame rate
 // (1 to 60) and the mode (empty, or "keyframes" with at least two images);

@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 
-#include "platform/files.h"
 #include "text/utf8.h"
 
 namespace json {
@@ -120,18 +119,18 @@ void Sink::appendStringContent(std::string_view raw, StringLifetime) {
   }
 }
 
-void FdSink::append(std::string_view text) {
+void BufferedSink::append(std::string_view text) {
   buffer_.append(text);
   if (buffer_.size() >= limit_) flush();
 }
 
-void FdSink::appendStringContent(std::string_view raw, StringLifetime) {
+void BufferedSink::appendStringContent(std::string_view raw, StringLifetime) {
   for (std::size_t i = 0; i < raw.size();) {
     std::size_t run = plainRunEnd(raw, i, raw.size());
     if (run - i >= limit_) {
       // A long run needing no escapes goes out as it stands, not through the buffer.
       flush();
-      writeOut(raw.substr(i, run - i));
+      target_.append(raw.substr(i, run - i));
     } else {
       buffer_.append(raw.substr(i, run - i));
     }
@@ -141,13 +140,11 @@ void FdSink::appendStringContent(std::string_view raw, StringLifetime) {
   }
 }
 
-void FdSink::flush() {
+void BufferedSink::flush() {
   std::string pending;
   pending.swap(buffer_);
-  writeOut(pending);
+  target_.append(pending);
 }
-
-void FdSink::writeOut(std::string_view text) { platform::WriteAll(fd_, text, name_); }
 
 void Writer::newlineIndent(std::size_t depth) {
   std::string text = "\n";

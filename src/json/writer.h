@@ -39,23 +39,20 @@ private:
   std::string text_;
 };
 
-// Buffers output and writes it to a file descriptor: a document smaller than
-// the buffer leaves in a single write call at flush(). Long string values that
-// need no escaping are written straight from where they lie, never copied.
-class FdSink : public Sink {
+// Buffers output on its way to another sink: a document smaller than the
+// buffer reaches target in a single append at flush(), a larger one in pieces
+// of about the buffer's size. Long string values that need no escaping are
+// handed on from where they lie, never copied.
+class BufferedSink : public Sink {
 public:
-  FdSink(int fd, std::string name, std::size_t bufferLimit = 1 << 20)
-      : fd_(fd), name_(std::move(name)), limit_(bufferLimit) {}
+  explicit BufferedSink(Sink& target, std::size_t bufferLimit = 1 << 20) : target_(target), limit_(bufferLimit) {}
   void append(std::string_view text) override;
   void appendStringContent(std::string_view raw, StringLifetime lifetime) override;
-  // Throws std::system_error when the descriptor refuses the text.
+  // Hands the buffered text on; the target's exceptions pass unchanged.
   void flush();
 
 private:
-  void writeOut(std::string_view text);
-
-  int fd_;
-  std::string name_;  // what fd is, for error texts
+  Sink& target_;
   std::size_t limit_;
   std::string buffer_;
 };

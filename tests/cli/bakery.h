@@ -11,12 +11,12 @@
 //     pantry                             group whose only child is hidden
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
 #include "cli/execute.h"
+#include "cli/output.h"
 
 namespace bakery {
 
@@ -73,9 +73,9 @@ struct Bakery {
 
   // Runs one command line; parse errors propagate.
   void run(const std::vector<std::string>& args) {
-    out.str("");
-    err.str("");
-    cli::Execute(*root, args, cli::Streams{out, err});
+    out.Clear();
+    err.Clear();
+    cli::Execute(*root, args, cli::Output(out, err));
   }
 
   std::unique_ptr<cli::Command> root;
@@ -86,8 +86,8 @@ struct Bakery {
   std::int64_t temp = 0;
   std::vector<std::string> flour;
   std::vector<Call> calls;
-  std::ostringstream out;
-  std::ostringstream err;
+  cli::MemoryStream out;
+  cli::MemoryStream err;
 };
 
 }  // namespace bakery

@@ -5,6 +5,8 @@
 #include "bakery.h"
 #include "cli/builtin_commands.h"
 #include "cli/completion.h"
+#include "cli/execute.h"
+#include "cli/help.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ using Words = std::vector<std::string>;
 std::string complete(bakery::Bakery& b, Words words, const std::string& name = "__complete") {
   words.insert(words.begin(), name);
   b.run(words);
-  return b.out.str();
+  return b.out.Text();
 }
 
 // Offers loaves and flours through the completion hooks.
@@ -42,12 +44,12 @@ TEST(CompletionRequest, ChildNamesWithShortTexts) {
             "bread\tBread orders\ncake\tOrder a cake\n"
             "completion\tGenerate the autocompletion script for the specified shell\n"
             "help\tHelp about any command\n:4\n");
-  EXPECT_EQ(b.err.str(), "Completion ended with directive: ShellCompDirectiveNoFileComp\n");
+  EXPECT_EQ(b.err.Text(), "Completion ended with directive: ShellCompDirectiveNoFileComp\n");
   EXPECT_EQ(complete(b, {"--store", "x", "bread", "l"}), "list\tList breads\n:4\n");
   EXPECT_EQ(complete(b, {"zzz"}), ":4\n");
   // A leaf without hooks offers nothing and lets the shell complete file names.
   EXPECT_EQ(complete(b, {"cake", ""}), ":0\n");
-  EXPECT_EQ(b.err.str(), "Completion ended with directive: ShellCompDirectiveDefault\n");
+  EXPECT_EQ(b.err.Text(), "Completion ended with directive: ShellCompDirectiveDefault\n");
   // After a positional word a group offers no children.
   EXPECT_EQ(complete(b, {"bread", "x", ""}), ":0\n");
 }
@@ -73,7 +75,7 @@ TEST(CompletionRequest, HooksForValuesAndPositionalWords) {
   // Only the first line of a candidate is written, trimmed.
   EXPECT_EQ(complete(b, {"bread", "bake", "s"}), "sourdough\tA loaf\nspelt\tA loaf\n:4\n");
   EXPECT_EQ(complete(b, {"bread", "bake", "--flour", ""}), "wheat\tlight\nrye\ngiven:0\n:36\n");
-  EXPECT_EQ(b.err.str(),
+  EXPECT_EQ(b.err.Text(),
             "Completion ended with directive: ShellCompDirectiveNoFileComp, ShellCompDirectiveKeepOrder\n");
   EXPECT_EQ(complete(b, {"bread", "bake", "rye", "--flour=w"}), "wheat\tlight\nrye\ngiven:1\n:36\n");
   // A switch takes no separate value: the word after it is positional.
@@ -105,16 +107,16 @@ TEST(CompletionRequest, HelpAndShellCommandsAnswerWithNoFileCompletion) {
 TEST(CompletionRequest, ProblemsGoToStderrWithTheDefaultDirective) {
   bakery::Bakery b;
   EXPECT_EQ(complete(b, {"nosuch", "x", ""}), ":0\n");
-  EXPECT_EQ(b.err.str(),
+  EXPECT_EQ(b.err.Text(),
             "[Debug] [Error] unable to find a command for arguments: [nosuch x]\n"
             "Completion ended with directive: ShellCompDirectiveDefault\n");
   EXPECT_EQ(complete(b, {"bread", "bake", "--count", "x", ""}), ":0\n");
-  EXPECT_EQ(b.err.str(),
+  EXPECT_EQ(b.err.Text(),
             "[Debug] [Error] Error while parsing flags from args [--count x]: invalid argument \"x\" for "
             "\"--count\" flag: strconv.ParseInt: parsing \"x\": invalid syntax\n"
             "Completion ended with directive: ShellCompDirectiveDefault\n");
   EXPECT_EQ(complete(b, {"cake", "--nope="}), ":0\n");
-  EXPECT_EQ(b.err.str(),
+  EXPECT_EQ(b.err.Text(),
             "[Debug] [Error] Subcommand 'cake' does not support flag 'nope'\n"
             "Completion ended with directive: ShellCompDirectiveDefault\n");
 }
@@ -126,11 +128,11 @@ TEST(CompletionRequest, SingleCandidateEndingInEqualsKeepsTheCursor) {
   auto leaf = std::make_unique<cli::Command>("leaf", "Leaf");
   leaf->Run = [](const cli::Invocation&) {};
   root.Add(std::move(leaf));
-  std::ostringstream out;
-  std::ostringstream err;
-  const cli::Completions found = cli::CollectCompletions(root, {"leaf", "--s"}, err);
+  std::string diagnostics;
+  const cli::Completions found = cli::CollectCompletions(root, {"leaf", "--s"}, diagnostics);
   EXPECT_EQ(found.candidates, Words{"--set\tkey="});
   EXPECT_EQ(found.directive, cli::DirectiveNoSpace);
+  EXPECT_EQ(diagnostics, "");
 }
 
 TEST(CompletionRequest, DirectiveNames) {
@@ -141,16 +143,38 @@ TEST(CompletionRequest, DirectiveNames) {
   EXPECT_EQ(cli::DirectiveNames(64), "ERROR: unexpected ShellCompDirective value: 64");
 }
 
-TEST(CompletionRequest, TheRequestCommandExistsOnlyWhenCalled) {
+TEST(CompletionRequest, TheRequestCommandIsRegisteredOnceAndStaysOutOfSight) {
   bakery::Bakery b;
   b.run({"cake"});
-  EXPECT_EQ(b.root->FindChild(cli::CompletionRequestName), nullptr);
-  complete(b, {""});
   cli::Command* request = b.root->FindChild(cli::CompletionRequestName);
   ASSERT_NE(request, nullptr);
   EXPECT_TRUE(request->Hidden);
-  // Hidden: never listed or offered.
+  complete(b, {""});
+  EXPECT_EQ(b.root->FindChild(cli::CompletionRequestName), request);
+  // Never listed, offered, suggested or shown as a help topic.
   EXPECT_EQ(complete(b, {"__"}), ":4\n");
+  EXPECT_EQ(complete(b, {"help", "__"}), ":4\n");
+  b.run({"--help"});
+  EXPECT_EQ(b.out.Text().find("__complete"), std::string::npos);
+  for (const std::string name : {"__complete", "__completeNoDesc"}) {
+    b.run({"help", name});
+    EXPECT_EQ(b.out.Text(), "");
+    EXPECT_EQ(b.err.Text(), "Unknown help topic [`" + name + "`]\n" + cli::UsageBlock(*b.root));
+  }
+}
+
+// A root without children takes its words as arguments; no request command
+// stands in their way.
+TEST(CompletionRequest, ARootWithoutChildrenGetsNoRequestCommand) {
+  cli::Command root("tool", "A tool");
+  std::vector<std::string> seen;
+  root.Args = cli::ArgRule::Any();
+  root.Run = [&](const cli::Invocation& invocation) { seen = invocation.args; };
+  cli::MemoryStream out;
+  cli::MemoryStream err;
+  cli::Execute(root, {"__complete", "x"}, cli::Output(out, err));
+  EXPECT_EQ(seen, (Words{"__complete", "x"}));
+  EXPECT_TRUE(root.Children().empty());
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(Execute, GroupsAndTheRootShowTheirHelpPage) {
     bakery::Bakery b;
     b.run(c.args);
     cli::Command* expected = c.pageOf.empty() ? b.root.get() : b.root->FindChild(c.pageOf);
-    EXPECT_EQ(b.out.str(), cli::HelpPage(*expected)) << (c.args.empty() ? "" : c.args.front());
+    EXPECT_EQ(b.out.Text(), cli::HelpPage(*expected)) << (c.args.empty() ? "" : c.args.front());
     EXPECT_TRUE(b.calls.empty());
   }
 }
@@ -92,18 +92,18 @@ TEST(Execute, GroupsAndTheRootShowTheirHelpPage) {
 TEST(Execute, HelpBeatsTheArgumentRuleAndTheAction) {
   bakery::Bakery b;
   b.run({"bread", "bake", "--help"});
-  EXPECT_EQ(b.out.str(), cli::HelpPage(*b.bakeCommand));
+  EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.bakeCommand));
   b.run({"bread", "bake", "a", "b", "--help=true"});
-  EXPECT_EQ(b.out.str(), cli::HelpPage(*b.bakeCommand));
+  EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.bakeCommand));
   EXPECT_TRUE(b.calls.empty());
 }
 
 TEST(Execute, VersionOnlyOnTheRoot) {
   bakery::Bakery b;
   b.run({"--version"});
-  EXPECT_EQ(b.out.str(), "bakery version 2.0\n");
+  EXPECT_EQ(b.out.Text(), "bakery version 2.0\n");
   b.run({"-qv"});
-  EXPECT_EQ(b.out.str(), "bakery version 2.0\n");
+  EXPECT_EQ(b.out.Text(), "bakery version 2.0\n");
   EXPECT_EQ(failureOf(b, {"bread", "--version"}), "unknown flag: --version");
   EXPECT_EQ(failureOf(b, {"cake", "-v"}), "unknown shorthand flag: 'v' in -v");
 }
@@ -136,8 +136,8 @@ TEST(Execute, ParserErrors) {
   for (const Case& c : cases) {
     bakery::Bakery b;
     EXPECT_EQ(failureOf(b, c.args), c.message);
-    EXPECT_EQ(b.out.str(), "");
-    EXPECT_EQ(b.err.str(), "");
+    EXPECT_EQ(b.out.Text(), "");
+    EXPECT_EQ(b.err.Text(), "");
     EXPECT_TRUE(b.calls.empty());
   }
 }
@@ -171,14 +171,14 @@ TEST(Execute, ArgRules) {
 TEST(Execute, HelpCommand) {
   bakery::Bakery b;
   b.run({"help"});
-  EXPECT_EQ(b.out.str(), cli::HelpPage(*b.root));
+  EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.root));
   b.run({"help", "bread", "bake"});
-  EXPECT_EQ(b.out.str(), cli::HelpPage(*b.bakeCommand));
-  EXPECT_NE(b.out.str().find("help for bake"), std::string::npos);
+  EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.bakeCommand));
+  EXPECT_NE(b.out.Text().find("help for bake"), std::string::npos);
 
   b.run({"help", "nosuch", "bread"});
-  EXPECT_EQ(b.out.str(), "");
-  EXPECT_EQ(b.err.str(), "Unknown help topic [`nosuch` `bread`]\n" + cli::UsageBlock(*b.root));
+  EXPECT_EQ(b.out.Text(), "");
+  EXPECT_EQ(b.err.Text(), "Unknown help topic [`nosuch` `bread`]\n" + cli::UsageBlock(*b.root));
   EXPECT_TRUE(b.calls.empty());
 }
 
@@ -190,7 +190,7 @@ TEST(Execute, AddedCommandsComeOnceAfterTheProgramsOwn) {
   for (const auto& child : b.root->Children()) {
     names.push_back(child->Name());
   }
-  EXPECT_EQ(names, (Words{"bread", "cake", "secret", "pantry", "help", "completion"}));
+  EXPECT_EQ(names, (Words{"bread", "cake", "secret", "pantry", "help", "completion", "__complete"}));
   EXPECT_EQ(b.root->FindChild("completion")->Children().size(), 4u);
 }
 

@@ -62,16 +62,16 @@ Global Flags:
 TEST(HelpPage, RootListsVisibleChildrenSortedAndItsOwnOptions) {
   bakery::Bakery b;
   b.run({});
-  EXPECT_EQ(b.out.str(), rootPage);
-  EXPECT_EQ(b.err.str(), "");
+  EXPECT_EQ(b.out.Text(), rootPage);
+  EXPECT_EQ(b.err.Text(), "");
 }
 
 TEST(HelpPage, LeafShowsDefaultsMultiLineHelpAndInheritedOptions) {
   bakery::Bakery b;
   b.run({"bread", "bake", "--help"});
-  EXPECT_EQ(b.out.str(), bakePage);
+  EXPECT_EQ(b.out.Text(), bakePage);
   b.run({"bread", "ls", "-h"});
-  EXPECT_EQ(b.out.str(), listPage);
+  EXPECT_EQ(b.out.Text(), listPage);
 }
 
 TEST(HelpPage, TextDefaultsAreQuotedAndEmptyDefaultsHidden) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "cli/output.h"
 #include "clierrors/clierrors.h"
 #include "cmd/doctor.h"
 #include "cmd/polling.h"
@@ -22,6 +23,8 @@ protected:
   ScopedEnv noProxy_{"no_proxy", "*"};  // a developer's proxy must not get in the way
   fake::Service service_;
   support::ManualClock clock_;
+  cli::MemoryStream out_, err_;
+  cli::Output output_{out_, err_};
 };
 
 TEST_F(ClockedWaits, TheDoctorProbeFailsAtItsDeadlineWhenTheServerNeverAnswers) {
@@ -48,7 +51,7 @@ TEST_F(ClockedWaits, PollingWaitsItsIntervalBetweenLookupsAndStopsAtTheDeadline)
                    fake::Reply::json(200, R"({"status":"in_progress","progress":50})"),
                    fake::Reply::json(200, R"({"status":"completed","progress":100})")});
   // An interval below one second means five.
-  const oxlen::VideoStatus done = pollVideo(platform::Deadline(seconds(600), clock_), client, "t-1", "", 0);
+  const oxlen::VideoStatus done = pollVideo(platform::Deadline(seconds(600), clock_), client, "t-1", "", 0, output_);
   EXPECT_EQ(done.Status, "completed");
   EXPECT_EQ(service_.requests().size(), 3u);
   EXPECT_EQ(clock_.now() - start, seconds(10));
@@ -56,7 +59,7 @@ TEST_F(ClockedWaits, PollingWaitsItsIntervalBetweenLookupsAndStopsAtTheDeadline)
   service_.script("GET", "/oxlenapi", {fake::Reply::json(200, R"({"status":"queued"})")});
   const platform::Deadline deadline(seconds(12), clock_);
   try {
-    pollVideo(deadline, client, "t-2", "", 5);
+    pollVideo(deadline, client, "t-2", "", 5, output_);
     ADD_FAILURE() << "no timeout";
   } catch (const clierrors::CLIError& error) {
     EXPECT_EQ(error.Message, "video task t-2 timed out waiting for result");

@@ -1,9 +1,9 @@
 #include "json/writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <vector>
 
 #include "json/value.h"
 
@@ -120,37 +120,47 @@ TEST(WriteValue, SortsKeysByteWiseAndEscapes) {
 
 namespace {
 
-std::string readAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ::lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  return text;
-}
+// Keeps every piece a sink hands on, separately.
+class PieceSink : public json::Sink {
+public:
+  void append(std::string_view text) override {
+    if (!text.empty()) pieces.emplace_back(text);
+  }
+  std::string joined() const {
+    std::string all;
+    for (const std::string& piece : pieces) all += piece;
+    return all;
+  }
+  std::vector<std::string> pieces;
+};
 
-TEST(FdSink, StreamsTheSameBytesAsTheWholeDocument) {
+TEST(BufferedSink, HandsOnTheSameBytesAsTheWholeDocument) {
   // Long plain runs bypass the buffer; escapes and short runs go through it.
   std::string value(100, 'a');
   value += "<\n\xff";
   value += std::string(50, 'b');
+  json::StringSink whole;
+  json::Writer wholeWriter(whole, json::Layout::Indented);
+  wholeWriter.beginArray();
+  wholeWriter.string(value);
+  wholeWriter.endArray();
   for (std::size_t limit : {8u, 64u, 1u << 20}) {
-    FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    {
-      json::FdSink sink(fileno(file), "test file", limit);
-      json::Writer w(sink, json::Layout::Indented);
-      w.beginArray();
-      w.string(value);
-      w.endArray();
-      sink.flush();
-    }
-    json::StringSink whole;
-    json::Writer w(whole, json::Layout::Indented);
+    PieceSink target;
+    json::BufferedSink sink(target, limit);
+    json::Writer w(sink, json::Layout::Indented);
     w.beginArray();
     w.string(value);
     w.endArray();
-    EXPECT_EQ(readAll(fileno(file)), whole.text()) << limit;
-    std::fclose(file);
+    sink.flush();
+    EXPECT_EQ(target.joined(), whole.text()) << limit;
+    if (limit == 1u << 20) {
+      // A document smaller than the buffer leaves in one piece.
+      EXPECT_EQ(target.pieces.size(), 1u);
+    } else {
+      // The long run is handed on as it lies, not copied through the buffer.
+      EXPECT_NE(std::find(target.pieces.begin(), target.pieces.end(), std::string(100, 'a')), target.pieces.end())
+          << limit;
+    }
   }
 }
 

@@ -1,22 +1,17 @@
-#include "cli/file_manager_start.h"
+#include "platform/file_manager_start.h"
 
 // clang-format off
 #include <windows.h>
 #include <tlhelp32.h>
 // clang-format on
 
-#include <chrono>
-#include <cstdlib>
 #include <optional>
-#include <ostream>
 #include <string_view>
-#include <thread>
 
-namespace cli {
+namespace platform {
 
 namespace {
 
-constexpr std::string_view notice = "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n";
 constexpr std::wstring_view fileManagerExe = L"explorer.exe";
 
 // Closes a handle from the process snapshot API.
@@ -51,7 +46,9 @@ std::optional<PROCESSENTRY32W> findProcess(HANDLE snapshot, DWORD pid) {
   return std::nullopt;
 }
 
-bool startedFromFileManager() {
+}  // namespace
+
+bool StartedFromFileManager() {
   SnapshotHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid()) {
     return false;
@@ -67,16 +64,4 @@ bool startedFromFileManager() {
   return std::wstring_view(parent->szExeFile) == fileManagerExe;
 }
 
-}  // namespace
-
-void ExitIfStartedFromFileManager(std::ostream& err) {
-  if (!startedFromFileManager()) {
-    return;
-  }
-  err << notice;
-  err.flush();
-  std::this_thread::sleep_for(std::chrono::seconds(5));
-  std::exit(1);
-}
-
-}  // namespace cli
+}  // namespace platform

@@ -1,0 +1,107 @@
+// Request building: with --dry-run the exact document that would be sent is
+// printed, and nothing else happens.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "in_process.h"
+#include "support/run_binary.h"
+
+namespace {
+
+struct Case {
+  std::vector<std::string> args;
+  // The body as it appears in the document, indented four blanks.
+  std::string body;
+  std::string path;
+};
+
+std::string document(const std::string& body, const std::string& url) {
+  return "{\n  \"dry_run\": true,\n  \"ok\": true,\n  \"request\": {\n    \"body\": " + body +
+         ",\n    \"method\": \"POST\",\n    \"url\": \"" + url + "\"\n  }\n}\n";
+}
+
+TEST(DryRun, PrintsTheRequestAsItWouldBeSent) {
+  support::TempDir dir;
+  const std::string start = dir.write("start.png", "PNG!");
+  const std::string end = dir.write("end.webp", "WEBP");
+  const std::string base = "http://api.test:8080/base";
+  const std::vector<Case> cases = {
+      {{"image", "generate", "--prompt", "a cat"}, R"({
+      "model": "oxlen-image-2.1-flash",
+      "prompt": "a cat",
+      "size": "1024x768",
+      "extra_body": {
+        "response_format": "url"
+      }
+    })",
+       "/v1/images/generations"},
+      {{"image", "generate", "--prompt", "<edit> & \"co\"", "--size", "512x512", "--model", "oxlen-image-2.0-flash",
+        "--image", "https://example.com/a.jpg", "--image", start},
+       R"({
+      "model": "oxlen-image-2.0-flash",
+      "prompt": "\u003cedit\u003e \u0026 \"co\"",
+      "size": "512x512",
+      "extra_body": {
+        "image": [
+          "https://example.com/a.jpg",
+          "data:image/png;base64,UE5HIQ=="
+        ],
+        "response_format": "url"
+      }
+    })",
+       "/v1/images/generations"},
+      {{"video", "generate", "--prompt", "a boat"}, R"({
+      "model": "oxlen-video-v2.0",
+      "prompt": "a boat",
+      "height": 768,
+      "width": 1152,
+      "num_frames": 121,
+      "frame_rate": 24
+    })",
+       "/v1/videos"},
+      // One image without a mode goes at the top level, as given.
+      {{"video", "generate", "--prompt", "p", "--image", "data:image/png;base64,AA==", "--width", "640", "--height",
+        "480", "--num-frames", "441", "--frame-rate", "60"},
+       R"({
+      "model": "oxlen-video-v2.0",
+      "prompt": "p",
+      "image": "data:image/png;base64,AA==",
+      "height": 480,
+      "width": 640,
+      "num_frames": 441,
+      "frame_rate": 60
+    })",
+       "/v1/videos"},
+      // Keyframes go in extra_body, with the mode in both places.
+      {{"video", "generate", "--prompt", "morph", "--mode", "keyframes", "--image", start, "--image", end}, R"({
+      "model": "oxlen-video-v2.0",
+      "prompt": "morph",
+      "mode": "keyframes",
+      "height": 768,
+      "width": 1152,
+      "num_frames": 121,
+      "frame_rate": 24,
+      "extra_body": {
+        "image": [
+          "data:image/png;base64,UE5HIQ==",
+          "data:image/webp;base64,V0VCUA=="
+        ],
+        "mode": "keyframes"
+      }
+    })",
+       "/v1/videos"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--dry-run", "--base-url", base};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[3]);
+    const inprocess::Ran r = inprocess::Run(args);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, document(c.body, base + c.path));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "cli/output.h"
+#include "cmd/root.h"
+
+namespace inprocess {
+
+struct Ran {
+  int exit;
+  std::string out;
+  std::string err;
+};
+
+// Runs the whole program over args with both streams in memory.
+inline Ran Run(const std::vector<std::string>& args) {
+  cli::MemoryStream out;
+  cli::MemoryStream err;
+  const int exit = cmd::Execute(args, cli::Output(out, err));
+  return {exit, out.Text(), err.Text()};
+}
+
+// A stream whose reader has gone away.
+class ClosedStream : public cli::OutputStream {
+public:
+  void Write(std::string_view) override {
+    throw std::system_error(std::make_error_code(std::errc::broken_pipe), "write standard output");
+  }
+};
+
+}  // namespace inprocess

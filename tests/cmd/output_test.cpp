@@ -1,0 +1,43 @@
+// What a refused write on standard output means, decided in one place.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "in_process.h"
+
+namespace {
+
+struct Case {
+  std::vector<std::string> args;
+  int exit;
+};
+
+TEST(Output, OnlyAResultThatCannotBeWrittenFailsTheCommand) {
+  const std::vector<Case> cases = {
+      // Help and the version are owed to no one.
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+      {{"video"}, 0},
+      {{"completion", "bash"}, 0},
+      {{"__complete", "vi"}, 0},
+      // A document that cannot be printed is an internal error.
+      {{"schema", "image.generate"}, 1},
+      {{"--dry-run", "--base-url", "http://api.test", "image", "generate", "--prompt", "p"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    inprocess::ClosedStream out;
+    cli::MemoryStream err;
+    EXPECT_EQ(cmd::Execute(c.args, cli::Output(out, err)), c.exit);
+    if (c.exit == 0) continue;
+    const nlohmann::json envelope = nlohmann::json::parse(err.Text());
+    EXPECT_EQ(envelope["error"]["type"], "internal");
+    const std::string cause = std::make_error_code(std::errc::broken_pipe).message();
+    EXPECT_EQ(envelope["error"]["message"], "write standard output: " + cause);
+  }
+}
+
+}  // namespace

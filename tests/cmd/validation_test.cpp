@@ -1,0 +1,81 @@
+// Command lines the commands (or the parser) reject before any request is
+// made: one envelope on standard error, nothing on standard output.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "in_process.h"
+
+namespace {
+
+struct Case {
+  std::vector<std::string> args;
+  int exit;
+  std::string type;
+  std::string subtype;
+  std::string message;
+  std::string param;
+};
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
+  return line;
+}
+
+TEST(Validation, EachRejectionIsOneEnvelopeWithItsExitCode) {
+  const std::string badFrames = "--num-frames must be <= 441 and match 8n + 1";
+  const std::vector<Case> cases = {
+      // image generate
+      {{"image", "generate"}, 2, "validation", "missing_required_flag", "missing --prompt", "--prompt"},
+      {{"image", "generate", "--prompt", "p", "--size", ""}, 2, "validation", "missing_required_flag",
+       "missing --size", "--size"},
+      {{"image", "generate", "--prompt", "p", "--model", "oxlen-video-v2.0"}, 2, "validation", "invalid_model",
+       "unsupported image model \"oxlen-video-v2.0\"", "--model"},
+      // Checked before a dry run prints anything.
+      {{"--dry-run", "image", "generate", "--prompt", "p", "--model", "x"}, 2, "validation", "invalid_model",
+       "unsupported image model \"x\"", "--model"},
+      // video generate: prompt, frames, rate, mode, keyframes, in that order.
+      {{"video", "generate", "--num-frames", "0"}, 2, "validation", "missing_required_flag", "missing --prompt",
+       "--prompt"},
+      {{"video", "generate", "--prompt", "p", "--num-frames", "120", "--frame-rate", "0"}, 2, "validation",
+       "invalid_num_frames", badFrames, "--num-frames"},
+      {{"video", "generate", "--prompt", "p", "--num-frames", "449"}, 2, "validation", "invalid_num_frames",
+       badFrames, "--num-frames"},
+      {{"video", "generate", "--prompt", "p", "--frame-rate", "61", "--mode", "x"}, 2, "validation",
+       "invalid_frame_rate", "--frame-rate must be between 1 and 60", "--frame-rate"},
+      {{"video", "generate", "--prompt", "p", "--mode", "Keyframes"}, 2, "validation", "invalid_mode",
+       "unsupported video mode \"Keyframes\"", "--mode"},
+      {{"--dry-run", "video", "generate", "--prompt", "p", "--mode", "keyframes", "--image", "a.png"}, 2,
+       "validation", "invalid_keyframes", "--mode keyframes requires at least two --image values", "--image"},
+      // schema
+      {{"schema", "image"}, 2, "validation", "unknown_schema", "unknown schema \"image\"", "command"},
+      // Parser failures are internal errors.
+      {{"schema"}, 1, "internal", "unknown", "accepts 1 arg(s), received 0", ""},
+      {{"key", "set"}, 1, "internal", "unknown", "accepts 1 arg(s), received 0", ""},
+      {{"video", "status"}, 1, "internal", "unknown", "accepts 1 arg(s), received 0", ""},
+      {{"video", "status", "a", "b"}, 1, "internal", "unknown", "accepts 1 arg(s), received 2", ""},
+      {{"video", "generate", "--prompt", "p", "--num-frames", "x"}, 1, "internal", "unknown",
+       "invalid argument \"x\" for \"--num-frames\" flag: strconv.ParseInt: parsing \"x\": invalid syntax", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    const inprocess::Ran r = inprocess::Run(c.args);
+    EXPECT_EQ(r.exit, c.exit);
+    EXPECT_EQ(r.out, "");
+    ASSERT_TRUE(r.err.ends_with("}\n")) << r.err;
+    ASSERT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    const nlohmann::json envelope = nlohmann::json::parse(r.err);
+    EXPECT_EQ(envelope["ok"], false);
+    const nlohmann::json& error = envelope["error"];
+    EXPECT_EQ(error["type"], c.type);
+    EXPECT_EQ(error["subtype"], c.subtype);
+    EXPECT_EQ(error["message"], c.message);
+    EXPECT_EQ(error.value("param", ""), c.param);
+  }
+}
+
+}  // namespace
