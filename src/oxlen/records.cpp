@@ -6,7 +6,6 @@
 #include <functional>
 #include <limits>
 
-#include "json/value.h"
 
 namespace oxlen {
 
@@ -431,11 +430,25 @@ std::string FailureReason(const VideoStatus* status) {
 
 namespace {
 
+void writeExtraValue(json::Writer& writer, const ExtraValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    writer.string(*text);
+  } else if (const auto* list = std::get_if<std::vector<std::string>>(&value)) {
+    writer.beginArray();
+    for (const std::string& element : *list) writer.string(element);
+    writer.endArray();
+  } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+    writer.integer(*number);
+  } else {
+    writer.boolean(std::get<bool>(value));
+  }
+}
+
 void writeExtraBody(json::Writer& writer, const ExtraBodyMap& extra) {
   writer.beginObject();
   for (const auto& [name, value] : extra) {
     writer.key(name);
-    json::WriteValue(writer, value);
+    writeExtraValue(writer, value);
   }
   writer.endObject();
 }

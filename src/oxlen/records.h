@@ -7,18 +7,21 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "json/writer.h"
 #include "oxlen/reply_json.h"
 
 namespace oxlen {
 
-// Further request options: any JSON value under a name; written in ascending
-// byte order of the names.
-using ExtraBodyMap = std::map<std::string, nlohmann::json>;
+// The value of one further request option: the kinds of JSON value the
+// commands send.
+using ExtraValue = std::variant<std::string, std::vector<std::string>, std::int64_t, bool>;
+
+// Further request options under their names; written in ascending byte order
+// of the names.
+using ExtraBodyMap = std::map<std::string, ExtraValue>;
 
 // Body of an image generation request.
 struct ImageRequest {

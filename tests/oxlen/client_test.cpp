@@ -92,7 +92,7 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   request.Model = "oxlen-video";
   request.Prompt = "a <cat> & \"dog\"\n";
   request.Height = 720;
-  request.ExtraBody["images"] = nlohmann::json::array({"https://x/a.png"});
+  request.ExtraBody["images"] = std::vector<std::string>{"https://x/a.png"};
   service_.script("POST", "/v1/videos", {fake::Reply::json(200, R"({"id":"task-1","status":"queued"})")});
 
   VideoStatus status = client.CreateVideo(later(), request);
