@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -83,6 +84,39 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
+}
+
+// A number as written, read as the nearest double; one too small for doubles
+// is a zero, one too large an infinity, each with its sign.
+double readDouble(std::string_view number) {
+  double value = 0;
+  if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc::result_out_of_range) {
+    value = std::strtod(std::string(number).c_str(), nullptr);
+  }
+  return value;
+}
+
+// Numbers in "error" are held as doubles: one beyond their range is a value
+// of the wrong type. Strings are passed over whole.
+void checkNumbersFitDoubles(std::string_view value) {
+  std::size_t i = 0;
+  while (i < value.size()) {
+    char c = value[i];
+    if (c == '"') {
+      for (++i; value[i] != '"'; i += value[i] == '\\' ? 2 : 1) {
+      }
+      ++i;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t end = value.find_first_of(",]} \t\r\n", i);
+      std::string_view number = value.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+      if (std::isinf(readDouble(number))) {
+        throw DecodeError("number " + std::string(number) + " in field \"error\" overflows float64");
+      }
+      i += number.size();
+    } else {
+      ++i;
+    }
+  }
 }
 
 // Fills record from the object at the cursor: for each field the member with
@@ -193,7 +227,9 @@ const std::vector<Field<VideoStatus>>& videoStatusFields() {
            r.Error.reset();
          } else {
            // Kept as written; only a failed task's explanation looks inside.
-           r.Error = std::string(c.skipValue());
+           std::string_view value = c.skipValue();
+           checkNumbersFitDoubles(value);
+           r.Error = std::string(value);
          }
        }},
   };
@@ -240,21 +276,6 @@ std::string formatNumber(double value) {
   if (point <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
   if (point >= count) return sign + digits + std::string(static_cast<std::size_t>(point - count), '0');
   return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
-}
-
-// A number as written, read as the nearest double; beyond the range of
-// doubles it is an infinity (or a zero), with its sign.
-double readDouble(std::string_view number) {
-  double value = 0;
-  auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    bool negative = number.front() == '-';
-    std::size_t e = number.find_first_of("eE");
-    bool tiny = e != std::string_view::npos && number[e + 1] == '-';
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    if (negative) value = -value;
-  }
-  return value;
 }
 
 // One value of a JSON text, kept only while it is formatted. The values sit

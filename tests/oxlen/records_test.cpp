@@ -208,6 +208,9 @@ TEST(DecodeTest, WireEdgeCases) {
       // A byte-order mark is not white space: the reply is not one JSON value.
       {"\xef\xbb\xbf{\"error\":\"x\"}", false, ""},
       {"{\"error\":\"x\"}\xef\xbb\xbf", false, ""},
+      // Nor does a NUL byte end the text.
+      {std::string("{\"error\":\"x\"}\0", 14), false, ""},
+      {std::string("{\"error\":\"x\0\"}", 14), false, ""},
       // A surrogate escape without its partner is bad text, read as U+FFFD.
       {R"({"error":"a\udc00b"})", true, "a\xef\xbf\xbd" "b"},
       {R"({"error":"\ud800"})", true, "\xef\xbf\xbd"},
@@ -218,8 +221,12 @@ TEST(DecodeTest, WireEdgeCases) {
       {R"({"error":-0})", true, "-0"},
       {R"({"error":-0.0})", true, "-0"},
       {R"({"error":[0,-0]})", true, "[0 -0]"},
-      {R"({"error":1e400})", true, "+Inf"},
+      // A number in "error" is held as a double: one beyond its range does not fit, one below it is zero.
+      {R"({"error":[1,-1e400]})", false, ""},
+      {R"({"error":{"s":"1e400","n":1E+400}})", false, ""},
+      {R"({"unused":1e400,"error":"e"})", true, "e"},
       {R"({"error":-1e-400})", true, "-0"},
+      {R"({"error":"1e400"})", true, "1e400"},
   };
   for (const Case& c : cases) {
     if (!c.decodes) {
