@@ -37,8 +37,9 @@ struct ImageDataItem {
   std::optional<std::string> RevisedPrompt;
 };
 
-// The items of an image reply, in order. An item without any member takes no
-// room, so a reply of a great many empty items stays small.
+// The items of an image reply, in order. An item that holds nothing (no URL,
+// no b64_json, no revised_prompt) takes no room, so a reply of a great many
+// empty items stays small.
 class ImageDataList {
 public:
   class const_iterator {
