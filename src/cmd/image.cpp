@@ -3,7 +3,6 @@
 #include <system_error>
 #include <utility>
 
-#include <nlohmann/json.hpp>
 
 #include "catalog/catalog.h"
 #include "cli/completion_candidates.h"
@@ -40,11 +39,7 @@ void validateImageOptions(const imageGenerateOptions& options) {
 oxlen::ImageRequest buildImageRequest(const imageGenerateOptions& options, std::vector<std::string> images) {
   oxlen::ExtraBodyMap extra;
   extra["response_format"] = "url";
-  if (!images.empty()) {
-    nlohmann::json list = nlohmann::json::array();
-    for (std::string& image : images) list.push_back(std::move(image));
-    extra["image"] = std::move(list);
-  }
+  if (!images.empty()) extra["image"] = std::move(images);
   return oxlen::ImageRequest{options.Model, options.Prompt, options.Size, std::move(extra)};
 }
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include <nlohmann/json.hpp>
 
 #include "catalog/catalog.h"
 #include "cli/completion_candidates.h"
@@ -113,11 +112,7 @@ oxlen::VideoRequest buildVideoRequest(const videoGenerateOptions& options, std::
     request.Image = std::move(images.front());
     return request;
   }
-  if (!images.empty()) {
-    nlohmann::json list = nlohmann::json::array();
-    for (std::string& image : images) list.push_back(std::move(image));
-    request.ExtraBody["image"] = std::move(list);
-  }
+  if (!images.empty()) request.ExtraBody["image"] = std::move(images);
   if (!options.Mode.empty()) request.ExtraBody["mode"] = options.Mode;
   return request;
 }

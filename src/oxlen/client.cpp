@@ -1,8 +1,8 @@
 #include "oxlen/client.h"
 
+#include <array>
 #include <exception>
-
-#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
@@ -25,17 +25,45 @@ Client NewClient(std::string baseURL, std::string apiKey, std::unique_ptr<http::
   return Client(std::move(baseURL), std::move(apiKey), std::move(transport));
 }
 
+namespace {
+
+// The members "message", "error" and "detail" (exact names) of an object
+// body, each when it is a string; the last of equal names counts. None when
+// the body is not exactly one JSON object.
+std::optional<std::array<std::optional<std::string>, 3>> errorReplyTexts(std::string_view body) {
+  static constexpr std::string_view errorMemberNames[] = {"message", "error", "detail"};
+  try {
+    CheckJSON(body);
+  } catch (const DecodeError&) {
+    return std::nullopt;
+  }
+  JSONCursor cursor(body);
+  if (cursor.peek() != '{') return std::nullopt;
+  std::array<std::optional<std::string>, 3> texts;
+  std::string name;
+  cursor.beginObject();
+  while (cursor.nextMember(name)) {
+    std::size_t index = 0;
+    while (index < texts.size() && errorMemberNames[index] != name) ++index;
+    if (index < texts.size() && cursor.peek() == '"') {
+      texts[index].emplace();
+      cursor.readString(*texts[index]);
+      continue;
+    }
+    if (index < texts.size()) texts[index].reset();
+    cursor.skipValue();
+  }
+  return texts;
+}
+
+}  // namespace
+
 std::string parseErrorMessage(int status, std::string_view body) {
   std::string prefix = "Oxlen API HTTP " + std::to_string(status);
-  // Bytes that are not UTF-8 read as U+FFFD, as in a successful reply.
-  nlohmann::json parsed = text::ValidUTF8(body) ? nlohmann::json::parse(body, nullptr, false)
-                                                : nlohmann::json::parse(text::ReplaceInvalidUTF8(body), nullptr, false);
-  if (parsed.is_object()) {
-    for (const char* name : {"message", "error", "detail"}) {
-      auto member = parsed.find(name);
-      if (member != parsed.end() && member->is_string() && !member->get_ref<const std::string&>().empty()) {
-        return prefix + ": " + member->get<std::string>();
-      }
+  // Decoded like a successful reply: bytes that are not UTF-8 read as U+FFFD.
+  if (auto texts = errorReplyTexts(body)) {
+    for (const auto& text : *texts) {
+      if (text && !text->empty()) return prefix + ": " + *text;
     }
   }
   if (!body.empty()) return prefix + ": " + std::string(body);

@@ -1,138 +1,80 @@
 #include "oxlen/records.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
-
-#include "json/value.h"
-#include "text/utf8.h"
 
 namespace oxlen {
 
 namespace {
 
-using Document = nlohmann::ordered_json;
-
-// Nesting deeper than this is refused before parsing, so no later step that
-// walks a value recursively can run out of stack.
-constexpr std::size_t kMaxNesting = 10000;
-
-void checkNesting(std::string_view text) {
-  std::size_t depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) throw DecodeError("exceeded max depth");
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-}
-
-// The parser's own words, without its internal "[json.exception...] " tag.
-std::string parserText(const std::exception& error) {
-  std::string_view text = error.what();
-  if (!text.empty() && text[0] == '[') {
-    std::size_t close = text.find("] ");
-    if (close != std::string_view::npos) text.remove_prefix(close + 2);
-  }
-  return std::string(text);
-}
-
-Document parseDocument(std::string_view text) {
-  checkNesting(text);
-  try {
-    // A stray byte that is not UTF-8 reads as U+FFFD rather than failing the whole reply.
-    if (!text::ValidUTF8(text)) return Document::parse(text::ReplaceInvalidUTF8(text));
-    return Document::parse(text);
-  } catch (const nlohmann::json::exception& error) {
-    throw DecodeError(parserText(error));
-  }
-}
-
-std::string kindOf(const Document& value) {
-  switch (value.type()) {
-    case Document::value_t::object: return "object";
-    case Document::value_t::array: return "array";
-    case Document::value_t::string: return "string";
-    case Document::value_t::boolean: return "bool";
-    case Document::value_t::null: return "null";
-    default: return "number " + value.dump();
-  }
-}
-
-[[noreturn]] void wrongType(const Document& value, std::string_view key, std::string_view want) {
-  throw DecodeError("cannot decode " + kindOf(value) + " into field \"" + std::string(key) + "\" of type " +
-                    std::string(want));
-}
-
-void decodeString(const Document& value, std::string_view key, std::string& field) {
-  if (value.is_null()) return;
-  if (!value.is_string()) wrongType(value, key, "string");
-  field = value.get_ref<const std::string&>();
-}
-
-void decodeOptionalString(const Document& value, std::string_view key, std::optional<std::string>& field) {
-  if (value.is_null()) {
-    field.reset();
-    return;
-  }
-  if (!value.is_string()) wrongType(value, key, "string");
-  field = value.get_ref<const std::string&>();
-}
-
-void decodeInteger(const Document& value, std::string_view key, std::int64_t& field) {
-  if (value.is_null()) return;
-  if (value.is_number_unsigned()) {
-    auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      throw DecodeError("number " + value.dump() + " in field \"" + std::string(key) + "\" overflows int64");
-    }
-    field = static_cast<std::int64_t>(number);
-    return;
-  }
-  if (!value.is_number_integer()) wrongType(value, key, "int64");
-  field = value.get<std::int64_t>();
-}
-
-// Numbers in a value of any type are held as doubles, as the failure texts show them.
-nlohmann::json anyValue(const Document& value) {
-  switch (value.type()) {
-    case Document::value_t::object: {
-      nlohmann::json object = nlohmann::json::object();
-      for (const auto& [name, member] : value.items()) object[name] = anyValue(member);
-      return object;
-    }
-    case Document::value_t::array: {
-      nlohmann::json array = nlohmann::json::array();
-      for (const auto& element : value) array.push_back(anyValue(element));
-      return array;
-    }
-    case Document::value_t::string: return value.get<std::string>();
-    case Document::value_t::boolean: return value.get<bool>();
-    case Document::value_t::number_integer:
-    case Document::value_t::number_unsigned:
-    case Document::value_t::number_float: return value.get<double>();
-    default: return nullptr;
-  }
-}
-
 template <typename Record>
 struct Field {
   std::string_view key;
-  std::function<void(const Document&, Record&)> decode;
+  std::function<void(JSONCursor&, Record&)> decode;
 };
+
+[[noreturn]] void wrongType(JSONCursor& cursor, std::string_view key, std::string_view want) {
+  throw DecodeError("cannot decode " + DescribeValue(cursor) + " into field \"" + std::string(key) + "\" of type " +
+                    std::string(want));
+}
+
+// Each field decoder assigns: a null empties the field, so a later member for
+// the same field replaces an earlier one whole.
+void decodeString(JSONCursor& cursor, std::string_view key, std::string& field) {
+  char next = cursor.peek();
+  if (next == 'n') {
+    cursor.readNull();
+    field.clear();
+    return;
+  }
+  if (next != '"') wrongType(cursor, key, "string");
+  cursor.readString(field);
+}
+
+void decodeOptionalString(JSONCursor& cursor, std::string_view key, std::optional<std::string>& field) {
+  char next = cursor.peek();
+  if (next == 'n') {
+    cursor.readNull();
+    field.reset();
+    return;
+  }
+  if (next != '"') wrongType(cursor, key, "string");
+  if (!field) field.emplace();
+  cursor.readString(*field);
+}
+
+void decodeInteger(JSONCursor& cursor, std::string_view key, std::int64_t& field) {
+  char next = cursor.peek();
+  if (next == 'n') {
+    cursor.readNull();
+    field = 0;
+    return;
+  }
+  if (next != '-' && (next < '0' || next > '9')) wrongType(cursor, key, "int64");
+  std::string_view number = cursor.readNumber();
+  auto typeError = [&] {
+    return DecodeError("cannot decode number " + std::string(number) + " into field \"" + std::string(key) +
+                       "\" of type int64");
+  };
+  if (number.find_first_of(".eE") != std::string_view::npos) throw typeError();
+  const char* last = number.data() + number.size();
+  if (number.front() == '-') {
+    std::int64_t value = 0;
+    if (std::from_chars(number.data(), last, value).ec != std::errc()) throw typeError();
+    field = value;
+    return;
+  }
+  std::uint64_t value = 0;
+  if (std::from_chars(number.data(), last, value).ec != std::errc()) throw typeError();
+  if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    throw DecodeError("number " + std::string(number) + " in field \"" + std::string(key) + "\" overflows int64");
+  }
+  field = static_cast<std::int64_t>(value);
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -143,19 +85,58 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Fills record from an object: for each field the member with exactly its key,
-// otherwise the last member whose key matches ignoring letter case. Every
-// other member that matches a field is still checked for its JSON type.
-template <typename Record>
-void decodeRecord(const Document& value, Record& record, const std::vector<Field<Record>>& fields,
-                  std::string_view recordName) {
-  if (value.is_null()) return;
-  if (!value.is_object()) throw DecodeError("cannot decode " + kindOf(value) + " into " + std::string(recordName));
+// A number as written, read as the nearest double; one too small for doubles
+// is a zero, one too large an infinity, each with its sign.
+double readDouble(std::string_view number) {
+  double value = 0;
+  if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc::result_out_of_range) {
+    value = std::strtod(std::string(number).c_str(), nullptr);
+  }
+  return value;
+}
 
-  std::vector<const Document*> exact(fields.size(), nullptr);
-  std::vector<const Document*> folded(fields.size(), nullptr);
-  std::vector<std::pair<std::size_t, const Document*>> passedOver;
-  for (const auto& [name, member] : value.items()) {
+// Numbers in "error" are held as doubles: one beyond their range is a value
+// of the wrong type. Strings are passed over whole.
+void checkNumbersFitDoubles(std::string_view value) {
+  std::size_t i = 0;
+  while (i < value.size()) {
+    char c = value[i];
+    if (c == '"') {
+      for (++i; value[i] != '"'; i += value[i] == '\\' ? 2 : 1) {
+      }
+      ++i;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t end = value.find_first_of(",]} \t\r\n", i);
+      std::string_view number = value.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+      if (std::isinf(readDouble(number))) {
+        throw DecodeError("number " + std::string(number) + " in field \"error\" overflows float64");
+      }
+      i += number.size();
+    } else {
+      ++i;
+    }
+  }
+}
+
+// Fills record from the object at the cursor: for each field the member with
+// exactly its key, otherwise the last member whose key matches ignoring
+// letter case. A member passed over for an exact one is still checked for its
+// JSON type (decoded into a scratch record). Unknown members are skipped.
+template <typename Record>
+void decodeRecord(JSONCursor& cursor, Record& record, const std::vector<Field<Record>>& fields,
+                  std::string_view recordName) {
+  char next = cursor.peek();
+  if (next == 'n') {
+    cursor.readNull();
+    return;
+  }
+  if (next != '{') throw DecodeError("cannot decode " + DescribeValue(cursor) + " into " + std::string(recordName));
+
+  std::uint64_t exactSeen = 0;  // a bit per field; records have far fewer than 64
+  Record scratch;
+  std::string name;
+  cursor.beginObject();
+  while (cursor.nextMember(name)) {
     std::size_t index = fields.size();
     bool exactMatch = false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -173,56 +154,56 @@ void decodeRecord(const Document& value, Record& record, const std::vector<Field
         }
       }
     }
-    if (index == fields.size()) continue;
-    const Document*& slot = exactMatch ? exact[index] : folded[index];
-    if (slot != nullptr) passedOver.emplace_back(index, slot);
-    slot = &member;
-  }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (exact[i] != nullptr && folded[i] != nullptr) passedOver.emplace_back(i, folded[i]);
-  }
-  Record scratch;
-  for (const auto& [index, member] : passedOver) fields[index].decode(*member, scratch);
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const Document* member = exact[i] != nullptr ? exact[i] : folded[i];
-    if (member != nullptr) fields[i].decode(*member, record);
+    if (index == fields.size()) {
+      cursor.skipValue();
+      continue;
+    }
+    std::uint64_t bit = std::uint64_t{1} << index;
+    if (exactMatch) exactSeen |= bit;
+    fields[index].decode(cursor, !exactMatch && (exactSeen & bit) != 0 ? scratch : record);
   }
 }
 
 const std::vector<Field<ImageDataItem>>& imageDataItemFields() {
   static const std::vector<Field<ImageDataItem>> fields = {
-      {"url", [](const Document& v, ImageDataItem& r) { decodeString(v, "url", r.URL); }},
-      {"b64_json", [](const Document& v, ImageDataItem& r) { decodeOptionalString(v, "b64_json", r.B64JSON); }},
+      {"url", [](JSONCursor& c, ImageDataItem& r) { decodeString(c, "url", r.URL); }},
+      {"b64_json", [](JSONCursor& c, ImageDataItem& r) { decodeOptionalString(c, "b64_json", r.B64JSON); }},
       {"revised_prompt",
-       [](const Document& v, ImageDataItem& r) { decodeOptionalString(v, "revised_prompt", r.RevisedPrompt); }},
+       [](JSONCursor& c, ImageDataItem& r) { decodeOptionalString(c, "revised_prompt", r.RevisedPrompt); }},
   };
   return fields;
 }
 
+void decodeImageData(JSONCursor& cursor, ImageDataList& data) {
+  char next = cursor.peek();
+  if (next == 'n') {
+    cursor.readNull();
+    data.clear();
+    return;
+  }
+  if (next != '[') wrongType(cursor, "data", "list of ImageDataItem");
+  ImageDataList items;
+  cursor.beginArray();
+  while (cursor.nextElement()) {
+    ImageDataItem item;
+    decodeRecord(cursor, item, imageDataItemFields(), "ImageDataItem");
+    items.push_back(std::move(item));
+  }
+  data = std::move(items);
+}
+
 const std::vector<Field<ImageResponse>>& imageResponseFields() {
   static const std::vector<Field<ImageResponse>> fields = {
-      {"created", [](const Document& v, ImageResponse& r) { decodeInteger(v, "created", r.Created); }},
-      {"data",
-       [](const Document& v, ImageResponse& r) {
-         if (v.is_null()) {
-           r.Data.clear();
-           return;
-         }
-         if (!v.is_array()) wrongType(v, "data", "list of ImageDataItem");
-         std::vector<ImageDataItem> items(v.size());
-         for (std::size_t i = 0; i < v.size(); ++i) {
-           decodeRecord(v[i], items[i], imageDataItemFields(), "ImageDataItem");
-         }
-         r.Data = std::move(items);
-       }},
+      {"created", [](JSONCursor& c, ImageResponse& r) { decodeInteger(c, "created", r.Created); }},
+      {"data", [](JSONCursor& c, ImageResponse& r) { decodeImageData(c, r.Data); }},
   };
   return fields;
 }
 
 #define OXLEN_STRING_FIELD(key, member) \
-  {key, [](const Document& v, VideoStatus& r) { decodeString(v, key, r.member); }}
+  {key, [](JSONCursor& c, VideoStatus& r) { decodeString(c, key, r.member); }}
 #define OXLEN_INTEGER_FIELD(key, member) \
-  {key, [](const Document& v, VideoStatus& r) { decodeInteger(v, key, r.member); }}
+  {key, [](JSONCursor& c, VideoStatus& r) { decodeInteger(c, key, r.member); }}
 
 const std::vector<Field<VideoStatus>>& videoStatusFields() {
   static const std::vector<Field<VideoStatus>> fields = {
@@ -239,11 +220,15 @@ const std::vector<Field<VideoStatus>>& videoStatusFields() {
       OXLEN_STRING_FIELD("url", URL),
       OXLEN_STRING_FIELD("remixed_from_video_id", RemixedFromVideoID),
       {"error",
-       [](const Document& v, VideoStatus& r) {
-         if (v.is_null()) {
+       [](JSONCursor& c, VideoStatus& r) {
+         if (c.peek() == 'n') {
+           c.readNull();
            r.Error.reset();
          } else {
-           r.Error = anyValue(v);
+           // Kept as written; only a failed task's explanation looks inside.
+           std::string_view value = c.skipValue();
+           checkNumbersFitDoubles(value);
+           r.Error = std::string(value);
          }
        }},
   };
@@ -257,6 +242,7 @@ const std::vector<Field<VideoStatus>>& videoStatusFields() {
 // read back to the same value, in exponent form when the decimal exponent is
 // below -4 or at least 6.
 std::string formatNumber(double value) {
+  if (std::isinf(value)) return value < 0 ? "-Inf" : "+Inf";
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
@@ -291,39 +277,127 @@ std::string formatNumber(double value) {
   return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
 }
 
+// One value of a JSON text, kept only while it is formatted. The values sit
+// in one vector and refer to each other by index, so neither building,
+// walking nor freeing them recurses.
+struct FormatNode {
+  char kind = 'n';            // the first byte of the value: '{', '[', '"', 't', 'f', 'n' or a number's
+  std::string key;            // the member name, inside an object
+  std::string_view text;      // a scalar as written
+  std::vector<std::size_t> children;
+};
+
+std::vector<FormatNode> buildNodes(std::string_view jsonText) {
+  JSONCursor cursor(jsonText);
+  std::vector<FormatNode> nodes;
+  std::vector<std::size_t> open;
+  std::string key;
+  auto add = [&](std::string name) {
+    FormatNode node;
+    node.kind = cursor.peek();
+    node.key = std::move(name);
+    if (node.kind == '{') {
+      cursor.beginObject();
+    } else if (node.kind == '[') {
+      cursor.beginArray();
+    } else {
+      node.text = cursor.skipValue();
+    }
+    std::size_t index = nodes.size();
+    if (!open.empty()) nodes[open.back()].children.push_back(index);
+    bool container = node.kind == '{' || node.kind == '[';
+    nodes.push_back(std::move(node));
+    if (container) open.push_back(index);
+  };
+  add("");
+  while (!open.empty()) {
+    bool more = nodes[open.back()].kind == '{' ? cursor.nextMember(key) : cursor.nextElement();
+    if (more) {
+      add(key);
+    } else {
+      open.pop_back();
+    }
+  }
+  return nodes;
+}
+
+void formatScalar(const FormatNode& node, std::string& out) {
+  switch (node.kind) {
+    case '"': {
+      JSONCursor cursor(node.text);
+      std::string text;
+      cursor.readString(text);
+      out += text;
+      return;
+    }
+    case 't': out += "true"; return;
+    case 'f': out += "false"; return;
+    case 'n': out += "<nil>"; return;
+    default: out += formatNumber(readDouble(node.text));
+  }
+}
+
 }  // namespace
 
-std::string FormatDefaultValue(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::null: return "<nil>";
-    case nlohmann::json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-    case nlohmann::json::value_t::string: return value.get<std::string>();
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return formatNumber(value.get<double>());
-    case nlohmann::json::value_t::array: {
-      std::string out = "[";
-      bool first = true;
-      for (const auto& element : value) {
-        if (!first) out += ' ';
-        first = false;
-        out += FormatDefaultValue(element);
-      }
-      return out + "]";
+std::string FormatDefaultValue(std::string_view jsonText) {
+  std::vector<FormatNode> nodes = buildNodes(jsonText);
+  for (FormatNode& node : nodes) {
+    if (node.kind != '{') continue;
+    // Members in ascending byte order of their names; of equal names the last one counts.
+    std::stable_sort(node.children.begin(), node.children.end(),
+                     [&](std::size_t a, std::size_t b) { return nodes[a].key < nodes[b].key; });
+    std::vector<std::size_t> unique;
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+      std::size_t child = node.children[i];
+      bool shadowed = i + 1 < node.children.size() && nodes[node.children[i + 1]].key == nodes[child].key;
+      if (!shadowed) unique.push_back(child);
     }
-    case nlohmann::json::value_t::object: {
-      // nlohmann's object is a std::map: already in ascending key order.
-      std::string out = "map[";
-      bool first = true;
-      for (const auto& [name, member] : value.items()) {
-        if (!first) out += ' ';
-        first = false;
-        out += name + ":" + FormatDefaultValue(member);
-      }
-      return out + "]";
-    }
-    default: return "<nil>";
+    node.children = std::move(unique);
   }
+
+  std::string out;
+  // The containers being written, each with the position of its next child.
+  std::vector<std::pair<std::size_t, std::size_t>> open;
+  auto write = [&](std::size_t index) {
+    const FormatNode& node = nodes[index];
+    if (node.kind == '{' || node.kind == '[') {
+      out += node.kind == '{' ? "map[" : "[";
+      open.emplace_back(index, 0);
+    } else {
+      formatScalar(node, out);
+    }
+  };
+  write(0);
+  while (!open.empty()) {
+    auto& [index, position] = open.back();
+    const FormatNode& node = nodes[index];
+    if (position == node.children.size()) {
+      out += ']';
+      open.pop_back();
+      continue;
+    }
+    if (position > 0) out += ' ';
+    std::size_t child = node.children[position++];
+    if (node.kind == '{') out += nodes[child].key + ":";
+    write(child);
+  }
+  return out;
+}
+
+const ImageDataItem& ImageDataList::operator[](std::size_t index) const {
+  auto found = std::lower_bound(filled_.begin(), filled_.end(), index,
+                                [](const auto& entry, std::size_t wanted) { return entry.first < wanted; });
+  return found != filled_.end() && found->first == index ? found->second : empty_;
+}
+
+void ImageDataList::push_back(ImageDataItem item) {
+  if (!item.URL.empty() || item.B64JSON || item.RevisedPrompt) filled_.emplace_back(size_, std::move(item));
+  ++size_;
+}
+
+void ImageDataList::clear() {
+  size_ = 0;
+  filled_.clear();
 }
 
 std::string VideoStatus::ResultURL() const { return !URL.empty() ? URL : RemixedFromVideoID; }
@@ -335,14 +409,34 @@ std::string VideoStatus::StableID() const {
 }
 
 std::string VideoStatus::FailureReason() const {
-  if (!Error || Error->is_null()) return "unknown error";
-  if (Error->is_string()) return Error->get<std::string>();
-  if (Error->is_object()) {
-    for (const char* key : {"message", "error_message", "error"}) {
-      auto member = Error->find(key);
-      if (member != Error->end() && member->is_string() && !member->get_ref<const std::string&>().empty()) {
-        return member->get<std::string>();
+  if (!Error) return "unknown error";
+  JSONCursor cursor(*Error);
+  char kind = cursor.peek();
+  if (kind == '"') {
+    std::string text;
+    cursor.readString(text);
+    return text;
+  }
+  if (kind == '{') {
+    static constexpr std::string_view kReasonKeys[] = {"message", "error_message", "error"};
+    std::optional<std::string> reasons[3];
+    std::string name;
+    cursor.beginObject();
+    while (cursor.nextMember(name)) {
+      std::size_t index = 0;
+      while (index < 3 && kReasonKeys[index] != name) ++index;
+      if (index == 3) {
+        cursor.skipValue();
+      } else if (cursor.peek() == '"') {
+        reasons[index].emplace();
+        cursor.readString(*reasons[index]);
+      } else {
+        reasons[index].reset();  // the last of equal names counts
+        cursor.skipValue();
       }
+    }
+    for (const auto& reason : reasons) {
+      if (reason && !reason->empty()) return *reason;
     }
   }
   return FormatDefaultValue(*Error);
@@ -356,11 +450,25 @@ std::string FailureReason(const VideoStatus* status) {
 
 namespace {
 
+void writeExtraValue(json::Writer& writer, const ExtraValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    writer.string(*text);
+  } else if (const auto* list = std::get_if<std::vector<std::string>>(&value)) {
+    writer.beginArray();
+    for (const std::string& element : *list) writer.string(element);
+    writer.endArray();
+  } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+    writer.integer(*number);
+  } else {
+    writer.boolean(std::get<bool>(value));
+  }
+}
+
 void writeExtraBody(json::Writer& writer, const ExtraBodyMap& extra) {
   writer.beginObject();
   for (const auto& [name, value] : extra) {
     writer.key(name);
-    json::WriteValue(writer, value);
+    writeExtraValue(writer, value);
   }
   writer.endObject();
 }
@@ -414,11 +522,15 @@ void WriteJSON(json::Writer& writer, const VideoRequest& request) {
 }
 
 void DecodeJSON(std::string_view text, ImageResponse& response) {
-  decodeRecord(parseDocument(text), response, imageResponseFields(), "ImageResponse");
+  CheckJSON(text);
+  JSONCursor cursor(text);
+  decodeRecord(cursor, response, imageResponseFields(), "ImageResponse");
 }
 
 void DecodeJSON(std::string_view text, VideoStatus& status) {
-  decodeRecord(parseDocument(text), status, videoStatusFields(), "VideoStatus");
+  CheckJSON(text);
+  JSONCursor cursor(text);
+  decodeRecord(cursor, status, videoStatusFields(), "VideoStatus");
 }
 
 }  // namespace oxlen

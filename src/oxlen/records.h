@@ -1,21 +1,27 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "json/writer.h"
+#include "oxlen/reply_json.h"
 
 namespace oxlen {
 
-// Further request options: any JSON value under a name; written in ascending
-// byte order of the names.
-using ExtraBodyMap = std::map<std::string, nlohmann::json>;
+// The value of one further request option: the kinds of JSON value the
+// commands send.
+using ExtraValue = std::variant<std::string, std::vector<std::string>, std::int64_t, bool>;
+
+// Further request options under their names; written in ascending byte order
+// of the names.
+using ExtraBodyMap = std::map<std::string, ExtraValue>;
 
 // Body of an image generation request.
 struct ImageRequest {
@@ -31,10 +37,58 @@ struct ImageDataItem {
   std::optional<std::string> RevisedPrompt;
 };
 
+// The items of an image reply, in order. An item that holds nothing (no URL,
+// no b64_json, no revised_prompt) takes no room, so a reply of a great many
+// empty items stays small.
+class ImageDataList {
+public:
+  class const_iterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ImageDataItem;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const ImageDataItem*;
+    using reference = const ImageDataItem&;
+
+    const_iterator() = default;
+    const_iterator(const ImageDataList* list, std::size_t index) : list_(list), index_(index) {}
+    reference operator*() const { return (*list_)[index_]; }
+    pointer operator->() const { return &(*list_)[index_]; }
+    const_iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++index_;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return index_ == other.index_; }
+
+  private:
+    const ImageDataList* list_ = nullptr;
+    std::size_t index_ = 0;
+  };
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const ImageDataItem& operator[](std::size_t index) const;
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size_}; }
+
+  void push_back(ImageDataItem item);
+  void clear();
+
+private:
+  std::size_t size_ = 0;
+  std::vector<std::pair<std::size_t, ImageDataItem>> filled_;  // by ascending index
+  ImageDataItem empty_;
+};
+
 // Reply to an image generation request.
 struct ImageResponse {
   std::int64_t Created = 0;
-  std::vector<ImageDataItem> Data;
+  ImageDataList Data;
 };
 
 // Body of a video task creation request. Empty strings, zero numbers and an
@@ -65,7 +119,7 @@ struct VideoStatus {
   std::string Size;
   std::string URL;
   std::string RemixedFromVideoID;
-  std::optional<nlohmann::json> Error;  // none when absent or null; numbers held as doubles
+  std::optional<std::string> Error;  // the member as written; none when absent or null
 
   // "url", else "remixed_from_video_id".
   std::string ResultURL() const;
@@ -85,24 +139,19 @@ std::string FailureReason(const VideoStatus* status);
 void WriteJSON(json::Writer& writer, const ImageRequest& request);
 void WriteJSON(json::Writer& writer, const VideoRequest& request);
 
-// A reply that does not fit its record: a JSON syntax error or a member of
-// the wrong JSON type.
-class DecodeError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
 // Decoding of a successful reply: exactly one JSON value; members matched to
 // fields by exact key first, otherwise ignoring letter case; unknown members
 // ignored; null leaves a field empty; a member of the wrong JSON type fails.
-// A top-level null leaves the record empty. Throws DecodeError.
+// A top-level null leaves the record empty. Throws DecodeError. No document
+// is built: the members go straight into the record.
 void DecodeJSON(std::string_view text, ImageResponse& response);
 void DecodeJSON(std::string_view text, VideoStatus& status);
 
-// A JSON value in the default value format of failure texts: numbers in
-// their shortest form (exponent form below 1e-4 and from 1e6 on, "e+06"),
-// strings bare, arrays as "[a b]", objects as "map[k:v]" in key order, null
-// as "<nil>".
-std::string FormatDefaultValue(const nlohmann::json& value);
+// A JSON text (one value, as CheckJSON accepts) in the default value format
+// of failure texts: numbers as doubles in their shortest form (exponent form
+// below 1e-4 and from 1e6 on, "e+06"; a negative zero as "-0"), strings bare,
+// arrays as "[a b]", objects as "map[k:v]" in key order (the last of equal
+// keys), null as "<nil>". Walks any nesting without recursion.
+std::string FormatDefaultValue(std::string_view jsonText);
 
 }  // namespace oxlen

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "json/value.h"
-
 namespace {
 
 struct EscapeCase {
@@ -106,14 +104,6 @@ TEST(Writer, CompactAndIndentedLayouts) {
     "t": true
   }
 })");
-}
-
-TEST(WriteValue, SortsKeysByteWiseAndEscapes) {
-  auto value = nlohmann::json::parse(R"({"b":1,"B":[true,null,1.5],"a<":"x&y","":{}})");
-  json::StringSink sink;
-  json::Writer w(sink, json::Layout::Compact);
-  json::WriteValue(w, value);
-  EXPECT_EQ(sink.text(), R"({"":{},"B":[true,null,1.5],"a\u003c":"x\u0026y","b":1})");
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   request.Model = "oxlen-video";
   request.Prompt = "a <cat> & \"dog\"\n";
   request.Height = 720;
-  request.ExtraBody["images"] = nlohmann::json::array({"https://x/a.png"});
+  request.ExtraBody["images"] = std::vector<std::string>{"https://x/a.png"};
   service_.script("POST", "/v1/videos", {fake::Reply::json(200, R"({"id":"task-1","status":"queued"})")});
 
   VideoStatus status = client.CreateVideo(later(), request);
@@ -180,6 +180,13 @@ TEST(ParseErrorMessageTest, PicksTheFirstNonEmptyStringMemberElseTheRawBody) {
       {400, "  spaced \n", "Oxlen API HTTP 400:   spaced \n"},
       {502, "", "Oxlen API HTTP 502"},
       {429, "{\"message\":\"slow \xff down\"}", "Oxlen API HTTP 429: slow \xef\xbf\xbd down"},
+      // A byte-order mark makes the body something other than one JSON value: its raw text is kept.
+      {400, "\xef\xbb\xbf{\"message\":\"m\"}", "Oxlen API HTTP 400: \xef\xbb\xbf{\"message\":\"m\"}"},
+      {400, R"({"message":"lone \udc00 half"})", "Oxlen API HTTP 400: lone \xef\xbf\xbd half"},
+      {400, R"({"detail":"\ud800","message":"m"})", "Oxlen API HTTP 400: m"},
+      {400, R"({"message":"a","message":7,"detail":"d"})", "Oxlen API HTTP 400: d"},
+      {400, "{\"error\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"detail\":\"deep\"}",
+       "Oxlen API HTTP 400: deep"},
   };
   for (const Case& c : cases) EXPECT_EQ(parseErrorMessage(c.status, c.body), c.message) << c.body;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "oxlen/records.h"
 
@@ -33,8 +35,8 @@ TEST(ImageRequestJSONTest, MembersInFieldOrderAndAnAbsentExtraBodyAsNull) {
 TEST(ImageRequestJSONTest, ExtraBodyMembersInByteOrderOfTheirKeys) {
   ImageRequest request{"", "", "", ExtraBodyMap{}};
   (*request.ExtraBody)["response_format"] = "url";
-  (*request.ExtraBody)["image"] = nlohmann::json::array({"data:image/png;base64,AA==", "https://x/y.png"});
-  (*request.ExtraBody)["Zeta"] = 3;
+  (*request.ExtraBody)["image"] = std::vector<std::string>{"data:image/png;base64,AA==", "https://x/y.png"};
+  (*request.ExtraBody)["Zeta"] = std::int64_t{3};
   (*request.ExtraBody)["\xc3\xa9t\xc3\xa9"] = true;
   EXPECT_EQ(compact(request),
             "{\"model\":\"\",\"prompt\":\"\",\"size\":\"\",\"extra_body\":{\"Zeta\":3,"
@@ -60,7 +62,7 @@ TEST(VideoRequestJSONTest, EmptyMembersAreLeftOut) {
   request.Width = -1;
   request.NumFrames = 121;
   request.FrameRate = 24;
-  request.ExtraBody["images"] = nlohmann::json::array({"a", "b"});
+  request.ExtraBody["images"] = std::vector<std::string>{"a", "b"};
   EXPECT_EQ(compact(request),
             R"({"model":"v","prompt":"p","image":"https://x/a.png","mode":"keyframes","height":720,"width":-1,)"
             R"("num_frames":121,"frame_rate":24,"extra_body":{"images":["a","b"]}})");
@@ -159,11 +161,81 @@ TEST(DecodeTest, ErrorTextsNameTheFieldAndTheParserComplaint) {
   }
 }
 
-TEST(DecodeTest, DeepNestingIsRefusedRatherThanWalked) {
-  std::string deep = "{\"error\":" + std::string(20000, '[') + std::string(20000, ']') + "}";
-  EXPECT_THROW(decodeStatus(deep), DecodeError);
-  std::string fine = "{\"error\":" + std::string(100, '[') + std::string(100, ']') + "}";
-  EXPECT_TRUE(decodeStatus(fine).Error.has_value());
+TEST(DecodeTest, AnyNestingIsWalkedWithoutRecursion) {
+  constexpr std::size_t depth = 200000;
+  std::string deep = "{\"error\":" + std::string(depth, '[') + std::string(depth, ']') + ",\"other\":" +
+                     std::string(depth, '[') + std::string(depth, ']') + "}";
+  VideoStatus status = decodeStatus(deep);
+  EXPECT_EQ(status.FailureReason(), std::string(depth, '[') + std::string(depth, ']'));
+
+  std::string objects;
+  for (std::size_t i = 0; i < depth; ++i) objects += "{\"k\":";
+  objects += "1" + std::string(depth, '}');
+  std::string expected;
+  for (std::size_t i = 0; i < depth; ++i) expected += "map[k:";
+  expected += "1" + std::string(depth, ']');
+  EXPECT_EQ(decodeStatus("{\"error\":" + objects + "}").FailureReason(), expected);
+
+  ImageResponse response;
+  EXPECT_THROW(DecodeJSON("{\"data\":" + std::string(depth, '[') + std::string(depth, ']') + "}", response),
+               DecodeError);
+  EXPECT_THROW(decodeStatus("{\"error\":" + std::string(depth, '[') + "}"), DecodeError);
+}
+
+TEST(DecodeTest, ImageItemsWithoutMembersKeepTheirPlaces) {
+  ImageResponse response;
+  DecodeJSON(R"({"data":[{},{"url":"a"},null,{},{"revised_prompt":""},{}]})", response);
+  ASSERT_EQ(response.Data.size(), 6u);
+  std::vector<std::string> urls;
+  for (const ImageDataItem& item : response.Data) urls.push_back(item.URL);
+  EXPECT_EQ(urls, (std::vector<std::string>{"", "a", "", "", "", ""}));
+  EXPECT_EQ(response.Data[4].RevisedPrompt, std::optional<std::string>(""));
+  EXPECT_FALSE(response.Data[5].RevisedPrompt.has_value());
+
+  DecodeJSON(R"({"data":[{}],"DATA":[{"url":"folded"}]})", response);
+  EXPECT_EQ(response.Data.size(), 1u);
+  EXPECT_EQ(response.Data[0].URL, "");
+}
+
+// Readings of the reply text that differ from a lenient parser.
+TEST(DecodeTest, WireEdgeCases) {
+  struct Case {
+    std::string reply;
+    bool decodes;
+    std::string reason;  // FailureReason when it decodes
+  };
+  const Case cases[] = {
+      // A byte-order mark is not white space: the reply is not one JSON value.
+      {"\xef\xbb\xbf{\"error\":\"x\"}", false, ""},
+      {"{\"error\":\"x\"}\xef\xbb\xbf", false, ""},
+      // Nor does a NUL byte end the text.
+      {std::string("{\"error\":\"x\"}\0", 14), false, ""},
+      {std::string("{\"error\":\"x\0\"}", 14), false, ""},
+      // A surrogate escape without its partner is bad text, read as U+FFFD.
+      {R"({"error":"a\udc00b"})", true, "a\xef\xbf\xbd" "b"},
+      {R"({"error":"\ud800"})", true, "\xef\xbf\xbd"},
+      {R"({"error":"\ud800\u0041"})", true, "\xef\xbf\xbd" "A"},
+      {R"({"unused":"\udc00","error":"e"})", true, "e"},
+      {R"({"error":"\ud83d\ude00"})", true, "\xf0\x9f\x98\x80"},
+      // A negative zero as written.
+      {R"({"error":-0})", true, "-0"},
+      {R"({"error":-0.0})", true, "-0"},
+      {R"({"error":[0,-0]})", true, "[0 -0]"},
+      // A number in "error" is held as a double: one beyond its range does not fit, one below it is zero.
+      {R"({"error":[1,-1e400]})", false, ""},
+      {R"({"error":{"s":"1e400","n":1E+400}})", false, ""},
+      {R"({"unused":1e400,"error":"e"})", true, "e"},
+      {R"({"error":-1e-400})", true, "-0"},
+      {R"({"error":"1e400"})", true, "1e400"},
+  };
+  for (const Case& c : cases) {
+    if (!c.decodes) {
+      EXPECT_THROW(decodeStatus(c.reply), DecodeError) << c.reply;
+      continue;
+    }
+    EXPECT_EQ(decodeStatus(c.reply).FailureReason(), c.reason) << c.reply;
+  }
+  EXPECT_EQ(decodeStatus(R"({"status":"\udfff"})").Status, "\xef\xbf\xbd");
 }
 
 TEST(VideoStatusTest, ResultURLAndStableID) {
@@ -210,36 +282,41 @@ TEST(VideoStatusTest, FailureReasonFromTheErrorMember) {
       {R"({"error":["a","b"]})", "[a b]"},
       {R"({"error":[]})", "[]"},
       {R"({"Error":"folded"})", "folded"},
+      {R"({"error":{"message":"first","message":7}})", "map[message:7]"},
+      {R"({"error":{"b":1,"a":2,"b":3}})", "map[a:2 b:3]"},
+      {R"({"error":"exact","ERROR":"folded"})", "exact"},
+      {R"({"ERROR":"folded","error":null})", "unknown error"},
   };
   for (const Case& c : cases) EXPECT_EQ(decodeStatus(c.reply).FailureReason(), c.reason) << c.reply;
 }
 
 TEST(FormatDefaultValueTest, NumbersInShortestFormWithExponentsOutsideTheMiddleRange) {
   struct Case {
-    double value;
+    std::string json;
     std::string text;
   };
   const Case cases[] = {
-      {500, "500"},
-      {1e6, "1e+06"},
-      {999999, "999999"},
-      {123456.5, "123456.5"},
-      {1234567, "1.234567e+06"},
-      {0.0001, "0.0001"},
-      {0.00001, "1e-05"},
-      {0.000012345, "1.2345e-05"},
-      {1.5, "1.5"},
-      {-2.25, "-2.25"},
-      {0, "0"},
-      {-0.0, "-0"},
-      {1e21, "1e+21"},
-      {1e100, "1e+100"},
-      {1e-100, "1e-100"},
-      {0.1 + 0.2, "0.30000000000000004"},
-      {12345678901234567890.0, "1.2345678901234567e+19"},
+      {"500", "500"},
+      {"1e6", "1e+06"},
+      {"999999", "999999"},
+      {"123456.5", "123456.5"},
+      {"1234567", "1.234567e+06"},
+      {"0.0001", "0.0001"},
+      {"0.00001", "1e-05"},
+      {"0.000012345", "1.2345e-05"},
+      {"1.5", "1.5"},
+      {"-2.25", "-2.25"},
+      {"0", "0"},
+      {"-0", "-0"},
+      {"1e21", "1e+21"},
+      {"1e100", "1e+100"},
+      {"1e-100", "1e-100"},
+      {"0.30000000000000004", "0.30000000000000004"},
+      {"12345678901234567890", "1.2345678901234567e+19"},
+      {"[1,[2,\"x y\"],{}]", "[1 [2 x y] map[]]"},
+      {R"({"z":null,"a":{"y":false,"x":"\u0041"}})", "map[a:map[x:A y:false] z:<nil>]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatDefaultValue(c.value), c.text) << c.text;
-  EXPECT_EQ(FormatDefaultValue(nlohmann::json::parse("[1,[2,\"x y\"],{}]")), "[1 [2 x y] map[]]");
+  for (const Case& c : cases) EXPECT_EQ(FormatDefaultValue(c.json), c.text) << c.json;
 }
 
 }  // namespace

@@ -1,0 +1,360 @@
+#include "oxlen/reply_json.h"
+
+#include <vector>
+
+#include "text/utf8.h"
+
+namespace oxlen {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Checks one JSON text without recursion: open containers are kept as one
+// byte each on a heap stack.
+class Checker {
+public:
+  explicit Checker(std::string_view text) : text_(text) {}
+
+  void run() {
+    std::vector<char> open;
+    bool wantValue = true;
+    for (;;) {
+      if (wantValue) {
+        skipSpace();
+        char c = next("a value");
+        if (c == '{' || c == '[') {
+          ++pos_;
+          skipSpace();
+          char close = c == '{' ? '}' : ']';
+          if (pos_ < text_.size() && text_[pos_] == close) {
+            ++pos_;
+          } else {
+            open.push_back(c);
+            if (c == '{') memberName();
+            continue;
+          }
+        } else {
+          scalar(c);
+        }
+        wantValue = false;
+      }
+      // After a value: the end of the text, or what the enclosing container allows.
+      skipSpace();
+      if (open.empty()) {
+        if (pos_ != text_.size()) fail("unexpected text after the value");
+        return;
+      }
+      char c = next(open.back() == '{' ? "',' or '}'" : "',' or ']'");
+      ++pos_;
+      if (c == ',') {
+        if (open.back() == '{') memberName();
+        wantValue = true;
+      } else if (c == (open.back() == '{' ? '}' : ']')) {
+        open.pop_back();
+      } else {
+        --pos_;
+        fail(std::string("unexpected ") + describe(c) + ", expected " +
+             (open.back() == '{' ? "',' or '}'" : "',' or ']'"));
+      }
+    }
+  }
+
+private:
+  [[noreturn]] void fail(const std::string& what) const {
+    throw DecodeError("syntax error at byte " + std::to_string(pos_ + 1) + ": " + what);
+  }
+
+  static std::string describe(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f) {
+      const char* digits = "0123456789ABCDEF";
+      return std::string("byte 0x") + digits[byte >> 4] + digits[byte & 15];
+    }
+    return std::string("'") + c + "'";
+  }
+
+  // The byte at the current position; the end of the text fails.
+  char next(const char* expected) const {
+    if (pos_ >= text_.size()) fail(std::string("unexpected end of input; expected ") + expected);
+    return text_[pos_];
+  }
+
+  void skipSpace() {
+    while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
+  }
+
+  // A member name and its colon; the value follows.
+  void memberName() {
+    skipSpace();
+    char c = next("a member name");
+    if (c != '"') fail("unexpected " + describe(c) + ", expected a member name");
+    string();
+    skipSpace();
+    c = next("':'");
+    if (c != ':') fail("unexpected " + describe(c) + ", expected ':'");
+    ++pos_;
+  }
+
+  void scalar(char c) {
+    switch (c) {
+      case '"': return string();
+      case 't': return literal("true");
+      case 'f': return literal("false");
+      case 'n': return literal("null");
+      default:
+        if (c == '-' || isDigit(c)) return number();
+        fail("unexpected " + describe(c) + ", expected a value");
+    }
+  }
+
+  void literal(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) fail("invalid literal, expected " + std::string(word));
+    pos_ += word.size();
+  }
+
+  void digits() {
+    if (pos_ >= text_.size() || !isDigit(text_[pos_])) fail("invalid number, expected a digit");
+    while (pos_ < text_.size() && isDigit(text_[pos_])) ++pos_;
+  }
+
+  void number() {
+    if (text_[pos_] == '-') ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '0') {
+      ++pos_;
+    } else {
+      digits();
+    }
+    if (pos_ < text_.size() && text_[pos_] == '.') {
+      ++pos_;
+      digits();
+    }
+    if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+      ++pos_;
+      if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+      digits();
+    }
+  }
+
+  void string() {
+    ++pos_;  // the opening quote
+    for (;;) {
+      if (pos_ >= text_.size()) fail("unexpected end of input in a string");
+      auto c = static_cast<unsigned char>(text_[pos_]);
+      if (c == '"') {
+        ++pos_;
+        return;
+      }
+      if (c < 0x20) fail("control character " + describe(static_cast<char>(c)) + " in a string");
+      if (c != '\\') {
+        ++pos_;
+        continue;
+      }
+      ++pos_;
+      if (pos_ >= text_.size()) fail("unexpected end of input in a string");
+      char escape = text_[pos_++];
+      if (escape == 'u') {
+        for (int i = 0; i < 4; ++i, ++pos_) {
+          if (pos_ >= text_.size() || hexValue(text_[pos_]) < 0) fail("invalid \\u escape in a string");
+        }
+      } else if (std::string_view("\"\\/bfnrt").find(escape) == std::string_view::npos) {
+        --pos_;
+        fail("invalid escape " + describe(escape) + " in a string");
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+void appendUTF8(std::string& out, char32_t rune) {
+  if (rune < 0x80) {
+    out += static_cast<char>(rune);
+  } else if (rune < 0x800) {
+    out += static_cast<char>(0xC0 | (rune >> 6));
+    out += static_cast<char>(0x80 | (rune & 0x3F));
+  } else if (rune < 0x10000) {
+    out += static_cast<char>(0xE0 | (rune >> 12));
+    out += static_cast<char>(0x80 | ((rune >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (rune & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (rune >> 18));
+    out += static_cast<char>(0x80 | ((rune >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((rune >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (rune & 0x3F));
+  }
+}
+
+char32_t hex4(std::string_view text) {
+  char32_t value = 0;
+  for (char c : text.substr(0, 4)) value = value * 16 + static_cast<char32_t>(hexValue(c));
+  return value;
+}
+
+}  // namespace
+
+void CheckJSON(std::string_view text) { Checker(text).run(); }
+
+void JSONCursor::skipSpace() {
+  while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
+}
+
+char JSONCursor::peek() {
+  skipSpace();
+  return pos_ < text_.size() ? text_[pos_] : '\0';
+}
+
+void JSONCursor::beginObject() {
+  skipSpace();
+  ++pos_;
+}
+
+bool JSONCursor::nextMember(std::string& key) {
+  skipSpace();
+  if (text_[pos_] == '}') {
+    ++pos_;
+    return false;
+  }
+  if (text_[pos_] == ',') ++pos_;
+  readString(key);
+  skipSpace();
+  ++pos_;  // the colon
+  return true;
+}
+
+void JSONCursor::beginArray() { beginObject(); }
+
+bool JSONCursor::nextElement() {
+  skipSpace();
+  if (text_[pos_] == ']') {
+    ++pos_;
+    return false;
+  }
+  if (text_[pos_] == ',') ++pos_;
+  return true;
+}
+
+void JSONCursor::skipString() {
+  ++pos_;
+  while (text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
+  ++pos_;
+}
+
+void JSONCursor::readString(std::string& out) {
+  skipSpace();
+  std::size_t start = pos_ + 1;
+  skipString();
+  std::string_view raw = text_.substr(start, pos_ - 1 - start);
+  out.clear();
+  // The decoded text is never longer than the escaped one, unless bytes that are not UTF-8 are replaced.
+  out.reserve(raw.size());
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    std::size_t escape = raw.find('\\', i);
+    std::string_view run = raw.substr(i, escape == std::string_view::npos ? std::string_view::npos : escape - i);
+    if (text::ValidUTF8(run)) {
+      out += run;
+    } else {
+      out += text::ReplaceInvalidUTF8(run);
+    }
+    if (escape == std::string_view::npos) break;
+    char kind = raw[escape + 1];
+    i = escape + 2;
+    switch (kind) {
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        char32_t rune = hex4(raw.substr(i));
+        i += 4;
+        if (rune >= 0xD800 && rune <= 0xDBFF && raw.substr(i, 2) == "\\u") {
+          char32_t low = hex4(raw.substr(i + 2));
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            rune = 0x10000 + ((rune - 0xD800) << 10) + (low - 0xDC00);
+            i += 6;
+          }
+        }
+        // A surrogate without its partner is bad text like any other.
+        if (rune >= 0xD800 && rune <= 0xDFFF) rune = 0xFFFD;
+        appendUTF8(out, rune);
+        break;
+      }
+      default: out += kind;  // '"', '\\' and '/'
+    }
+  }
+}
+
+std::string_view JSONCursor::readNumber() {
+  skipSpace();
+  std::size_t start = pos_;
+  while (pos_ < text_.size() && (isDigit(text_[pos_]) || text_[pos_] == '-' || text_[pos_] == '+' ||
+                                 text_[pos_] == '.' || text_[pos_] == 'e' || text_[pos_] == 'E')) {
+    ++pos_;
+  }
+  return text_.substr(start, pos_ - start);
+}
+
+bool JSONCursor::readBool() {
+  skipSpace();
+  bool value = text_[pos_] == 't';
+  pos_ += value ? 4 : 5;
+  return value;
+}
+
+void JSONCursor::readNull() {
+  skipSpace();
+  pos_ += 4;
+}
+
+std::string_view JSONCursor::skipValue() {
+  skipSpace();
+  std::size_t start = pos_;
+  std::size_t depth = 0;
+  do {
+    skipSpace();
+    char c = text_[pos_];
+    if (c == '{' || c == '[') {
+      ++depth;
+      ++pos_;
+    } else if (c == '}' || c == ']') {
+      --depth;
+      ++pos_;
+    } else if (c == ',' || c == ':') {
+      ++pos_;
+    } else if (c == '"') {
+      skipString();
+    } else if (c == 't' || c == 'f') {
+      readBool();
+    } else if (c == 'n') {
+      readNull();
+    } else {
+      readNumber();
+    }
+  } while (depth > 0);
+  return text_.substr(start, pos_ - start);
+}
+
+std::string DescribeValue(JSONCursor& cursor) {
+  switch (cursor.peek()) {
+    case '{': return "object";
+    case '[': return "array";
+    case '"': return "string";
+    case 't':
+    case 'f': return "bool";
+    case 'n': return "null";
+    default: return "number " + std::string(cursor.readNumber());
+  }
+}
+
+}  // namespace oxlen
