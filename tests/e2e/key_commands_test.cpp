@@ -2,6 +2,7 @@
 // documents they print, their exit codes, and the saved file's bytes and modes.
 // Each test has its own HOME and config directory.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,6 +272,30 @@ TEST_F(KeyCommands, SetAndClearDeleteTemporaryFilesThatAKilledSaveLeft) {
     EXPECT_TRUE(std::filesystem::exists(other));
   }
   EXPECT_FALSE(std::filesystem::exists(configFile));
+}
+
+// A save killed in the middle of writing (here by the file size limit, whose
+// signal cannot be held back) leaves part of the key behind; the next key
+// clear removes it.
+TEST_F(KeyCommands, ClearRemovesWhatASaveKilledWhileWritingLeft) {
+  const std::string key = "sk-" + std::string(600, 'k');
+  support::RunOptions limited;
+  limited.program = "sh";
+  limited.env = withConfigDir();
+  const support::RunResult killed =
+      support::Run({"-c", "ulimit -c 0; ulimit -f 1; exec \"$0\" key set \"$1\"", OXLEN_BINARY, key}, limited);
+  ASSERT_EQ(killed.exit, 128 + SIGXFSZ);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(configDir)) {
+    left.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with(".config.yml.tmp-"));
+  EXPECT_NE(support::ReadFile(configDir + "/" + left[0]).find("sk-kkk"), std::string::npos);
+
+  const support::RunResult r = support::Run({"key", "clear"}, withConfigDir());
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(configDir));
 }
 
 }  // namespace
