@@ -73,9 +73,15 @@ void saveFileAPIKey(const std::string& key) {
   const std::string path = ConfigPath();
   std::string directory = platform::JoinPath({path, ".."});
   platform::CreateDirectories(directory, directoryMode);
+  // A key set killed half way may have left the key in a temporary file.
+  platform::RemoveAbandonedTemporaryFiles(path);
   platform::WriteFileAtomic(path, "api_key: " + quoteForFile(key) + "\n", newFileMode);
 }
 
-void removeFileConfig() { platform::RemoveFileIfExists(ConfigPath()); }
+void removeFileConfig() {
+  const std::string path = ConfigPath();
+  platform::RemoveAbandonedTemporaryFiles(path);
+  platform::RemoveFileIfExists(path);
+}
 
 }  // namespace config

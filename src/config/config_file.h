@@ -32,9 +32,11 @@ fileConfig readFileConfig();
 
 // Writes "api_key: <quoted key>\n" as the whole file, replacing it in one
 // step; checkFileCanHold first, so a refused key leaves the file untouched.
+// Temporary files that killed earlier saves left are deleted first.
 void saveFileAPIKey(const std::string& key);
 
-// Deletes the file; a missing one is not an error.
+// Deletes the file and the temporary files that killed saves left; a missing
+// one is not an error.
 void removeFileConfig();
 
 }  // namespace config

@@ -34,6 +34,8 @@ platform::ProcessResult runSecurity(std::vector<std::string> args, std::string i
   launch.Stdin = std::move(input);
   launch.Stdout = output;
   launch.Stderr = output;
+  // A key in the environment is no business of the tool, nor of what it starts.
+  launch.EnvChanges["OXLEN_API_KEY"] = std::nullopt;
   return platform::RunProcess(launch);
 }
 

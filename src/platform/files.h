@@ -22,7 +22,8 @@ bool IsNotFound(const std::system_error& error);
 // descriptor allows; name says what fd is in the error text ("write <name>: ...").
 void WriteAll(int fd, std::string_view data, const std::string& name);
 
-// The whole content of a file.
+// The whole content of a regular file. Anything else at the path (a FIFO, a
+// device, a directory) is refused without waiting on it.
 std::string ReadFile(const std::string& path);
 
 // Creates a directory and every missing parent with the given permission bits
@@ -33,9 +34,16 @@ void CreateDirectories(const std::string& path, unsigned mode);
 // Replaces the file's whole content so that a reader sees either the old file
 // or the new one, never a part: the data goes to a temporary file in the same
 // directory, which is then renamed over the path. An existing file keeps its
-// permission bits; a new one gets newFileMode. A symbolic link at the path is
-// followed, so the file it points to is the one replaced.
+// permission bits (only a regular file has bits to keep); a new one gets
+// newFileMode. A symbolic link at the path is followed, so the file it points
+// to is the one replaced. Interrupt and termination requests are held back
+// until the temporary file is gone, renamed or removed.
 void WriteFileAtomic(const std::string& path, std::string_view data, unsigned newFileMode);
+
+// Deletes the temporary files that replaces of `path` by WriteFileAtomic left
+// behind when they were killed; those of a replace still running are kept.
+// Nothing to delete, or no directory, is no error.
+void RemoveAbandonedTemporaryFiles(const std::string& path);
 
 // Deletes a file. Returns false when there was nothing to delete.
 bool RemoveFileIfExists(const std::string& path);

@@ -1,12 +1,19 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/descriptor_posix.h"
 
@@ -37,6 +44,36 @@ const std::error_category& errnoCategory() {
   static const LowerCaseErrnoCategory category;
   return category;
 }
+
+// Something other than a regular file (a FIFO, a device) where one was wanted.
+class NotRegularFile : public std::system_error {
+public:
+  explicit NotRegularFile(const std::string& context)
+      : std::system_error(std::make_error_code(std::errc::invalid_argument)), text_(context + ": not a regular file") {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+  std::string text_;
+};
+
+// Holds interrupt and termination requests back on this thread; one that
+// arrives meanwhile is delivered as usual once the hold goes.
+class StopRequestHold {
+public:
+  StopRequestHold() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  StopRequestHold(const StopRequestHold&) = delete;
+  StopRequestHold& operator=(const StopRequestHold&) = delete;
+  ~StopRequestHold() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+  sigset_t previous_{};
+};
 
 // Removes the temporary file of an unfinished replace.
 class TemporaryFile {
@@ -72,6 +109,20 @@ std::string baseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// name in directory, with no lexical clean-up: the kernel resolves the whole.
+std::string inDirectory(const std::string& directory, const std::string& name) {
+  return directory.ends_with('/') ? directory + name : directory + "/" + name;
+}
+
+// The directory with every link in it resolved by the kernel.
+std::string physicalDirectory(const std::string& directory, const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(directory.c_str(), nullptr), &std::free);
+  if (!resolved) {
+    throw SystemError(errno, "open " + path);
+  }
+  return resolved.get();
+}
+
 // The file a write to `path` lands in: symbolic links are followed, even a
 // dangling one, as an ordinary open for writing would.
 std::string followLinks(const std::string& path) {
@@ -87,9 +138,78 @@ std::string followLinks(const std::string& path) {
       throw SystemError(errno, "readlink " + current);
     }
     target.resize(static_cast<std::size_t>(length));
-    current = target.starts_with('/') ? target : JoinPath({directoryOf(current), target});
+    // The kernel, not the text, says where the target's directory is: after a
+    // linked directory, ".." leads to the parent of where that link points.
+    std::string from =
+        target.starts_with('/') ? directoryOf(target) : inDirectory(directoryOf(current), directoryOf(target));
+    current = inDirectory(physicalDirectory(from, path), baseOf(target));
   }
   throw SystemError(ELOOP, "open " + path);
+}
+
+// Creates the temporary file of a replace from the mkostemp pattern, locked
+// while it is open so that RemoveAbandonedTemporaryFiles leaves it alone.
+Descriptor createTemporaryFile(const std::string& pattern, const std::string& target, std::string& name) {
+  for (;;) {
+    name = pattern;
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+      throw SystemError(errno, "open " + target);
+    }
+    Descriptor file(fd);
+    // Where the file system has no locks, the clean-up cannot lock the file
+    // either and so keeps it.
+    while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    // A clean-up may have taken the file between its creation and the lock.
+    struct stat info {};
+    if (::fstat(file.get(), &info) == 0 && info.st_nlink == 0) {
+      continue;
+    }
+    return file;
+  }
+}
+
+struct DirectoryCloser {
+  void operator()(DIR* listing) const { ::closedir(listing); }
+};
+
+// Whether name is one that mkostemp makes from prefix followed by "XXXXXX".
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+  constexpr std::size_t suffixLength = 6;
+  if (name.size() != prefix.size() + suffixLength || !name.starts_with(prefix)) {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+// Deletes one temporary file unless a replace still holds it; what no replace
+// makes (a link, a directory) and what cannot be opened stay.
+void removeIfAbandoned(int directory, const std::string& name, const std::string& shownPath) {
+  int fd = ::openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) {
+    // The file has the mode of the one it was to replace, possibly write-only.
+    fd = ::openat(directory, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (fd < 0) {
+    return;
+  }
+  Descriptor file(fd);
+  struct stat opened {};
+  if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    return;
+  }
+  // The name may have gone to another file before the lock was taken.
+  struct stat named {};
+  if (::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != opened.st_dev ||
+      named.st_ino != opened.st_ino) {
+    return;
+  }
+  if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) {
+    throw SystemError(errno, "remove " + shownPath);
+  }
 }
 
 }  // namespace
@@ -116,15 +236,26 @@ bool IsNotFound(const std::system_error& error) { return error.code() == std::er
 std::string ReadFile(const std::string& path) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO would otherwise wait for a writer, maybe forever.
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     throw SystemError(errno, "open " + path);
   }
   Descriptor file(fd);
-  std::string content;
   struct stat info {};
-  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+  if (::fstat(file.get(), &info) != 0) {
+    throw SystemError(errno, "stat " + path);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    throw SystemError(EISDIR, "read " + path);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    throw NotRegularFile("read " + path);
+  }
+  ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+  std::string content;
+  if (info.st_size > 0) {
     content.reserve(static_cast<std::size_t>(info.st_size));
   }
   char buffer[65536];
@@ -190,18 +321,20 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
       throw SystemError(errno, "open " + target);
     }
-    existed = true;
-    mode = old.st_mode & 07777;
+    // A FIFO or a device is replaced by a new file; its mode is no file's.
+    existed = S_ISREG(old.st_mode);
+    if (existed) {
+      mode = old.st_mode & 07777;
+    }
   } else if (errno != ENOENT) {
     throw SystemError(errno, "open " + target);
   }
 
-  std::string temporaryName = JoinPath({directoryOf(target), "." + baseOf(target) + ".tmp-XXXXXX"});
-  int fd = ::mkostemp(temporaryName.data(), O_CLOEXEC);
-  if (fd < 0) {
-    throw SystemError(errno, "open " + target);
-  }
-  Descriptor file(fd);
+  // Stopped from here on, the temporary file would keep the new content on disk.
+  StopRequestHold hold;
+  const std::string pattern = inDirectory(directoryOf(target), "." + baseOf(target) + ".tmp-XXXXXX");
+  std::string temporaryName;
+  Descriptor file = createTemporaryFile(pattern, target, temporaryName);
   TemporaryFile temporary(temporaryName);
 
   WriteAll(file.get(), data, target);
@@ -216,13 +349,14 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
   if (::fsync(file.get()) != 0) {
     throw SystemError(errno, "sync " + target);
   }
-  if (file.close() != 0) {
-    throw SystemError(errno, "write " + target);
-  }
   if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
     throw SystemError(errno, "rename " + target);
   }
   temporary.release();
+  // Closed only now: the lock keeps a clean-up off the file until the rename.
+  if (file.close() != 0) {
+    throw SystemError(errno, "write " + target);
+  }
 
   // Makes the rename itself durable; some file systems refuse, which changes
   // nothing about the outcome.
@@ -230,6 +364,30 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
   if (directory >= 0) {
     Descriptor closeDirectory(directory);
     (void)::fsync(directory);
+  }
+}
+
+void RemoveAbandonedTemporaryFiles(const std::string& path) {
+  std::string target;
+  try {
+    target = followLinks(path);
+  } catch (const std::system_error&) {
+    return;  // a replace of it fails the same way, before making any temporary file
+  }
+  const std::string directory = directoryOf(target);
+  const std::string prefix = "." + baseOf(target) + ".tmp-";
+  std::unique_ptr<DIR, DirectoryCloser> listing(::opendir(directory.c_str()));
+  if (!listing) {
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (isTemporaryName(entry->d_name, prefix)) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  for (const std::string& name : names) {
+    removeIfAbandoned(::dirfd(listing.get()), name, inDirectory(directory, name));
   }
 }
 

@@ -13,7 +13,8 @@
 #include "support/run_binary.h"
 
 // A stand-in for the keychain tool, placed first on PATH. Each call is
-// recorded as args.N (one argument a line) and stdin.N; one secret is kept as
+// recorded as args.N (one argument a line), stdin.N and, when the variable
+// reached it, api-key.N holding OXLEN_API_KEY; one secret is kept as
 // hex in secret.hex, as the real tool would keep it. A file fail-<first
 // argument> makes that kind of call exit 1; a file find-output replaces what
 // find-generic-password prints.
@@ -30,6 +31,7 @@ public:
   struct Call {
     std::vector<std::string> args;
     std::string stdinText;
+    bool sawAPIKeyVariable = false;  // OXLEN_API_KEY was in its environment
   };
 
   std::vector<Call> calls() const {
@@ -41,6 +43,7 @@ public:
         call.args.push_back(args.substr(at, end - at));
       }
       call.stdinText = support::ReadFile(file("stdin." + std::to_string(n)));
+      call.sawAPIKeyVariable = std::filesystem::exists(file("api-key." + std::to_string(n)));
       calls.push_back(call);
     }
     return calls;
@@ -63,6 +66,7 @@ here=${0%/*}
 n=1
 while [ -e "$here/args.$n" ]; do n=$((n + 1)); done
 printf '%s\n' "$@" > "$here/args.$n"
+[ -n "${OXLEN_API_KEY+set}" ] && printf '%s' "$OXLEN_API_KEY" > "$here/api-key.$n"
 cat > "$here/stdin.$n"
 [ -e "$here/fail-$1" ] && exit 1
 case "$1" in

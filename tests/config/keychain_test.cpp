@@ -102,6 +102,18 @@ TEST_F(KeychainTest, AbsentToolIsANotFoundError) {
   }
 }
 
+TEST_F(KeychainTest, TheToolNeverSeesTheKeyOfTheEnvironment) {
+  ScopedEnv key("OXLEN_API_KEY", "sk-from-environment");
+  config::saveKeychain("sk-1");
+  (void)config::loadKeychain();
+  config::clearKeychain();
+  const std::vector<FakeSecurity::Call> calls = security.calls();
+  ASSERT_EQ(calls.size(), 4u);
+  for (const FakeSecurity::Call& call : calls) {
+    EXPECT_FALSE(call.sawAPIKeyVariable) << call.args[0];
+  }
+}
+
 // The store choice with the keychain in use, as on macOS builds.
 using KeychainInUseTest = KeyEnvironment;
 

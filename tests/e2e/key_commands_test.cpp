@@ -2,7 +2,9 @@
 // documents they print, their exit codes, and the saved file's bytes and modes.
 // Each test has its own HOME and config directory.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -220,6 +222,80 @@ TEST_F(KeyCommands, RefusedKeyLeavesAnExistingFileAsItWas) {
     EXPECT_EQ(support::Run({"key", "set", key}, withConfigDir()).exit, 8);
     EXPECT_EQ(support::ReadFile(configFile), "api_key: \"kept\"\n");
   }
+}
+
+// config.yml -> link/../real.yml with link -> elsewhere/sub: reads open
+// elsewhere/real.yml, so the key must be saved there.
+TEST_F(KeyCommands, SetThroughALinkPastALinkedDirectoryIsWhatStatusReads) {
+  std::filesystem::create_directories(configDir);
+  std::filesystem::create_directories(scratch.path() + "/elsewhere/sub");
+  ASSERT_EQ(::symlink((scratch.path() + "/elsewhere/sub").c_str(), (configDir + "/link").c_str()), 0);
+  ASSERT_EQ(::symlink("link/../real.yml", configFile.c_str()), 0);
+
+  const support::RunResult r = support::Run({"key", "set", "sk-linked"}, withConfigDir());
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.err, savedLine);
+  EXPECT_EQ(support::ReadFile(scratch.path() + "/elsewhere/real.yml"), "api_key: \"sk-linked\"\n");
+  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("saved", "configured"));
+}
+
+// A FIFO at the config path used to hold every command before any deadline;
+// the guard stops a hang of a broken build, a mended one answers at once.
+TEST_F(KeyCommands, FifoAtTheConfigPathIsRefusedAndKeySetReplacesIt) {
+  std::filesystem::create_directories(configDir);
+  ASSERT_EQ(::mkfifo(configFile.c_str(), 0644), 0);
+  support::RunOptions guarded;
+  guarded.program = "timeout";
+  guarded.env = withConfigDir();
+  const support::RunResult status = support::Run({"20", OXLEN_BINARY, "key", "status"}, guarded);
+  EXPECT_EQ(status.exit, 8);
+  EXPECT_EQ(status.out, "");
+  EXPECT_EQ(status.err, fileErrorEnvelope("read " + configFile + ": not a regular file"));
+
+  const support::RunResult set = support::Run({"key", "set", "sk-1"}, withConfigDir());
+  EXPECT_EQ(set.exit, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(configFile));
+  EXPECT_EQ(modeOf(configFile), 0600u);
+  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("saved", "configured"));
+}
+
+// A key set killed while writing leaves its temporary file, holding the key.
+TEST_F(KeyCommands, SetAndClearDeleteTemporaryFilesThatAKilledSaveLeft) {
+  const std::vector<std::vector<std::string>> commands = {{"key", "set", "sk-new"}, {"key", "clear"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(joined(command));
+    const std::string leftover = scratch.write("nested/oxlen/.config.yml.tmp-x1Y2z3", "api_key: \"sk-killed\"\n", 0600);
+    const std::string other = scratch.write("nested/oxlen/notes.tmp-x1Y2z3", "mine\n", 0600);
+    const support::RunResult r = support::Run(command, withConfigDir());
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(other));
+  }
+  EXPECT_FALSE(std::filesystem::exists(configFile));
+}
+
+// A save killed in the middle of writing (here by the file size limit, whose
+// signal cannot be held back) leaves part of the key behind; the next key
+// clear removes it.
+TEST_F(KeyCommands, ClearRemovesWhatASaveKilledWhileWritingLeft) {
+  const std::string key = "sk-" + std::string(600, 'k');
+  support::RunOptions limited;
+  limited.program = "sh";
+  limited.env = withConfigDir();
+  const support::RunResult killed =
+      support::Run({"-c", "ulimit -c 0; ulimit -f 1; exec \"$0\" key set \"$1\"", OXLEN_BINARY, key}, limited);
+  ASSERT_EQ(killed.exit, 128 + SIGXFSZ);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(configDir)) {
+    left.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with(".config.yml.tmp-"));
+  EXPECT_NE(support::ReadFile(configDir + "/" + left[0]).find("sk-kkk"), std::string::npos);
+
+  const support::RunResult r = support::Run({"key", "clear"}, withConfigDir());
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(configDir));
 }
 
 }  // namespace
