@@ -1,5 +1,5 @@
-// The manual page against the program's own help: the same commands, and for
-// each the same option names, both ways.
+// The manual page against the program's own help: the same version, the same
+// commands, and for each the same option names, both ways.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,7 +99,7 @@ std::map<std::string, Names> manualPage(const std::string& roff) {
   return commands;
 }
 
-TEST(ManualPage, DescribesTheCommandsAndOptionsThatTheHelpLists) {
+TEST(ManualPage, DescribesTheVersionCommandsAndOptionsThatTheHelpLists) {
   std::map<std::string, Names> help;
   walkHelp("", help);
   // Commands that only group others have no options of their own, and no section.
@@ -111,7 +111,9 @@ TEST(ManualPage, DescribesTheCommandsAndOptionsThatTheHelpLists) {
     if (!group || path.empty()) expected[path] = options;
     else EXPECT_TRUE(options.empty()) << path;
   }
-  const std::map<std::string, Names> page = manualPage(support::ReadFile(OXLEN_SOURCE_DIR "/doc/oxlen.1"));
+  const std::string roff = support::ReadFile(OXLEN_SOURCE_DIR "/doc/oxlen.1");
+  EXPECT_EQ(roff.substr(0, roff.find('\n')), R"(.TH OXLEN 1 "" "oxlen )" OXLEN_VERSION R"(" "User Commands")");
+  const std::map<std::string, Names> page = manualPage(roff);
   ASSERT_FALSE(page.empty());
   for (const auto& [path, options] : expected) {
     SCOPED_TRACE("oxlen " + path);
