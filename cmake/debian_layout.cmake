@@ -7,9 +7,11 @@ set(usr "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 
 # Debian's zsh looks for the functions of packages in vendor-completions; its
 # site-functions is /usr/local's alone.
-file(MAKE_DIRECTORY "${usr}/share/zsh/vendor-completions")
-file(RENAME "${usr}/share/zsh/site-functions/_oxlen" "${usr}/share/zsh/vendor-completions/_oxlen")
-file(REMOVE_RECURSE "${usr}/share/zsh/site-functions")
+if(EXISTS "${usr}/share/zsh/site-functions/_oxlen")
+  file(MAKE_DIRECTORY "${usr}/share/zsh/vendor-completions")
+  file(RENAME "${usr}/share/zsh/site-functions/_oxlen" "${usr}/share/zsh/vendor-completions/_oxlen")
+  file(REMOVE_RECURSE "${usr}/share/zsh/site-functions")
+endif()
 
 # Packaged manual pages are compressed, without a time stamp so that the package is reproducible.
 execute_process(COMMAND gzip -9nf "${usr}/share/man/man1/oxlen.1" RESULT_VARIABLE result)

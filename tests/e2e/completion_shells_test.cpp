@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,9 +28,11 @@ using Words = std::vector<std::string>;
 // hand, or installed under a prefix that the shell searches.
 enum class ScriptSource { Printed, Installed };
 
-std::string sourceName(const ::testing::TestParamInfo<ScriptSource>& info) {
-  return info.param == ScriptSource::Printed ? "Printed" : "Installed";
-}
+const char* sourceText(ScriptSource source) { return source == ScriptSource::Printed ? "Printed" : "Installed"; }
+
+std::string sourceName(const ::testing::TestParamInfo<ScriptSource>& info) { return sourceText(info.param); }
+
+void PrintTo(ScriptSource source, std::ostream* out) { *out << sourceText(source); }
 
 const char* const bashCompletionPackage = "/usr/share/bash-completion/bash_completion";
 

@@ -2,7 +2,6 @@
 // commands, and for each the same option names, both ways.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -105,9 +104,9 @@ TEST(ManualPage, DescribesTheVersionCommandsAndOptionsThatTheHelpLists) {
   // Commands that only group others have no options of their own, and no section.
   std::map<std::string, Names> expected;
   for (const auto& [path, options] : help) {
-    const bool group = std::any_of(help.begin(), help.end(), [&](const auto& other) {
-      return !path.empty() && other.first.rfind(path + " ", 0) == 0;
-    });
+    // The map is sorted: a group's commands follow it.
+    const auto next = help.lower_bound(path + " ");
+    const bool group = !path.empty() && next != help.end() && next->first.rfind(path + " ", 0) == 0;
     if (!group || path.empty()) expected[path] = options;
     else EXPECT_TRUE(options.empty()) << path;
   }
