@@ -1,5 +1,5 @@
 # Installs the program with its completion scripts and manual page, and
-# describes the Debian package for CPack.
+# describes its package for CPack.
 include(GNUInstallDirs)
 
 install(TARGETS oxlen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -45,12 +45,17 @@ if(NOT WIN32)
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/oxlen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# The Debian package: `cpack` in the build directory writes oxlen_VERSION_ARCH.deb.
-set(CPACK_GENERATOR DEB)
+# The Debian package: `cpack` in the build directory writes oxlen_VERSION_ARCH.deb
+# (scripts/package runs it). A Windows build packs a zip instead.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 set(CPACK_PACKAGE_NAME oxlen)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Command-line client of the Oxlen image and video generation service")
 set(CPACK_PACKAGE_CONTACT "Oxlen CLI maintainers <oxlen-cli@localhost>")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
