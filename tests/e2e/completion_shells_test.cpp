@@ -293,7 +293,7 @@ TEST_P(BashCandidates, OffersTheProgramsCandidatesWithAndWithoutTheBashCompletio
       {{"oxlen", "image", "generate", "--image", "a"}, "afile.txt\n"},
   };
   std::string withDescriptions = script("bash", true);
-  std::string withoutDescriptions = script("bash", false);
+  const std::string withoutDescriptions = script("bash", false);
   std::vector<std::string> packages = packageChoices();
   if (GetParam() == ScriptSource::Installed) {
     // Only bash-completion loads installed scripts, by the command's name.
