@@ -21,7 +21,7 @@ if [ ! -x /usr/bin/time ]; then
   apt-get install -y time >/dev/null
 fi
 
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOXLEN_TESTS=OFF >/dev/null
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOXLEN_TESTS=OFF -DOXLEN_FAKE=ON >/dev/null
 ninja -C "$BUILD_DIR" -j2 oxlen oxlen-fake >/dev/null
 OXLEN="$BUILD_DIR/oxlen"
 FAKE="$BUILD_DIR/oxlen-fake"
