@@ -1,5 +1,7 @@
 #include "buildinfo/buildinfo.h"
 
+#include "platform/system_name.h"
+
 #ifndef OXLEN_VERSION
 #error "OXLEN_VERSION must be defined by the build"
 #endif
@@ -7,19 +9,6 @@
 namespace buildinfo {
 
 namespace {
-
-constexpr std::string_view targetOS =
-#if defined(_WIN32)
-    "windows";
-#elif defined(__APPLE__)
-    "darwin";
-#elif defined(__linux__)
-    "linux";
-#elif defined(__FreeBSD__)
-    "freebsd";
-#else
-    "unknown";
-#endif
 
 constexpr std::string_view targetArch =
 #if defined(__x86_64__) || defined(_M_X64)
@@ -37,7 +26,8 @@ constexpr std::string_view targetArch =
 const std::string_view Version = OXLEN_VERSION;
 
 std::string UserAgent() {
-  return "oxlen-cli/" + std::string(Version) + " (" + std::string(targetOS) + "/" + std::string(targetArch) + ")";
+  return "oxlen-cli/" + std::string(Version) + " (" + std::string(platform::OperatingSystemName()) + "/" +
+         std::string(targetArch) + ")";
 }
 
 }  // namespace buildinfo

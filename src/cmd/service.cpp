@@ -32,8 +32,15 @@ oxlen::Client requireClient() {
   return oxlen::NewClient(resolveBaseURL(), key.Key);
 }
 
+namespace {
+
+// What a deadline of no time or less means: the helper's own rule, not an option default.
+constexpr std::int64_t defaultDeadlineSeconds = 600;
+
+}  // namespace
+
 platform::Deadline contextWithTimeout(std::int64_t seconds) {
-  if (seconds < 1) seconds = 600;
+  if (seconds < 1) seconds = defaultDeadlineSeconds;
   return platform::Deadline(platform::Deadline::Seconds(seconds));
 }
 

@@ -9,8 +9,8 @@ namespace json {
 
 namespace {
 
-constexpr std::size_t kPiece = 64 * 1024;
-constexpr char kHex[] = "0123456789abcdef";
+constexpr std::size_t pieceSize = 64 * 1024;
+constexpr char lowerHex[] = "0123456789abcdef";
 
 // Appends the escaped form of the character at raw[i]; returns its length in raw.
 std::size_t escapeOne(std::string& out, std::string_view raw, std::size_t i) {
@@ -43,8 +43,8 @@ std::size_t escapeOne(std::string& out, std::string_view raw, std::size_t i) {
     default:
       if (c < 0x20) {
         out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
+        out += lowerHex[c >> 4];
+        out += lowerHex[c & 0xF];
       } else {
         out += static_cast<char>(c);
       }
@@ -114,7 +114,7 @@ void Sink::appendStringContent(std::string_view raw, StringLifetime) {
   std::string piece;
   for (std::size_t offset = 0; offset < raw.size();) {
     piece.clear();
-    offset = AppendEscapedPiece(piece, raw, offset, offset + kPiece);
+    offset = AppendEscapedPiece(piece, raw, offset, offset + pieceSize);
     append(piece);
   }
 }

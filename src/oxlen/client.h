@@ -14,7 +14,7 @@
 namespace oxlen {
 
 // Limit of one exchange with the service: connecting, redirects and the whole reply.
-inline constexpr std::chrono::milliseconds kRequestTimeLimit{60 * 1000};
+inline constexpr std::chrono::milliseconds RequestTimeLimit{60 * 1000};
 
 // The service client of one run: base URL, API key and the HTTP transport it
 // owns. Never changed after it is made; its connections are reused by every
@@ -27,7 +27,7 @@ inline constexpr std::chrono::milliseconds kRequestTimeLimit{60 * 1000};
 class Client {
 public:
   Client(std::string baseURL, std::string apiKey, std::unique_ptr<http::Transport> httpClient,
-         std::chrono::milliseconds timeLimit = kRequestTimeLimit);
+         std::chrono::milliseconds timeLimit = RequestTimeLimit);
 
   // "POST" "/v1/images/generations".
   ImageResponse GenerateImage(const platform::Deadline& deadline, const ImageRequest& request) const;

@@ -418,13 +418,13 @@ std::string VideoStatus::FailureReason() const {
     return text;
   }
   if (kind == '{') {
-    static constexpr std::string_view kReasonKeys[] = {"message", "error_message", "error"};
+    static constexpr std::string_view reasonKeys[] = {"message", "error_message", "error"};
     std::optional<std::string> reasons[3];
     std::string name;
     cursor.beginObject();
     while (cursor.nextMember(name)) {
       std::size_t index = 0;
-      while (index < 3 && kReasonKeys[index] != name) ++index;
+      while (index < 3 && reasonKeys[index] != name) ++index;
       if (index == 3) {
         cursor.skipValue();
       } else if (cursor.peek() == '"') {

@@ -10,7 +10,7 @@ namespace url {
 
 namespace {
 
-constexpr char kUpperHex[] = "0123456789ABCDEF";
+constexpr char upperHex[] = "0123456789ABCDEF";
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -173,8 +173,8 @@ std::string escape(std::string_view text, bool (*keep)(unsigned char), bool blan
       out += '+';
     } else {
       out += '%';
-      out += kUpperHex[c >> 4];
-      out += kUpperHex[c & 0xF];
+      out += upperHex[c >> 4];
+      out += upperHex[c & 0xF];
     }
   }
   return out;

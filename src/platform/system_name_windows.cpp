@@ -1,0 +1,7 @@
+#include "platform/system_name.h"
+
+namespace platform {
+
+std::string_view OperatingSystemName() { return "windows"; }
+
+}  // namespace platform
