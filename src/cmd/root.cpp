@@ -1,7 +1,6 @@
 #include "cmd/root.h"
 
 #include <exception>
-#include <iostream>
 #include <optional>
 
 #include "buildinfo/buildinfo.h"
@@ -83,14 +82,6 @@ int Execute(const std::vector<std::string>& args, cli::Streams streams) {
     streams.err.flush();
     return reportInternal("unknown error");
   }
-}
-
-int Execute(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    args.emplace_back(argv[i]);
-  }
-  return Execute(args, cli::Streams{std::cout, std::cerr});
 }
 
 }  // namespace cmd

@@ -28,11 +28,8 @@ extern GlobalOptions globalOptions;
 // freshly reset globalOptions.
 std::unique_ptr<cli::Command> newRootCmd();
 
-// Runs the program over the process arguments and returns the exit code.
-int Execute(int argc, char** argv);
-
-// The same over explicit words (without the program name) and streams. A
-// failure's envelope goes to file descriptor 2 in one write.
+// Runs the program over its words (without the program name) and returns the
+// exit code. A failure's envelope goes to file descriptor 2 in one write.
 int Execute(const std::vector<std::string>& args, cli::Streams streams);
 
 }  // namespace cmd

@@ -215,9 +215,54 @@ std::string lowerFirst(std::string text) {
   return text;
 }
 
+template <typename T>
+void setOption(CURL* handle, CURLoption option, T value) {
+  CURLcode code = curl_easy_setopt(handle, option, value);
+  if (code != CURLE_OK) {
+    throw std::runtime_error(std::string("HTTP client set-up failed: ") + curl_easy_strerror(code));
+  }
+}
+
+#if defined(_WIN32)
+// libcurl reports Winsock codes here. The common ones read as they do on
+// other systems; the rest take the system's own text.
+std::string systemErrorText(long osErrno) {
+  switch (osErrno) {
+    case WSAECONNREFUSED: return "connection refused";
+    case WSAECONNRESET: return "connection reset by peer";
+    case WSAECONNABORTED: return "software caused connection abort";
+    case WSAETIMEDOUT: return "connection timed out";
+    case WSAENETUNREACH: return "network is unreachable";
+    case WSAEHOSTUNREACH: return "no route to host";
+    case WSAENETDOWN: return "network is down";
+    case WSAEADDRNOTAVAIL: return "cannot assign requested address";
+    case WSAEACCES: return "permission denied";
+    default: break;
+  }
+  std::string text = lowerFirst(std::system_category().message(static_cast<int>(osErrno)));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) text.pop_back();
+  return text;
+}
+
+// Schannel: SSL_CERT_FILE still names the trusted roots; it has no CA
+// directory (one set fails every request), so SSL_CERT_DIR is not passed on.
+// Revocation is checked where the lists can be reached: an offline machine
+// must not fail every request.
+void setTrustedRoots(CURL* h) {
+  if (std::string file = GetEnv("SSL_CERT_FILE"); !file.empty()) setOption(h, CURLOPT_CAINFO, file.c_str());
+  setOption(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+}
+#else
 std::string systemErrorText(long osErrno) {
   return lowerFirst(std::generic_category().message(static_cast<int>(osErrno)));
 }
+
+// libcurl does not read the standard overrides of the trusted roots itself.
+void setTrustedRoots(CURL* h) {
+  if (std::string file = GetEnv("SSL_CERT_FILE"); !file.empty()) setOption(h, CURLOPT_CAINFO, file.c_str());
+  if (std::string dir = GetEnv("SSL_CERT_DIR"); !dir.empty()) setOption(h, CURLOPT_CAPATH, dir.c_str());
+}
+#endif
 
 class CurlTransport final : public HTTPTransport {
 public:
@@ -237,14 +282,6 @@ private:
   char errorText_[CURL_ERROR_SIZE] = {};
 };
 
-template <typename T>
-void setOption(CURL* handle, CURLoption option, T value) {
-  CURLcode code = curl_easy_setopt(handle, option, value);
-  if (code != CURLE_OK) {
-    throw std::runtime_error(std::string("HTTP client set-up failed: ") + curl_easy_strerror(code));
-  }
-}
-
 void CurlTransport::configure(const HTTPRequest& request, Exchange& exchange, curl_slist* headers, long timeoutMs) {
   CURL* h = handle_.get();
   curl_easy_reset(h);  // keeps the open connections
@@ -261,9 +298,7 @@ void CurlTransport::configure(const HTTPRequest& request, Exchange& exchange, cu
   setOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
   setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  // libcurl does not read the standard overrides of the trusted roots itself.
-  if (std::string file = GetEnv("SSL_CERT_FILE"); !file.empty()) setOption(h, CURLOPT_CAINFO, file.c_str());
-  if (std::string dir = GetEnv("SSL_CERT_DIR"); !dir.empty()) setOption(h, CURLOPT_CAPATH, dir.c_str());
+  setTrustedRoots(h);
   setOption(h, CURLOPT_TIMEOUT_MS, timeoutMs);
   setOption(h, CURLOPT_HTTPHEADER, headers);
   setOption(h, CURLOPT_HEADERFUNCTION, onHeader);
