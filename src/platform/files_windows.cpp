@@ -323,7 +323,7 @@ bool RemoveFileIfExists(const std::string& path) {
     return true;
   }
   DWORD error = GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
     return false;
   }
   if (error == ERROR_ACCESS_DENIED && isDirectory(path)) {
