@@ -312,7 +312,8 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned) {
   if (!file.close()) {
     throw windowsError(GetLastError(), "write " + target);
   }
-  if (!MoveFileExW(temporary.path().c_str(), Widen(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(temporary.path().c_str(), Widen(target).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     throw windowsError(GetLastError(), "rename " + target);
   }
   temporary.release();

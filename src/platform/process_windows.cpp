@@ -93,10 +93,14 @@ public:
   explicit ChildProcess(HANDLE process) : process_(process) {}
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
-  ~ChildProcess() {
+  ~ChildProcess() { end(); }
+
+  // Ends the child at once; its pipes break, so nothing waits on it any more.
+  void end() {
     if (process_.open()) {
       TerminateProcess(process_.get(), 1);
       WaitForSingleObject(process_.get(), INFINITE);
+      process_.reset();
     }
   }
 
@@ -480,8 +484,13 @@ ProcessResult RunProcess(const ProcessSpec& launch) {
     PipeWriter writer(std::move(input), launch.Stdin);
     PipeReader errorReader(std::move(errors), result.Stderr, launch.Program);
     PipeReader outputReader(std::move(output), result.Stdout, launch.Program);
-    outputReader.join();
-    errorReader.join();
+    try {
+      outputReader.join();
+      errorReader.join();
+    } catch (...) {
+      child.end();  // else a child that waits to be read would keep the writer waiting
+      throw;
+    }
   }
   result.ExitCode = static_cast<int>(child.wait());
   return result;
