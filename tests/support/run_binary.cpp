@@ -1,5 +1,6 @@
 #include "support/run_binary.h"
 
+#include "platform/environment.h"
 #include "platform/process.h"
 
 #include <cerrno>
@@ -68,6 +69,15 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   launch.Program = options.program;
 #endif
   launch.Args = args;
+  // The Windows build's program runs under Wine in the Linux build's tests:
+  // OXLEN_TEST_BINARY names it, OXLEN_TEST_RUNNER the program that runs it.
+  if (options.program.empty()) {
+    if (std::string binary = platform::GetEnv("OXLEN_TEST_BINARY"); !binary.empty()) launch.Program = binary;
+    if (std::string runner = platform::GetEnv("OXLEN_TEST_RUNNER"); !runner.empty()) {
+      launch.Args.insert(launch.Args.begin(), launch.Program);
+      launch.Program = runner;
+    }
+  }
   launch.Stdin = options.stdinData;
   launch.Environment = childEnvironment(options.env);
   launch.WorkingDirectory = options.cwd;
