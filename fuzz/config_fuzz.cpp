@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::exception&) {
     holdable = false;
   }
-  if (holdable && !key.empty() && config::parseAPIKey("api_key: " + config::quote(key) + "\n") != key) std::abort();
+  if (holdable && !key.empty() && config::parseAPIKey("api_key: " + config::quoteForFile(key) + "\n") != key) std::abort();
   return 0;
 }

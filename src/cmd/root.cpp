@@ -15,6 +15,7 @@
 #include "cmd/schema.h"
 #include "cmd/video.h"
 #include "platform/file_manager_start.h"
+#include "platform/program_arguments.h"
 
 namespace cmd {
 
@@ -97,11 +98,7 @@ int Execute(int argc, char** argv) {
     std::this_thread::sleep_for(fileManagerNoticeTime);
     return clierrors::ExitInternal;
   }
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    args.emplace_back(argv[i]);
-  }
-  return Execute(args, output);
+  return Execute(platform::ProgramArguments(argc, argv), output);
 }
 
 }  // namespace cmd

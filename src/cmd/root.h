@@ -28,7 +28,7 @@ extern GlobalOptions globalOptions;
 // freshly reset globalOptions.
 std::unique_ptr<cli::Command> newRootCmd();
 
-// Runs the program over the process arguments, writing to descriptors 1 and
+// Runs the program over the process arguments (UTF-8 on every system), writing to descriptors 1 and
 // 2, and returns the exit code.
 int Execute(int argc, char** argv);
 

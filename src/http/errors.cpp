@@ -34,7 +34,9 @@ std::string durationText(std::chrono::milliseconds limit) {
 
 std::string CauseText(FailureKind kind, const FailureDetail& detail) {
   const std::string backend = lowerFirst(detail.backendText);
-  const std::string os = detail.osError ? lowerFirst(detail.osError.message()) : "";
+  std::string os = detail.osError ? lowerFirst(detail.osError.message()) : "";
+  // Some systems end their error texts with a full stop and a line break.
+  while (!os.empty() && (os.back() == '\n' || os.back() == '\r' || os.back() == '.' || os.back() == ' ')) os.pop_back();
   switch (kind) {
     case FailureKind::DeadlineExceeded:
       return std::string(platform::DeadlineExceededText);

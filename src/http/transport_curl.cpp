@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "http/errors.h"
+#include "http/transport_curl_system.h"
 #include "http/request_checks.h"
 #include "http/transport.h"
-#include "platform/environment.h"
 #include "url/url.h"
 
 namespace http {
@@ -176,9 +176,7 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
   setOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
   setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  // libcurl does not read the standard overrides of the trusted roots itself.
-  if (std::string file = platform::GetEnv("SSL_CERT_FILE"); !file.empty()) setOption(h, CURLOPT_CAINFO, file.c_str());
-  if (std::string dir = platform::GetEnv("SSL_CERT_DIR"); !dir.empty()) setOption(h, CURLOPT_CAPATH, dir.c_str());
+  setTrustedRoots(h);
   setOption(h, CURLOPT_TIMEOUT_MS, timeoutMs);
   setOption(h, CURLOPT_HTTPHEADER, headers);
   setOption(h, CURLOPT_HEADERFUNCTION, onHeader);
@@ -224,7 +222,7 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
   detail.backendText = errorText_[0] != '\0' ? std::string(errorText_) : curl_easy_strerror(code);
   long osErrno = 0;
   if (curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0) {
-    detail.osError = std::error_code(static_cast<int>(osErrno), std::generic_category());
+    detail.osError = socketError(osErrno);
   }
   // The URL of the last hop (after redirects), for the address or scheme it failed on.
   std::optional<url::URL> last;

@@ -26,7 +26,7 @@ struct FileReader::Handle {
 
 FileReader::FileReader(const std::string& path) : handle_(std::make_unique<Handle>()), path_(path) {
   // Wide paths: the narrow API would read the path in the ANSI code page, not UTF-8.
-  handle_->file = ::CreateFileW(WideFromUTF8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  handle_->file = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle_->file == INVALID_HANDLE_VALUE) throw lastError("open " + path);
 }

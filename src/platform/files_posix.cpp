@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -20,30 +19,6 @@
 namespace platform {
 
 namespace {
-
-// Messages in the platform's words but lower case, so that they read well after
-// a context such as "open /x/config.yml: ". Conditions stay the generic ones,
-// so comparisons with std::errc keep working.
-class LowerCaseErrnoCategory : public std::error_category {
-public:
-  const char* name() const noexcept override { return "errno"; }
-  std::string message(int code) const override {
-    std::string text = std::generic_category().message(code);
-    if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
-        std::islower(static_cast<unsigned char>(text[1]))) {
-      text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    }
-    return text;
-  }
-  std::error_condition default_error_condition(int code) const noexcept override {
-    return std::error_condition(code, std::generic_category());
-  }
-};
-
-const std::error_category& errnoCategory() {
-  static const LowerCaseErrnoCategory category;
-  return category;
-}
 
 // Something other than a regular file (a FIFO, a device) where one was wanted.
 class NotRegularFile : public std::system_error {
@@ -226,12 +201,6 @@ void WriteAll(int fd, std::string_view data, const std::string& name) {
     data.remove_prefix(static_cast<std::size_t>(written));
   }
 }
-
-std::system_error SystemError(int code, const std::string& context) {
-  return std::system_error(std::error_code(code, errnoCategory()), context);
-}
-
-bool IsNotFound(const std::system_error& error) { return error.code() == std::errc::no_such_file_or_directory; }
 
 std::string ReadFile(const std::string& path) {
   int fd;

@@ -58,7 +58,7 @@ std::vector<SystemMediaType> SystemMediaTypes() {
     std::wstring type = contentType(extension.get());
     if (type.empty()) continue;
     try {
-      rows.push_back({UTF8FromWide(std::wstring_view(name, length)), UTF8FromWide(type)});
+      rows.push_back({Narrow(std::wstring_view(name, length)), Narrow(type)});
     } catch (const std::system_error&) {
       // A name or value that is not valid UTF-16 has no row.
     }

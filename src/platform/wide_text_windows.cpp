@@ -2,29 +2,36 @@
 
 #include <windows.h>
 
-#include <system_error>
+#include <climits>
+#include <stdexcept>
 
 namespace platform {
 
-std::wstring WideFromUTF8(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
-  if (length <= 0) throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "convert path");
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
+std::wstring Widen(std::string_view text) {
+  if (text.empty()) {
+    return std::wstring();
+  }
+  if (text.size() > INT_MAX) {
+    throw std::length_error("text too long for the system");
+  }
+  const int length = static_cast<int>(text.size());
+  int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), needed);
   return wide;
 }
 
-std::string UTF8FromWide(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-  if (length <= 0) throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "convert text");
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr,
-                        nullptr);
+std::string Narrow(std::wstring_view text) {
+  if (text.empty()) {
+    return std::string();
+  }
+  if (text.size() > INT_MAX / 3) {
+    throw std::length_error("text too long for the system");
+  }
+  const int length = static_cast<int>(text.size());
+  int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(needed), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), needed, nullptr, nullptr);
   return narrow;
 }
 

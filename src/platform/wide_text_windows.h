@@ -1,14 +1,13 @@
 #pragma once
 
-// UTF-8 to UTF-16 and back for the wide Windows API. Internal to platform.
-
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Throws std::system_error for text that does not convert.
-std::wstring WideFromUTF8(std::string_view text);
-std::string UTF8FromWide(std::wstring_view text);
+// The program works in UTF-8 throughout; the Windows API speaks UTF-16.
+// Ill-formed input becomes U+FFFD in either direction instead of failing.
+std::wstring Widen(std::string_view text);
+std::string Narrow(std::wstring_view text);
 
 }  // namespace platform

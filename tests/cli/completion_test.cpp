@@ -7,6 +7,7 @@
 #include "cli/completion.h"
 #include "cli/execute.h"
 #include "cli/help.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -86,14 +87,13 @@ TEST(CompletionRequest, DescriptionsCanBeTurnedOff) {
   bakery::Bakery b;
   EXPECT_EQ(complete(b, {"ca"}, "__completeNoDesc"), "cake\n:4\n");
   for (const char* off : {"0", "f", "F", "false", "False", "FALSE"}) {
-    setenv("BAKERY_COMPLETION_DESCRIPTIONS", off, 1);
+    ScopedEnv descriptions("BAKERY_COMPLETION_DESCRIPTIONS", off);
     EXPECT_EQ(complete(b, {"ca"}), "cake\n:4\n") << off;
   }
   for (const char* on : {"1", "true", "", "nonsense"}) {
-    setenv("BAKERY_COMPLETION_DESCRIPTIONS", on, 1);
+    ScopedEnv descriptions("BAKERY_COMPLETION_DESCRIPTIONS", on);
     EXPECT_EQ(complete(b, {"ca"}), "cake\tOrder a cake\n:4\n") << on;
   }
-  unsetenv("BAKERY_COMPLETION_DESCRIPTIONS");
 }
 
 TEST(CompletionRequest, HelpAndShellCommandsAnswerWithNoFileCompletion) {

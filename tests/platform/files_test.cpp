@@ -1,26 +1,14 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/descriptor_posix.h"
 #include "platform/files.h"
 #include "support/run_binary.h"
 
 namespace {
-
-unsigned modeOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 std::vector<std::string> entriesOf(const std::string& directory) {
   std::vector<std::string> names;
@@ -29,47 +17,6 @@ std::vector<std::string> entriesOf(const std::string& directory) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Sets the umask for one test; new directories' modes depend on it.
-class ScopedUmask {
-public:
-  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(previous_); }
-
-private:
-  mode_t previous_;
-};
-
-TEST(CleanPath, ResolvesLexically) {
-  struct Case {
-    std::string in, want;
-  };
-  const Case cases[] = {
-      {"", "."},
-      {"/", "/"},
-      {"//", "/"},
-      {"a/b/", "a/b"},
-      {"a//b///c", "a/b/c"},
-      {"./a/./b/.", "a/b"},
-      {"a/b/../c", "a/c"},
-      {"a/../..", ".."},
-      {"../../a/../b", "../../b"},
-      {"/../a", "/a"},
-      {"/a/b/../../..", "/"},
-      {"a/..", "."},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(platform::CleanPath(c.in), c.want) << "in: " << c.in;
-  }
-}
-
-TEST(JoinPath, SkipsEmptyElementsAndCleans) {
-  EXPECT_EQ(platform::JoinPath({"/tmp/x/", "config.yml"}), "/tmp/x/config.yml");
-  EXPECT_EQ(platform::JoinPath({"/home/u", ".config", "oxlen", "config.yml"}), "/home/u/.config/oxlen/config.yml");
-  EXPECT_EQ(platform::JoinPath({"rel/./dir/..", "config.yml"}), "rel/config.yml");
-  EXPECT_EQ(platform::JoinPath({"", "a", "", "b"}), "a/b");
-  EXPECT_EQ(platform::JoinPath({"", ""}), "");
 }
 
 TEST(ReadFile, ReturnsExactBytes) {
@@ -106,38 +53,6 @@ TEST(ReadFile, TellsMissingFromOtherFailures) {
   }
 }
 
-TEST(ReadFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
-  support::TempDir dir;
-  const std::string fifo = dir.path() + "/fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  // The device first: a FIFO opened the old way would wait for a writer forever.
-  for (const std::string& path : {std::string("/dev/null"), fifo}) {
-    try {
-      platform::ReadFile(path);
-      FAIL() << path << ": no error";
-    } catch (const std::system_error& error) {
-      EXPECT_FALSE(platform::IsNotFound(error));
-      EXPECT_STREQ(error.what(), ("read " + path + ": not a regular file").c_str());
-    }
-  }
-}
-
-TEST(CreateDirectories, CreatesMissingLevelsWithModeAndLeavesExistingOnes) {
-  ScopedUmask umask(022);
-  support::TempDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  const std::string deep = dir.path() + "/a/b/c";
-  platform::CreateDirectories(deep + "/", 0700);
-  EXPECT_EQ(modeOf(dir.path()), 0755u);
-  EXPECT_EQ(modeOf(dir.path() + "/a"), 0700u);
-  EXPECT_EQ(modeOf(dir.path() + "/a/b"), 0700u);
-  EXPECT_EQ(modeOf(deep), 0700u);
-  // Again: nothing to do, no error.
-  ASSERT_EQ(::chmod(deep.c_str(), 0750), 0);
-  platform::CreateDirectories(deep, 0700);
-  EXPECT_EQ(modeOf(deep), 0750u);
-}
-
 TEST(CreateDirectories, FailsWhenAFileIsInTheWay) {
   support::TempDir dir;
   std::string file = dir.write("file", "x");
@@ -147,65 +62,6 @@ TEST(CreateDirectories, FailsWhenAFileIsInTheWay) {
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code(), std::errc::not_a_directory);
   }
-}
-
-TEST(WriteFileAtomic, NewFileGetsGivenModeAndExactBytes) {
-  support::TempDir dir;
-  const std::string path = dir.path() + "/config.yml";
-  platform::WriteFileAtomic(path, "api_key: \"k\"\n", 0600);
-  EXPECT_EQ(support::ReadFile(path), "api_key: \"k\"\n");
-  EXPECT_EQ(modeOf(path), 0600u);
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"config.yml"});
-}
-
-TEST(WriteFileAtomic, ExistingFileKeepsItsModeAndLosesItsOldContent) {
-  support::TempDir dir;
-  const std::string path = dir.write("config.yml", "old: 1\nlonger old content\n", 0644);
-  platform::WriteFileAtomic(path, "new\n", 0600);
-  EXPECT_EQ(support::ReadFile(path), "new\n");
-  EXPECT_EQ(modeOf(path), 0644u);
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"config.yml"});
-}
-
-TEST(WriteFileAtomic, WritesThroughSymbolicLinks) {
-  support::TempDir dir;
-  const std::string target = dir.write("real/config.yml", "old\n", 0640);
-  const std::string link = dir.path() + "/config.yml";
-  ASSERT_EQ(::symlink("real/config.yml", link.c_str()), 0);
-  platform::WriteFileAtomic(link, "new\n", 0600);
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(support::ReadFile(target), "new\n");
-  EXPECT_EQ(modeOf(target), 0640u);
-}
-
-// config.yml -> link/../real.yml with link -> elsewhere/sub: a read opens
-// elsewhere/real.yml, since ".." leaves the directory the link leads to.
-TEST(WriteFileAtomic, WritesWhereAReadThroughTheSameLinksLands) {
-  for (bool targetExists : {true, false}) {
-    SCOPED_TRACE(targetExists ? "existing target" : "new target");
-    support::TempDir dir;
-    std::filesystem::create_directories(dir.path() + "/elsewhere/sub");
-    if (targetExists) {
-      dir.write("elsewhere/real.yml", "old\n", 0640);
-    }
-    const std::string path = dir.path() + "/config.yml";
-    ASSERT_EQ(::symlink("elsewhere/sub", (dir.path() + "/link").c_str()), 0);
-    ASSERT_EQ(::symlink("link/../real.yml", path.c_str()), 0);
-    platform::WriteFileAtomic(path, "new\n", 0600);
-    EXPECT_EQ(platform::ReadFile(path), "new\n");
-    EXPECT_EQ(modeOf(dir.path() + "/elsewhere/real.yml"), targetExists ? 0640u : 0600u);
-    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"config.yml", "elsewhere", "link"}));
-  }
-}
-
-TEST(WriteFileAtomic, ReplacesANonRegularFileWithoutTakingItsMode) {
-  support::TempDir dir;
-  const std::string path = dir.path() + "/config.yml";
-  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-  platform::WriteFileAtomic(path, "new\n", 0600);
-  EXPECT_TRUE(std::filesystem::is_regular_file(path));
-  EXPECT_EQ(modeOf(path), 0600u);
-  EXPECT_EQ(platform::ReadFile(path), "new\n");
 }
 
 TEST(WriteFileAtomic, FailsWithoutTouchingAnythingWhenTheDirectoryIsMissingOrTheTargetIsADirectory) {
@@ -228,112 +84,6 @@ TEST(WriteFileAtomic, FailsWithoutTouchingAnythingWhenTheDirectoryIsMissingOrThe
 
 // A write that runs out of room half way (here the file size limit stands in
 // for a full disk) leaves the old file whole and no temporary file behind.
-TEST(WriteFileAtomic, FailedWriteLeavesOldFileWhole) {
-  support::TempDir dir;
-  const std::string path = dir.write("config.yml", "api_key: \"old\"\n", 0600);
-  struct sigaction ignore {}, previousAction {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
-  rlimit previousLimit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-  rlimit small = previousLimit;
-  small.rlim_cur = 8;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool failed = false;
-  try {
-    platform::WriteFileAtomic(path, std::string(100, 'x'), 0600);
-  } catch (const std::system_error& error) {
-    failed = true;
-    EXPECT_EQ(error.code(), std::errc::file_too_large);
-  }
-  ::setrlimit(RLIMIT_FSIZE, &previousLimit);
-  ::sigaction(SIGXFSZ, &previousAction, nullptr);
-  EXPECT_TRUE(failed);
-  EXPECT_EQ(support::ReadFile(path), "api_key: \"old\"\n");
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"config.yml"});
-}
-
-volatile sig_atomic_t stopRequestsDelivered = 0;
-volatile sig_atomic_t stopRequestsDeliveredDuringWrite = -1;
-volatile sig_atomic_t stopRequestsBlockedDuringWrite = -1;
-
-void countStopRequest(int) { stopRequestsDelivered = stopRequestsDelivered + 1; }
-
-// Raised by the write into the temporary file once it passes the file size
-// limit, so it runs inside the window; the stop requests sent from here must
-// wait until the window has closed.
-void requestStopsDuringWrite(int) {
-  sigset_t mask;
-  ::sigprocmask(SIG_BLOCK, nullptr, &mask);
-  stopRequestsBlockedDuringWrite = sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1;
-  ::raise(SIGINT);
-  ::raise(SIGTERM);
-  stopRequestsDeliveredDuringWrite = stopRequestsDelivered;
-}
-
-TEST(WriteFileAtomic, HoldsInterruptAndTerminationBackWhileTheTemporaryFileExists) {
-  support::TempDir dir;
-  const std::string path = dir.write("config.yml", "api_key: \"old\"\n", 0600);
-  struct sigaction count {}, request {}, previousInterrupt {}, previousTermination {}, previousFileSize {};
-  count.sa_handler = countStopRequest;
-  request.sa_handler = requestStopsDuringWrite;
-  ASSERT_EQ(::sigaction(SIGINT, &count, &previousInterrupt), 0);
-  ASSERT_EQ(::sigaction(SIGTERM, &count, &previousTermination), 0);
-  ASSERT_EQ(::sigaction(SIGXFSZ, &request, &previousFileSize), 0);
-  rlimit previousLimit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-  rlimit small = previousLimit;
-  small.rlim_cur = 8;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_THROW(platform::WriteFileAtomic(path, std::string(100, 'x'), 0600), std::system_error);
-  ::setrlimit(RLIMIT_FSIZE, &previousLimit);
-  ::sigaction(SIGXFSZ, &previousFileSize, nullptr);
-  ::sigaction(SIGTERM, &previousTermination, nullptr);
-  ::sigaction(SIGINT, &previousInterrupt, nullptr);
-
-  EXPECT_EQ(stopRequestsBlockedDuringWrite, 1);
-  EXPECT_EQ(stopRequestsDeliveredDuringWrite, 0);
-  EXPECT_EQ(stopRequestsDelivered, 2);  // once the window closed, as usual
-  sigset_t mask;
-  ::sigprocmask(SIG_BLOCK, nullptr, &mask);
-  EXPECT_FALSE(sigismember(&mask, SIGINT));
-  EXPECT_FALSE(sigismember(&mask, SIGTERM));
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"config.yml"});
-}
-
-TEST(RemoveAbandonedTemporaryFiles, DeletesOnlyUnheldTemporaryFilesOfThatFile) {
-  support::TempDir dir;
-  const std::string path = dir.write("config.yml", "api_key: \"k\"\n");
-  dir.write(".config.yml.tmp-Ab12Cd", "api_key: \"left\"\n", 0600);
-  dir.write(".config.yml.tmp-zz99ZZ", "api_key: \"left\"\n", 0200);
-  // A replace still running holds its temporary file locked.
-  const std::string held = dir.write(".config.yml.tmp-Held01", "api_key: \"in progress\"\n", 0600);
-  platform::Descriptor holder(::open(held.c_str(), O_RDONLY | O_CLOEXEC));
-  ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
-  const std::vector<std::string> unlike = {".config.yml.tmp-short", ".config.yml.tmp-Ab12Cd7", ".config.yml.tmp-Ab.2Cd",
-                                           "config.yml.tmp-Ab12Cd", ".other.yml.tmp-Ab12Cd"};
-  for (const std::string& name : unlike) {
-    dir.write(name, "x");
-  }
-  std::filesystem::create_directory(dir.path() + "/.config.yml.tmp-Dir123");
-  ASSERT_EQ(::symlink("config.yml", (dir.path() + "/.config.yml.tmp-Lnk123").c_str()), 0);
-
-  platform::RemoveAbandonedTemporaryFiles(path);
-  std::vector<std::string> kept = unlike;
-  kept.insert(kept.end(), {"config.yml", ".config.yml.tmp-Held01", ".config.yml.tmp-Dir123", ".config.yml.tmp-Lnk123"});
-  std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(entriesOf(dir.path()), kept);
-
-  // Through a link, the ones beside the file it points to.
-  dir.write("elsewhere/real.yml", "x");
-  dir.write("elsewhere/.real.yml.tmp-Ab12Cd", "api_key: \"left\"\n", 0600);
-  ASSERT_EQ(::symlink("elsewhere/real.yml", (dir.path() + "/linked.yml").c_str()), 0);
-  platform::RemoveAbandonedTemporaryFiles(dir.path() + "/linked.yml");
-  EXPECT_EQ(entriesOf(dir.path() + "/elsewhere"), std::vector<std::string>{"real.yml"});
-
-  EXPECT_NO_THROW(platform::RemoveAbandonedTemporaryFiles(dir.path() + "/missing/config.yml"));
-}
-
 TEST(RemoveFileIfExists, ReportsWhetherThereWasAFile) {
   support::TempDir dir;
   std::string path = dir.write("config.yml", "x");

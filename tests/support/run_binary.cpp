@@ -1,13 +1,13 @@
 #include "support/run_binary.h"
 
+#include "platform/environment.h"
 #include "platform/process.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -17,8 +17,6 @@ extern char** environ;
 namespace support {
 
 namespace {
-
-[[noreturn]] void fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
 bool scrubbed(const std::string& name) {
   static const char* const proxies[] = {"http_proxy", "https_proxy", "all_proxy", "no_proxy",
@@ -71,6 +69,15 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   launch.Program = options.program;
 #endif
   launch.Args = args;
+  // The Windows build's program runs under Wine in the Linux build's tests:
+  // OXLEN_TEST_BINARY names it, OXLEN_TEST_RUNNER the program that runs it.
+  if (options.program.empty()) {
+    if (std::string binary = platform::GetEnv("OXLEN_TEST_BINARY"); !binary.empty()) launch.Program = binary;
+    if (std::string runner = platform::GetEnv("OXLEN_TEST_RUNNER"); !runner.empty()) {
+      launch.Args.insert(launch.Args.begin(), launch.Program);
+      launch.Program = runner;
+    }
+  }
   launch.Stdin = options.stdinData;
   launch.Environment = childEnvironment(options.env);
   launch.WorkingDirectory = options.cwd;
@@ -83,9 +90,19 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
 }
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "oxlen-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) fail("mkdtemp");
-  path_ = pattern;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = base / ("oxlen-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+      path_ = candidate.string();
+      return;
+    }
+    if (error) throw std::system_error(error, "create " + candidate.string());
+  }
+  throw std::runtime_error("no free name for a temporary directory in " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -93,7 +110,8 @@ TempDir::~TempDir() {
   // Restore write permission so tests that lock files down can still be cleaned.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-    ::chmod(it->path().c_str(), 0700);
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -104,7 +122,7 @@ std::string TempDir::write(const std::string& name, const std::string& content, 
     std::ofstream file(full, std::ios::binary | std::ios::trunc);
     file << content;
   }
-  ::chmod(full.c_str(), static_cast<mode_t>(mode));
+  std::filesystem::permissions(full, static_cast<std::filesystem::perms>(mode));
   return full.string();
 }
 

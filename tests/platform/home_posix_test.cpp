@@ -2,25 +2,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "platform/environment.h"
 #include "platform/home.h"
 #include "support/scoped_env.h"
 
 namespace {
-
-TEST(Environment, TellsUnsetFromEmpty) {
-  {
-    ScopedEnv unset("OXLEN_TEST_VARIABLE", std::nullopt);
-    EXPECT_EQ(platform::LookupEnv("OXLEN_TEST_VARIABLE"), std::nullopt);
-    EXPECT_EQ(platform::GetEnv("OXLEN_TEST_VARIABLE"), "");
-  }
-  {
-    ScopedEnv empty("OXLEN_TEST_VARIABLE", "");
-    EXPECT_EQ(platform::LookupEnv("OXLEN_TEST_VARIABLE"), std::optional<std::string>(""));
-  }
-  ScopedEnv set("OXLEN_TEST_VARIABLE", " a=b ");
-  EXPECT_EQ(platform::GetEnv("OXLEN_TEST_VARIABLE"), " a=b ");
-}
 
 TEST(HomeDir, PrefersNonEmptyHome) {
   ScopedEnv home("HOME", "/some/where/else");

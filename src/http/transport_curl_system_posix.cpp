@@ -1,0 +1,21 @@
+#include "http/transport_curl_system.h"
+
+#include <string>
+
+#include "platform/environment.h"
+
+namespace http {
+
+void setTrustedRoots(CURL* handle) {
+  // libcurl does not read the standard overrides of the trusted roots itself.
+  if (std::string file = platform::GetEnv("SSL_CERT_FILE"); !file.empty()) {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, file.c_str());
+  }
+  if (std::string dir = platform::GetEnv("SSL_CERT_DIR"); !dir.empty()) {
+    curl_easy_setopt(handle, CURLOPT_CAPATH, dir.c_str());
+  }
+}
+
+std::error_code socketError(long osErrno) { return std::error_code(static_cast<int>(osErrno), std::generic_category()); }
+
+}  // namespace http

@@ -1,0 +1,402 @@
+#include "platform/files.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+#include "platform/wide_text_windows.h"
+
+namespace platform {
+
+namespace {
+
+// Win32 codes for errors beyond the C library's error numbers; the message is
+// the system's own, lower case and without the closing full stop.
+class WindowsErrorCategory : public std::error_category {
+public:
+  const char* name() const noexcept override { return "windows"; }
+  std::string message(int code) const override {
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                  reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (length == 0 || buffer == nullptr) {
+      return "windows error " + std::to_string(code);
+    }
+    std::string text = Narrow(std::wstring_view(buffer, length));
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' ')) {
+      text.pop_back();
+    }
+    if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
+      text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
+  }
+};
+
+const std::error_category& windowsCategory() {
+  static const WindowsErrorCategory category;
+  return category;
+}
+
+// The C library's error number for the common Win32 errors, so that texts and
+// std::errc comparisons read the same as on other systems; 0 for the rest.
+int errnoFor(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    default:
+      return 0;
+  }
+}
+
+std::system_error windowsError(DWORD error, const std::string& context) {
+  if (int code = errnoFor(error); code != 0) {
+    return SystemError(code, context);
+  }
+  return std::system_error(std::error_code(static_cast<int>(error), windowsCategory()), context);
+}
+
+// Owns a handle from CreateFileW.
+class FileHandle {
+public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (open()) {
+      CloseHandle(handle_);
+    }
+  }
+  bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  // Closes now and reports the outcome, which matters after writing.
+  bool close() { return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0; }
+
+private:
+  HANDLE handle_;
+};
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The length of the volume at the start of path: "C:" or "\\host\share".
+std::size_t volumeLength(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    return 2;
+  }
+  if (path.size() >= 5 && isSeparator(path[0]) && isSeparator(path[1]) && !isSeparator(path[2])) {
+    std::size_t host = path.find_first_of("/\\", 2);
+    if (host == std::string_view::npos || host + 1 >= path.size() || isSeparator(path[host + 1])) {
+      return 0;
+    }
+    std::size_t share = path.find_first_of("/\\", host + 1);
+    return share == std::string_view::npos ? path.size() : share;
+  }
+  return 0;
+}
+
+std::string directoryOf(const std::string& path) {
+  std::size_t volume = volumeLength(path);
+  std::size_t separator = path.find_last_of("/\\");
+  if (separator == std::string::npos || separator < volume) {
+    return volume == 0 ? "." : path.substr(0, volume) + ".";
+  }
+  if (separator == volume) {
+    return path.substr(0, volume + 1);
+  }
+  return path.substr(0, separator);
+}
+
+std::string baseOf(const std::string& path) {
+  std::size_t separator = path.find_last_of("/\\");
+  std::size_t volume = volumeLength(path);
+  if (separator == std::string::npos || separator < volume) {
+    return path.substr(volume);
+  }
+  return path.substr(separator + 1);
+}
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()); }
+
+bool isDirectory(const std::string& path) {
+  DWORD attributes = attributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Removes the temporary file of an unfinished replace.
+class TemporaryFile {
+public:
+  explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) {
+      DeleteFileW(path_.c_str());
+    }
+  }
+  const std::wstring& path() const { return path_; }
+  void release() { path_.clear(); }
+
+private:
+  std::wstring path_;
+};
+
+void writeAllToHandle(HANDLE handle, std::string_view data, const std::string& name) {
+  while (!data.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(handle, data.data(), chunk, &written, nullptr)) {
+      throw windowsError(GetLastError(), "write " + name);
+    }
+    data.remove_prefix(written);
+  }
+}
+
+}  // namespace
+
+void WriteAll(int fd, std::string_view data, const std::string& name) {
+  while (!data.empty()) {
+    unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(data.size(), INT_MAX));
+    int written = ::_write(fd, data.data(), chunk);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw SystemError(errno, "write " + name);
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.open()) {
+    DWORD error = GetLastError();
+    // A directory cannot be opened as a file here; elsewhere the read fails.
+    if (error == ERROR_ACCESS_DENIED && isDirectory(path)) {
+      throw SystemError(EISDIR, "read " + path);
+    }
+    throw windowsError(error, "open " + path);
+  }
+  std::string content;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+    content.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+      throw windowsError(GetLastError(), "read " + path);
+    }
+    if (got == 0) {
+      return content;
+    }
+    content.append(buffer, got);
+  }
+}
+
+// Windows has no permission bits to give; new directories inherit their
+// parent's access rules.
+void CreateDirectories(const std::string& path, unsigned) {
+  std::string clean = CleanPath(path);
+  std::size_t volume = volumeLength(clean);
+  std::size_t next = volume;
+  while (next < clean.size() && clean[next] == '\\') {
+    ++next;
+  }
+  while (next <= clean.size()) {
+    std::size_t separator = clean.find('\\', next);
+    std::size_t end = separator == std::string::npos ? clean.size() : separator;
+    std::string prefix = clean.substr(0, end);
+    next = end + 1;
+    DWORD attributes = attributesOf(prefix);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        throw SystemError(ENOTDIR, "mkdir " + prefix);
+      }
+      continue;
+    }
+    if (!CreateDirectoryW(Widen(prefix).c_str(), nullptr)) {
+      DWORD error = GetLastError();
+      // Someone else may have made it in the meantime.
+      if (error == ERROR_ALREADY_EXISTS && isDirectory(prefix)) {
+        continue;
+      }
+      if (error == ERROR_PATH_NOT_FOUND && attributesOf(directoryOf(prefix)) != INVALID_FILE_ATTRIBUTES &&
+          !isDirectory(directoryOf(prefix))) {
+        throw SystemError(ENOTDIR, "mkdir " + prefix);
+      }
+      throw windowsError(error, "mkdir " + prefix);
+    }
+  }
+}
+
+// Windows has no permission bits: a new file inherits its directory's access
+// rules, and a read-only file stays refused.
+void WriteFileAtomic(const std::string& path, std::string_view data, unsigned) {
+  const std::string& target = path;
+  DWORD attributes = attributesOf(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      throw SystemError(EISDIR, "open " + target);
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+      throw SystemError(EACCES, "open " + target);
+    }
+  } else if (DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+    throw windowsError(error, "open " + target);
+  }
+
+  const std::string directory = directoryOf(target);
+  const std::string base = baseOf(target);
+  std::wstring temporaryName;
+  HANDLE created = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+    unsigned long long tag = GetTickCount64() * 1103515245ull + GetCurrentProcessId() * 7919ull + attempt;
+    temporaryName = Widen(JoinPath({directory, "." + base + ".tmp-" + std::to_string(tag % 1000000000ull)}));
+    created = CreateFileW(temporaryName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+      throw windowsError(GetLastError(), "open " + target);
+    }
+  }
+  if (created == INVALID_HANDLE_VALUE) {
+    throw SystemError(EEXIST, "open " + target);
+  }
+  FileHandle file(created);
+  TemporaryFile temporary(temporaryName);
+
+  writeAllToHandle(file.get(), data, target);
+  if (!FlushFileBuffers(file.get())) {
+    throw windowsError(GetLastError(), "sync " + target);
+  }
+  if (!file.close()) {
+    throw windowsError(GetLastError(), "write " + target);
+  }
+  if (!MoveFileExW(temporary.path().c_str(), Widen(target).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw windowsError(GetLastError(), "rename " + target);
+  }
+  temporary.release();
+}
+
+bool RemoveFileIfExists(const std::string& path) {
+  if (DeleteFileW(Widen(path).c_str())) {
+    return true;
+  }
+  DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    return false;
+  }
+  if (error == ERROR_ACCESS_DENIED && isDirectory(path)) {
+    throw SystemError(EISDIR, "remove " + path);
+  }
+  throw windowsError(error, "remove " + path);
+}
+
+// Both separators are accepted and a backslash is written; a volume name
+// ("C:", "\\host\share") is kept as it is.
+std::string CleanPath(std::string_view path) {
+  if (path.empty()) {
+    return ".";
+  }
+  const std::size_t volume = volumeLength(path);
+  std::string result(path.substr(0, volume));
+  for (char& c : result) {
+    if (c == '/') {
+      c = '\\';
+    }
+  }
+  std::string_view rest = path.substr(volume);
+  const bool rooted = !rest.empty() && isSeparator(rest.front());
+  std::vector<std::string_view> kept;
+  std::size_t leadingParents = 0;  // ".." that cannot be resolved in a relative path
+  std::size_t position = 0;
+  while (position < rest.size()) {
+    std::size_t separator = rest.find_first_of("/\\", position);
+    std::size_t end = separator == std::string_view::npos ? rest.size() : separator;
+    std::string_view element = rest.substr(position, end - position);
+    position = end + 1;
+    if (element.empty() || element == ".") {
+      continue;
+    }
+    if (element == "..") {
+      if (!kept.empty()) {
+        kept.pop_back();
+      } else if (!rooted) {
+        ++leadingParents;
+      }
+      continue;
+    }
+    kept.push_back(element);
+  }
+  std::string tail = rooted ? "\\" : "";
+  for (std::size_t i = 0; i < leadingParents; ++i) {
+    if (!tail.empty()) {
+      tail += '\\';
+    }
+    tail += "..";
+  }
+  for (std::string_view element : kept) {
+    if (!tail.empty() && tail.back() != '\\') {
+      tail += '\\';
+    }
+    tail += element;
+  }
+  return result + (tail.empty() ? "." : tail);
+}
+
+std::string JoinPath(const std::vector<std::string_view>& elements) {
+  std::string joined;
+  for (std::string_view element : elements) {
+    if (element.empty()) {
+      continue;
+    }
+    if (!joined.empty()) {
+      joined += '\\';
+    }
+    joined += element;
+  }
+  return joined.empty() ? std::string() : CleanPath(joined);
+}
+
+}  // namespace platform

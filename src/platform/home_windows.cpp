@@ -1,0 +1,17 @@
+#include "platform/home.h"
+
+#include <stdexcept>
+
+#include "platform/environment.h"
+
+namespace platform {
+
+std::string HomeDir() {
+  std::string home = GetEnv("USERPROFILE");
+  if (home.empty()) {
+    throw std::runtime_error("%userprofile% is not defined");
+  }
+  return home;
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "config/config.h"
+#include "platform/files.h"
+#include "support/run_binary.h"
+#include "support/scoped_env.h"
+
+namespace {
+
+// The home directory is %USERPROFILE%; no keychain tool exists on Windows.
+class WindowsKeyEnvironment : public ::testing::Test {
+protected:
+  support::TempDir home;
+  ScopedEnv profileVariable{"USERPROFILE", home.path()};
+  ScopedEnv configDirVariable{"OXLEN_CONFIG_DIR", std::nullopt};
+  ScopedEnv apiKeyVariable{"OXLEN_API_KEY", std::nullopt};
+  ScopedEnv noKeychainVariable{"OXLEN_NO_KEYCHAIN", std::nullopt};
+
+  std::string defaultConfigPath() const { return platform::JoinPath({home.path(), ".config", "oxlen", "config.yml"}); }
+};
+
+using WindowsConfigTest = WindowsKeyEnvironment;
+
+TEST_F(WindowsConfigTest, ConfigPathUsesTheProfileAndBackslashes) {
+  EXPECT_EQ(config::ConfigPath(), defaultConfigPath());
+  EXPECT_NE(config::ConfigPath().find("\\.config\\oxlen\\config.yml"), std::string::npos);
+  ScopedEnv dir("OXLEN_CONFIG_DIR", "C:/x//y/./../z/");
+  EXPECT_EQ(config::ConfigPath(), "C:\\x\\z\\config.yml");
+}
+
+TEST_F(WindowsConfigTest, SavedKeyRoundTripsAndKeyClearNeedsNoKeychainTool) {
+  const std::string key = "sk\\12\"3 é\tx";
+  config::SaveAPIKey(key);
+  EXPECT_EQ(support::ReadFile(defaultConfigPath()), "api_key: \"sk\\\\12\\\"3 é\tx\"\n");
+  EXPECT_EQ(config::LoadSavedAPIKey(), key);
+  EXPECT_EQ(config::ResolveAPIKey("").Source, config::KeySource::Saved);
+
+  EXPECT_NO_THROW(config::ClearAPIKey());
+  EXPECT_FALSE(std::filesystem::exists(defaultConfigPath()));
+  EXPECT_NO_THROW(config::ClearAPIKey());
+  EXPECT_EQ(config::ResolveAPIKey("").Source, config::KeySource::None);
+}
+
+TEST_F(WindowsConfigTest, AnEmptyProfileFailsOnlyWhenTheSavedKeyIsConsulted) {
+  ScopedEnv profile("USERPROFILE", "");
+  EXPECT_EQ(config::ResolveAPIKey("sk-flag").Key, "sk-flag");
+  try {
+    config::LoadSavedAPIKey();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "%userprofile% is not defined");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/process.h"
+#include "support/run_binary.h"
+#include "support/scoped_env.h"
+
+namespace {
+
+platform::ProcessSpec commandInterpreter(const std::string& script) {
+  platform::ProcessSpec launch;
+  launch.Program = "cmd.exe";
+  launch.Args = {"/d", "/c", script};
+  return launch;
+}
+
+TEST(RunProcess, ReportsExitStatusAndCapturesBothStreams) {
+  platform::ProcessResult result = platform::RunProcess(commandInterpreter("echo out&echo err 1>&2&exit /b 3"));
+  EXPECT_EQ(result.ExitCode, 3);
+  EXPECT_EQ(result.Signal, 0);
+  EXPECT_EQ(result.StatusText(), "exit status 3");
+  EXPECT_EQ(result.Stdout, "out\r\n");
+  EXPECT_EQ(result.Stderr, "err \r\n");
+}
+
+TEST(RunProcess, InputReachesTheChildAndChangesReachItsEnvironment) {
+  // "call" expands the line's variables again, after "set /p" has read one.
+  platform::ProcessSpec launch = commandInterpreter("set /p line=&call echo [%line%] %OXLEN_TEST_ADDED%");
+  launch.Stdin = "a \"x\" b\r\n";
+  launch.EnvChanges = {{"OXLEN_TEST_ADDED", "yes"}};
+  EXPECT_EQ(platform::RunProcess(launch).Stdout, "[a \"x\" b] yes\r\n");
+}
+
+// A name without an extension finds the file with the first %PATHEXT%
+// extension that exists, in the absolute %PATH% entries only.
+TEST(FindProgram, TriesTheRunnableExtensionsInOrderInAbsoluteEntries) {
+  support::TempDir dir;
+  const std::string bin = dir.path() + "\\bin";
+  dir.write("bin/oxlen-test-tool.cmd", "@echo batch\r\n");
+  dir.write("bin/oxlen-test-plain.txt", "not runnable");
+  std::filesystem::copy_file(platform::GetEnv("SystemRoot") + "\\System32\\cmd.exe", bin + "\\oxlen-test-tool.exe");
+  ScopedEnv extensions("PATHEXT", ".COM;.EXE;.BAT;.CMD");
+  {
+    ScopedEnv path("PATH", "C:\\nonexistent;;relative;" + bin);
+    EXPECT_EQ(platform::FindProgram("oxlen-test-tool"), bin + "\\oxlen-test-tool.exe");
+    EXPECT_EQ(platform::FindProgram("oxlen-test-tool.CMD"), bin + "\\oxlen-test-tool.CMD");
+    platform::ProcessSpec launch;
+    launch.Program = "oxlen-test-tool";
+    launch.Args = {"/d", "/c", "echo found"};
+    EXPECT_EQ(platform::RunProcess(launch).Stdout, "found\r\n");
+    EXPECT_THROW(platform::FindProgram("oxlen-test-plain"), std::system_error);
+    EXPECT_THROW(platform::FindProgram("oxlen-test-plain.txt"), std::system_error);
+  }
+  ScopedEnv path("PATH", "bin");
+  EXPECT_THROW(platform::FindProgram("oxlen-test-tool"), std::system_error);
+}
+
+// The keychain tool of other systems does not exist here.
+TEST(RunProcess, MissingProgramIsANotFoundError) {
+  platform::ProcessSpec launch;
+  launch.Program = "security";
+  try {
+    platform::RunProcess(launch);
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    EXPECT_STREQ(error.what(), "security: executable file not found in %PATH%");
+  }
+}
+
+}  // namespace
