@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/descriptor_posix.h"
+#include "platform/path_elements.h"
 
 namespace platform {
 
@@ -371,45 +372,8 @@ bool RemoveFileIfExists(const std::string& path) {
 }
 
 std::string CleanPath(std::string_view path) {
-  if (path.empty()) {
-    return ".";
-  }
-  const bool rooted = path.front() == '/';
-  std::vector<std::string_view> kept;
-  std::size_t leadingParents = 0;  // ".." that cannot be resolved in a relative path
-  std::size_t position = 0;
-  while (position < path.size()) {
-    std::size_t slash = path.find('/', position);
-    std::size_t end = slash == std::string_view::npos ? path.size() : slash;
-    std::string_view element = path.substr(position, end - position);
-    position = end + 1;
-    if (element.empty() || element == ".") {
-      continue;
-    }
-    if (element == "..") {
-      if (!kept.empty()) {
-        kept.pop_back();
-      } else if (!rooted) {
-        ++leadingParents;
-      }
-      continue;
-    }
-    kept.push_back(element);
-  }
-  std::string result = rooted ? "/" : "";
-  for (std::size_t i = 0; i < leadingParents; ++i) {
-    if (!result.empty()) {
-      result += '/';
-    }
-    result += "..";
-  }
-  for (std::string_view element : kept) {
-    if (!result.empty() && result.back() != '/') {
-      result += '/';
-    }
-    result += element;
-  }
-  return result.empty() ? "." : result;
+  if (path.empty()) return ".";
+  return CleanElements(path, "/", '/');
 }
 
 std::string JoinPath(const std::vector<std::string_view>& elements) {

@@ -9,6 +9,7 @@
 #include <climits>
 #include <utility>
 
+#include "platform/path_elements.h"
 #include "platform/wide_text_windows.h"
 
 namespace platform {
@@ -346,43 +347,7 @@ std::string CleanPath(std::string_view path) {
       c = '\\';
     }
   }
-  std::string_view rest = path.substr(volume);
-  const bool rooted = !rest.empty() && isSeparator(rest.front());
-  std::vector<std::string_view> kept;
-  std::size_t leadingParents = 0;  // ".." that cannot be resolved in a relative path
-  std::size_t position = 0;
-  while (position < rest.size()) {
-    std::size_t separator = rest.find_first_of("/\\", position);
-    std::size_t end = separator == std::string_view::npos ? rest.size() : separator;
-    std::string_view element = rest.substr(position, end - position);
-    position = end + 1;
-    if (element.empty() || element == ".") {
-      continue;
-    }
-    if (element == "..") {
-      if (!kept.empty()) {
-        kept.pop_back();
-      } else if (!rooted) {
-        ++leadingParents;
-      }
-      continue;
-    }
-    kept.push_back(element);
-  }
-  std::string tail = rooted ? "\\" : "";
-  for (std::size_t i = 0; i < leadingParents; ++i) {
-    if (!tail.empty()) {
-      tail += '\\';
-    }
-    tail += "..";
-  }
-  for (std::string_view element : kept) {
-    if (!tail.empty() && tail.back() != '\\') {
-      tail += '\\';
-    }
-    tail += element;
-  }
-  return result + (tail.empty() ? "." : tail);
+  return result + CleanElements(path.substr(volume), "/\\", '\\');
 }
 
 std::string JoinPath(const std::vector<std::string_view>& elements) {

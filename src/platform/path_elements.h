@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The lexical clean-up shared by every system's CleanPath: empty and "."
+// elements dropped, ".." resolved where it can be, elements joined by
+// separator. path has no volume name; any of separators splits it. "." for
+// nothing left.
+std::string CleanElements(std::string_view path, std::string_view separators, char separator);
+
+}  // namespace platform
