@@ -277,13 +277,6 @@ void exchange(const std::string& program, Descriptor& input, std::string_view da
 
 }  // namespace
 
-std::string ProcessResult::StatusText() const {
-  if (Signal != 0) {
-    return "killed by signal " + std::to_string(Signal);
-  }
-  return "exit status " + std::to_string(ExitCode);
-}
-
 std::string FindProgram(const std::string& program) {
   if (program.find('/') != std::string::npos) {
     return program;

@@ -365,13 +365,6 @@ private:
 
 }  // namespace
 
-std::string ProcessResult::StatusText() const {
-  if (Signal != 0) {
-    return "killed by signal " + std::to_string(Signal);
-  }
-  return "exit status " + std::to_string(ExitCode);
-}
-
 // Names are looked up in the absolute directories of %PATH% only: the working
 // directory never supplies the program. Without a runnable extension, those
 // of %PATHEXT% are tried in turn.
