@@ -8,19 +8,20 @@
 #include <string_view>
 
 #include "config/config_file.h"
+#include "text/trimming.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   (void)config::parseAPIKey(text);
-  (void)config::trimSpace(text);
-
-  std::string key(config::trimSpace(text));
+  const std::string key(text::TrimUnicodeSpace(text));
   bool holdable = true;
   try {
     config::checkFileCanHold(key);
   } catch (const std::exception&) {
     holdable = false;
   }
-  if (holdable && !key.empty() && config::parseAPIKey("api_key: " + config::quoteForFile(key) + "\n") != key) std::abort();
+  if (holdable && !key.empty() && config::parseAPIKey("api_key: " + config::quoteForFile(key) + "\n") != key) {
+    std::abort();
+  }
   return 0;
 }
