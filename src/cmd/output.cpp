@@ -1,6 +1,7 @@
 #include "cmd/output.h"
 
 #include "platform/files.h"
+#include "text/control_escaping.h"
 
 namespace cmd {
 
@@ -60,6 +61,10 @@ void printResult(const cli::Output& output, std::string_view line) {
   std::string text(line);
   text += '\n';
   output.Result(text);
+}
+
+void printResultURL(const cli::Output& output, std::string_view url) {
+  printResult(output, text::PercentEncodeControls(url));
 }
 
 }  // namespace cmd
