@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "text/control_escaping.h"
+#include "url/url.h"
 
 namespace cmd {
 
@@ -45,7 +46,7 @@ void dryRun(const cli::Output& output, std::string_view method, std::string_view
     w.key("method");
     w.string(method);
     w.key("url");
-    w.string(url);
+    w.string(url::RedactPassword(url));  // shown, not sent: a password in it stays hidden
     w.endObject();
     w.endObject();
   });
