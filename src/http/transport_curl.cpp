@@ -1,9 +1,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
-#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <exception>
