@@ -43,7 +43,8 @@ struct Reply {
 
   // A reply with "Content-Type: application/json".
   static Reply json(int status, std::string body);
-  // A redirect (301, 302, 303, 307 or 308) to location, which may name another origin.
+  // A 3xx reply with a Location (a redirect for 301, 302, 303, 307 and 308),
+  // which may name another origin.
   static Reply redirect(int status, std::string location);
 };
 

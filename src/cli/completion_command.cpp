@@ -71,7 +71,8 @@ std::unique_ptr<Command> newShellCommand(const Shell& shell, const std::string& 
   auto noDescriptions = std::make_shared<bool>(false);
   command->LocalOptions().Switch(noDescriptions.get(), "no-descriptions", false, "disable completion descriptions");
   command->Run = [noDescriptions, generator = shell.generator](const Invocation& invocation) {
-    invocation.output.Courtesy(generator(invocation.command.Root(), !*noDescriptions));
+    // A script cut short by a full disk would be installed broken: its loss is a failure.
+    invocation.output.Result(generator(invocation.command.Root(), !*noDescriptions));
   };
   return command;
 }

@@ -31,10 +31,11 @@ class Output {
 public:
   Output(OutputStream& out, OutputStream& err) : out_(out), err_(err) {}
 
-  // A result on standard output; a refused write throws std::system_error.
+  // A result on standard output (completion scripts among them); a refused
+  // write throws std::system_error.
   void Result(std::string_view text) const { out_.Write(text); }
   // Text on standard output that the program owes no one (help pages, the
-  // version, completion answers and scripts); a refused write is ignored.
+  // version, completion answers); a refused write is ignored.
   void Courtesy(std::string_view text) const;
   // A line for people on standard error (progress, diagnostics, the failure
   // envelope); a refused write is ignored.

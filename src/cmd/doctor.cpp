@@ -55,7 +55,7 @@ void writeReport(json::Writer& w, const KeyCheck& key, const std::string& baseUR
   w.key("status");
   w.string("configured");
   w.key("value");
-  w.string(baseURL);
+  w.string(url::RedactPassword(baseURL));  // the report is for sharing: no password in it
   w.endObject();
 
   w.beginObject();

@@ -94,7 +94,7 @@ void runImageGenerate(const imageGenerateOptions& options, const cli::Output& ou
   if (response.Data.empty()) throw clierrors::API(500, "Oxlen image response did not include data");
   for (const oxlen::ImageDataItem& item : response.Data) {
     // Entries that carry only inline data have nothing to print.
-    if (!item.URL.empty()) printResult(output, item.URL);
+    if (!item.URL.empty()) printResultURL(output, item.URL);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "cmd/output.h"
 
 #include "platform/files.h"
+#include "text/control_escaping.h"
+#include "url/url.h"
 
 namespace cmd {
 
@@ -44,7 +46,7 @@ void dryRun(const cli::Output& output, std::string_view method, std::string_view
     w.key("method");
     w.string(method);
     w.key("url");
-    w.string(url);
+    w.string(url::RedactPassword(url));  // shown, not sent: a password in it stays hidden
     w.endObject();
     w.endObject();
   });
@@ -60,6 +62,10 @@ void printResult(const cli::Output& output, std::string_view line) {
   std::string text(line);
   text += '\n';
   output.Result(text);
+}
+
+void printResultURL(const cli::Output& output, std::string_view url) {
+  printResult(output, text::PercentEncodeControls(url));
 }
 
 }  // namespace cmd

@@ -41,4 +41,8 @@ void printProgress(const cli::Output& output, std::string_view line);
 // Throws std::system_error when standard output refuses it.
 void printResult(const cli::Output& output, std::string_view line);
 
+// A result URL from the service as one result line: its control characters
+// percent-encoded, so a line break inside it cannot forge a second result.
+void printResultURL(const cli::Output& output, std::string_view url);
+
 }  // namespace cmd

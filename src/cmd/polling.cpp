@@ -4,6 +4,7 @@
 
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
+#include "text/control_escaping.h"
 
 namespace cmd {
 
@@ -14,7 +15,8 @@ constexpr std::int64_t defaultPollSeconds = 5;
 }  // namespace
 
 void printStatusLines(const cli::Output& output, const oxlen::VideoStatus& status) {
-  printProgress(output, "Status: " + status.Status);
+  // The status word comes from the service: its control characters must not reach the terminal.
+  printProgress(output, "Status: " + text::EscapeControls(status.Status));
   printProgress(output, "Progress: " + std::to_string(status.Progress) + "%");
 }
 

@@ -11,6 +11,7 @@
 #include "cmd/polling.h"
 #include "cmd/root.h"
 #include "cmd/service.h"
+#include "text/control_escaping.h"
 #include "text/quoting.h"
 
 namespace cmd {
@@ -137,12 +138,13 @@ void runVideoGenerate(const videoGenerateOptions& options, const cli::Output& ou
   const platform::Deadline deadline = contextWithTimeout(options.Timeout);
   const oxlen::VideoStatus created = client.CreateVideo(deadline, request);
   const std::string id = created.StableID();
-  printProgress(output, "Task submitted: " + id);
+  // The id comes from the service: its control characters must not reach the terminal.
+  printProgress(output, "Task submitted: " + text::EscapeControls(id));
 
   const oxlen::VideoStatus completed = pollVideo(deadline, client, id, options.Model, options.PollInterval, output);
   const std::string url = completed.ResultURL();
   if (url.empty()) throw clierrors::API(500, "completed video response did not include a result URL");
-  printResult(output, url);
+  printResultURL(output, url);
 }
 
 void runVideoStatus(const std::string& id, const videoStatusOptions& options, const cli::Output& output) {
@@ -152,7 +154,7 @@ void runVideoStatus(const std::string& id, const videoStatusOptions& options, co
     const platform::Deadline deadline = contextWithTimeout(options.Timeout);
     const oxlen::VideoStatus completed = pollVideo(deadline, client, id, options.Model, options.PollInterval, output);
     // A completed task without a URL is not an error here: the caller asked for its state.
-    if (const std::string url = completed.ResultURL(); !url.empty()) printResult(output, url);
+    if (const std::string url = completed.ResultURL(); !url.empty()) printResultURL(output, url);
     return;
   }
 
@@ -160,7 +162,7 @@ void runVideoStatus(const std::string& id, const videoStatusOptions& options, co
   const oxlen::VideoStatus status = client.GetVideoStatus(deadline, id, options.Model);
   printStatusLines(output, status);
   if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID(), status.FailureReason());
-  if (const std::string url = status.ResultURL(); !url.empty()) printResult(output, url);
+  if (const std::string url = status.ResultURL(); !url.empty()) printResultURL(output, url);
 }
 
 }  // namespace cmd

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <exception>
@@ -45,10 +47,27 @@ struct Exchange {
   Response response;
   int blockStatus = 0;       // status of the header block being read
   bool blockHasLocation = false;
+  std::optional<std::uint64_t> blockLength;  // Content-Length of the header block being read
   bool finalHeadersSeen = false;  // the reply the caller gets has all its headers
   bool stoppedAfterHeaders = false;
   std::exception_ptr failure;
 };
+
+// The statuses whose Location is followed; a 300 or 304 is an answer of its own.
+bool isFollowedRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A stated body length is reserved up front, so a large reply is never copied
+// while it grows; beyond this much it is not taken on trust.
+constexpr std::uint64_t kMaxReservation = 256ull * 1024 * 1024;
+
+std::optional<std::uint64_t> parseLength(std::string_view value) {
+  std::uint64_t length = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+  if (error != std::errc() || end != value.data() + value.size() || value.empty()) return std::nullopt;
+  return length;
+}
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* context) {
   auto& exchange = *static_cast<Exchange*>(context);
@@ -59,6 +78,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
     if (line.substr(0, 5) == "HTTP/") {
       exchange.response.headers.clear();
       exchange.blockHasLocation = false;
+      exchange.blockLength.reset();
       exchange.blockStatus = 0;
       std::size_t space = line.find(' ');
       if (space != std::string_view::npos) {
@@ -74,7 +94,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
     }
     if (line.empty()) {
       int status = exchange.blockStatus;
-      bool followed = exchange.request->followRedirects && status >= 300 && status < 400 && exchange.blockHasLocation;
+      bool followed = exchange.request->followRedirects && isFollowedRedirect(status) && exchange.blockHasLocation;
       if (status >= 200 && !followed) {
         exchange.finalHeadersSeen = true;
         exchange.response.status = status;
@@ -92,6 +112,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     if (equalsIgnoringCase(name, "Location")) exchange.blockHasLocation = true;
+    if (equalsIgnoringCase(name, "Content-Length")) exchange.blockLength = parseLength(value);
     exchange.response.headers.push_back({std::string(name), std::string(value)});
     return length;
   } catch (...) {
@@ -103,7 +124,11 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* context) {
   auto& exchange = *static_cast<Exchange*>(context);
   try {
-    exchange.response.body.append(data, size * count);
+    std::string& body = exchange.response.body;
+    if (body.empty() && exchange.finalHeadersSeen && exchange.blockLength) {
+      body.reserve(static_cast<std::size_t>(std::min(*exchange.blockLength, kMaxReservation)));
+    }
+    body.append(data, size * count);
     return size * count;
   } catch (...) {
     exchange.failure = std::current_exception();
@@ -142,6 +167,10 @@ public:
   Response send(const Request& request) override;
 
 private:
+  // One exchange of hop, without following redirects; next is set to where a
+  // followed redirect points. Failures are named after the original request.
+  Response sendOnce(const Request& original, const Request& hop, const ExchangeLimit& limit,
+                    std::chrono::steady_clock::time_point started, std::optional<std::string>& next);
   void configure(const Request& request, Exchange& exchange, curl_slist* headers, long timeoutMs);
   // libcurl's result as one of the shared failure kinds, with what the cause text needs.
   std::pair<FailureKind, FailureDetail> failureOf(CURLcode code, const ExchangeLimit& limit,
@@ -168,11 +197,10 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
   setOption(h, CURLOPT_URL, request.url.c_str());
   setOption(h, CURLOPT_NOSIGNAL, 1L);
   setOption(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  setOption(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  setOption(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-  setOption(h, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
-  // Off by default, said here because it is what keeps the credential home.
-  setOption(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  // send() follows redirects itself: libcurl would follow a 300 or 304 too.
+  setOption(h, CURLOPT_FOLLOWLOCATION, 0L);
+  // The path goes out as built: "." and ".." segments are not removed.
+  setOption(h, CURLOPT_PATH_AS_IS, 1L);
   setOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
   setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -198,7 +226,6 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
       setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
       setOption(h, CURLOPT_POSTFIELDS, "");
     }
-    // POST keeps libcurl's own rule for redirects (303, 301, 302 turn into GET).
     if (request.method != "POST") setOption(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     // libcurl silently sends a request again when a reused connection dies
     // before any reply; a task submission must never go out twice.
@@ -248,7 +275,7 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
     case CURLE_TOO_MANY_REDIRECTS:
       return {FailureKind::TooManyRedirects, detail};
     case CURLE_UNSUPPORTED_PROTOCOL:
-      // Only a redirect gets here: the first URL's scheme is checked before.
+      // Every URL sent is checked before; this is only a last resort.
       if (last && !last->scheme.empty()) detail.scheme = last->scheme;
       return {FailureKind::UnsupportedScheme, detail};
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -267,16 +294,74 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
   }
 }
 
+// scheme://host:port of a URL, in lower case with the scheme's port filled in.
+std::string originOf(const url::URL& where) {
+  std::string host = url::Hostname(where);
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string port = url::Port(where);
+  if (port.empty()) port = where.scheme == "https" ? "443" : "80";
+  return where.scheme + "://" + host + ":" + port;
+}
+
+// The request that follows a redirect of hop (a followed status) to next.
+Request redirected(const Request& original, const Request& hop, int status, const std::string& next,
+                   const url::URL& nextURL) {
+  Request follow = hop;
+  follow.url = next;
+  // 301, 302 and 303 turn anything but GET and HEAD into a GET without a body;
+  // 307 and 308 send the same request again.
+  if (status != 307 && status != 308 && hop.method != "GET" && hop.method != "HEAD") {
+    follow.method = "GET";
+    follow.body = nullptr;
+  }
+  // The credential goes only to the origin it was given for.
+  const bool home = originOf(nextURL) == originOf(url::ParseURL(original.url));
+  follow.headers.clear();
+  for (const Header& header : original.headers) {
+    if (!home && equalsIgnoringCase(header.name, "Authorization")) continue;
+    follow.headers.push_back(header);
+  }
+  return follow;
+}
+
 Response CurlTransport::send(const Request& request) {
   CheckRequest(request);
+  const ExchangeLimit limit = LimitOf(request);
+  const auto started = std::chrono::steady_clock::now();
 
+  // Redirects are followed here, not by libcurl: it would follow a 300 or 304 as well.
+  Request hop = request;
+  for (int redirects = 0;; ++redirects) {
+    std::optional<std::string> next;
+    Response response = sendOnce(request, hop, limit, started, next);
+    if (!next) return response;
+    if (redirects == kMaxRedirects) throw Failure(request, FailureKind::TooManyRedirects);
+    url::URL nextURL;
+    try {
+      nextURL = url::ParseURL(*next);
+    } catch (const url::URLParseError& error) {
+      FailureDetail detail;
+      detail.backendText = error.what();
+      throw Failure(request, FailureKind::InvalidRequest, detail);
+    }
+    if (nextURL.scheme != "http" && nextURL.scheme != "https") {
+      FailureDetail detail;
+      detail.scheme = nextURL.scheme;
+      throw Failure(request, FailureKind::UnsupportedScheme, detail);
+    }
+    hop = redirected(request, hop, response.status, *next, nextURL);
+  }
+}
+
+Response CurlTransport::sendOnce(const Request& original, const Request& hop, const ExchangeLimit& limit,
+                                 std::chrono::steady_clock::time_point started, std::optional<std::string>& next) {
   HeaderList headers;
   auto add = [&](const std::string& line) {
     curl_slist* extended = curl_slist_append(headers.get(), line.c_str());
     if (extended == nullptr) throw std::bad_alloc();
     if (!headers) headers.reset(extended);  // later appends keep the same head
   };
-  for (const Header& header : request.headers) {
+  for (const Header& header : hop.headers) {
     // "Name;" is libcurl's way of sending a header with an empty value.
     add(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
   }
@@ -284,14 +369,20 @@ Response CurlTransport::send(const Request& request) {
   add("Expect:");
   add("Accept:");
 
-  const ExchangeLimit limit = LimitOf(request);
-  // A long has 32 bits on some systems; a longer span is no limit in practice.
-  const long timeoutMs = static_cast<long>(std::min<std::int64_t>(limit.span.count(), LONG_MAX));
+  // The limit covers every hop: each gets what the earlier ones left.
+  long timeoutMs = 0;
+  if (limit.span.count() > 0) {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    // A long has 32 bits on some systems; a longer span is no limit in practice.
+    // Zero would mean no limit to libcurl: a spent limit still gets a millisecond.
+    timeoutMs = static_cast<long>(std::clamp<std::int64_t>((limit.span - elapsed).count(), 1, LONG_MAX));
+  }
 
   Exchange exchange;
-  exchange.request = &request;
-  if (request.body != nullptr) request.body->rewind();
-  configure(request, exchange, headers.get(), timeoutMs);
+  exchange.request = &hop;
+  if (hop.body != nullptr) hop.body->rewind();
+  configure(hop, exchange, headers.get(), timeoutMs);
   CURLcode code = curl_easy_perform(handle_.get());
   curl_easy_setopt(handle_.get(), CURLOPT_ERRORBUFFER, nullptr);
 
@@ -301,12 +392,17 @@ Response CurlTransport::send(const Request& request) {
       long status = 0;
       curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
       exchange.response.status = static_cast<int>(status);
+      char* location = nullptr;
+      if (hop.followRedirects && isFollowedRedirect(exchange.response.status) &&
+          curl_easy_getinfo(handle_.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr) {
+        next = location;
+      }
     }
     return std::move(exchange.response);
   }
-  auto [kind, detail] = failureOf(code, limit, request.timeLimit);
-  if (exchange.finalHeadersSeen) throw ReadFailure(request, kind, detail);
-  throw Failure(request, kind, detail);
+  auto [kind, detail] = failureOf(code, limit, original.timeLimit);
+  if (exchange.finalHeadersSeen) throw ReadFailure(original, kind, detail);
+  throw Failure(original, kind, detail);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
 #include "oxlen/json_upload.h"
+#include "text/replacing.h"
 #include "text/utf8.h"
 #include "url/url.h"
 
@@ -56,7 +57,15 @@ std::optional<std::array<std::optional<std::string>, 3>> errorReplyTexts(std::st
   return texts;
 }
 
+// Shorter keys are left alone: their text could match ordinary words.
+constexpr std::size_t kShortestRedactedKey = 8;
+
 }  // namespace
+
+std::string Client::withoutKey(std::string_view text) const {
+  if (apiKey_.size() < kShortestRedactedKey) return std::string(text);
+  return text::ReplaceAll(text, apiKey_, "***");
+}
 
 std::string parseErrorMessage(int status, std::string_view body) {
   std::string prefix = "Oxlen API HTTP " + std::to_string(status);
@@ -97,10 +106,13 @@ void Client::doRequest(const platform::Deadline& deadline, const std::string& me
   try {
     response = httpClient_->send(request);
   } catch (const http::TransportError& error) {
-    throw clierrors::Network(error.what());
+    throw clierrors::Network(withoutKey(error.what()));
   }
 
-  if (response.status >= 400) throw clierrors::API(response.status, parseErrorMessage(response.status, response.body));
+  // A service that echoes the credential back must not get it printed.
+  if (response.status >= 400) {
+    throw clierrors::API(response.status, withoutKey(parseErrorMessage(response.status, response.body)));
+  }
   if (result == nullptr || response.body.empty()) return;
   try {
     (*result)(response.body);

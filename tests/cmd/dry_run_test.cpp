@@ -104,4 +104,15 @@ TEST(DryRun, PrintsTheRequestAsItWouldBeSent) {
   }
 }
 
+TEST(DryRun, HidesAPasswordInTheBaseURL) {
+  for (const std::string command : {"image", "video"}) {
+    const inprocess::Ran r =
+        inprocess::Run({"--dry-run", "--base-url", "http://me:hunter2@api.test/", command, "generate", "--prompt", "p"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out.find("hunter2"), std::string::npos) << r.out;
+    const std::string path = command == "image" ? "/v1/images/generations" : "/v1/videos";
+    EXPECT_NE(r.out.find("\"url\": \"http://me:***@api.test//" + path.substr(1) + "\""), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace

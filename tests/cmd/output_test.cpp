@@ -21,14 +21,20 @@ TEST(Output, OnlyAResultThatCannotBeWrittenFailsTheCommand) {
       {{"--help"}, 0},
       {{"--version"}, 0},
       {{"video"}, 0},
-      {{"completion", "bash"}, 0},
+      {{"help", "video"}, 0},
+      // A completion answer goes to a shell that asked and may have gone.
       {{"__complete", "vi"}, 0},
-      // A document that cannot be printed is an internal error.
+      // A document that cannot be printed is an internal error; a script cut
+      // short would be installed broken.
+      {{"completion", "bash"}, 1},
+      {{"completion", "zsh"}, 1},
+      {{"completion", "fish", "--no-descriptions"}, 1},
+      {{"completion", "powershell"}, 1},
       {{"schema", "image.generate"}, 1},
       {{"--dry-run", "--base-url", "http://api.test", "image", "generate", "--prompt", "p"}, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
     inprocess::ClosedStream out;
     cli::MemoryStream err;
     EXPECT_EQ(cmd::Execute(c.args, cli::Output(out, err)), c.exit);

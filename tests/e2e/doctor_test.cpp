@@ -112,6 +112,9 @@ TEST(Doctor, OfflineReportsEachKeyAndBaseURLSource) {
        offlineReport("none", "missing", "http://flag.test/")},
       {{"--base-url=", "doctor", "--offline"}, {{"OXLEN_API_BASE_URL", "http://env.test/a?b=1&c=<2>"}},
        offlineReport("none", "missing", R"(http://env.test/a?b=1\u0026c=\u003c2\u003e)")},
+      // A password in the base URL is not shown; the user name is.
+      {{"--base-url", "https://me:hunter2@env.test/p", "doctor", "--offline"}, {},
+       offlineReport("none", "missing", "https://me:***@env.test/p")},
       // Extra words are ignored.
       {{"doctor", "--offline", "extra"}, {}, offlineReport("none", "missing", "https://api.oxlen.ai")},
   };

@@ -2,6 +2,7 @@
 // built program, byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,38 @@ TEST(HelpOutput, CompletionScriptsGoToStdout) {
     const support::RunResult without = support::Run({"completion", shell, "--no-descriptions"});
     EXPECT_EQ(without.exit, 0);
     EXPECT_NE(without.out.find("__completeNoDesc"), std::string::npos);
+  }
+}
+
+// A full disk: the script cannot be saved, and saying so is the only way to
+// keep a cut-short script from being installed; help and the version stay
+// courtesy output.
+TEST(HelpOutput, OnlyACompletionScriptFailsOnAFullDisk) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+  };
+  const Case cases[] = {
+      {{"completion", "bash"}, 1},
+      {{"completion", "zsh", "--no-descriptions"}, 1},
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    support::RunOptions options;
+    options.program = "/bin/sh";
+    std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" > /dev/full", OXLEN_BINARY};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const support::RunResult r = support::Run(args, options);
+    EXPECT_EQ(r.exit, c.exit);
+    if (c.exit == 0) {
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    EXPECT_EQ(r.err, R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"write standard output: no space left on device"}})"
+                     "\n");
   }
 }
 

@@ -29,6 +29,10 @@ TEST(ImageGenerate, PrintsEveryURLInOrderAndSkipsEntriesWithout) {
        R"({"url":"https://cdn.example/3.png"}]})",
        "https://cdn.example/1.png\nhttps://cdn.example/3.png\n"},
       {"only inline data", R"({"data":[{"b64_json":"QUJD"},{"url":""}]})", ""},
+      // Control characters from the service are percent-encoded: every URL stays one line.
+      {"control characters in urls",
+       R"({"data":[{"url":"https://cdn.example/1.png\n{\"ok\":false}"},{"url":"https://cdn.example/\u001b[2J\u0085.png"}]})",
+       "https://cdn.example/1.png%0A{\"ok\":false}\nhttps://cdn.example/%1B[2J%C2%85.png\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -258,6 +258,24 @@ TEST(VideoGenerate, ReportsProgressOnlyWhenItChangesOrTheTaskIsQueued) {
   }
 }
 
+TEST(VideoGenerate, TextFromTheServiceCannotForgeLines) {
+  fake::Service service;
+  service.script("POST", createPath, {ok(R"({"id":"t\n{\"ok\":false}\u001b[31m\u0085","status":"queued"})")});
+  service.script("GET", statusPath,
+                 {ok(R"({"status":"run\r\u007f","progress":5})"),
+                  ok(R"({"status":"completed","progress":100,"url":"https://cdn.example/v.mp4\r\nsecond"})")});
+
+  const support::RunResult result =
+      support::Run(against(service, videoGenerate({"--prompt", "p", "--poll-interval", "1"})));
+
+  EXPECT_EQ(result.exit, 0) << result.err;
+  EXPECT_EQ(result.out, "https://cdn.example/v.mp4%0D%0Asecond\n");
+  EXPECT_EQ(result.err,
+            "Task submitted: t\\n{\"ok\":false}\\x1b[31m\\u0085\n"
+            "Status: run\\r\\x7f\nProgress: 5%\n"
+            "Status: completed\nProgress: 100%\n");
+}
+
 TEST(VideoGenerate, FailedTaskEndsWithItsReason) {
   struct Case {
     std::string answer;

@@ -38,6 +38,9 @@ TEST(VideoStatus, WithoutWaitReportsOnceWhateverTheState) {
        "Status: completed\nProgress: 100%\n"},
       {R"({"status":"cancelled","progress":20,"url":"https://cdn.example/partial.mp4"})", 0,
        "https://cdn.example/partial.mp4\n", "Status: cancelled\nProgress: 20%\n"},
+      // Text from the service cannot forge lines or reach the terminal as controls.
+      {R"({"status":"done\n{\"ok\":false}\u001b]0;x\u0007\u009b","progress":100,"url":"https://cdn.example/v.mp4\nforged"})",
+       0, "https://cdn.example/v.mp4%0Aforged\n", "Status: done\\n{\"ok\":false}\\x1b]0;x\\x07\\u009b\nProgress: 100%\n"},
       {R"({"task_id":"t-3","status":"failed","progress":80,"error":{"error":"quota"},"url":"https://cdn.example/x"})", 5,
        "",
        "Status: failed\nProgress: 80%\n"
@@ -78,6 +81,19 @@ TEST(VideoStatus, LooksUpTheIDAsTyped) {
     const std::vector<fake::Request> sent = requestsTo(service, statusPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].query, c.query);
+  }
+}
+
+TEST(VideoStatus, TheFallbackPathIsSentAsBuilt) {
+  // After a 404 the id becomes a path segment; "." and ".." in it are not resolved away.
+  for (const std::string id : {"..", "."}) {
+    SCOPED_TRACE(id);
+    fake::Service service;
+    service.script("GET", statusPath, {fake::Reply::json(404, R"({"detail":"unknown"})")});
+    service.script("GET", "/v1/videos/" + id, {ok(R"({"status":"queued","progress":0})")});
+    const support::RunResult result = videoStatus(service, {id});
+    EXPECT_EQ(result.exit, 0) << result.err;
+    EXPECT_EQ(requestsTo(service, "/v1/videos/" + id).size(), 1u);
   }
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "fake/service.h"
 #include "http/errors.h"
 #include "http/transport.h"
@@ -101,6 +106,77 @@ TEST_F(TransportTest, TheExchangeGetsWhatTheDeadlinesClockLeaves) {
   clock.advance(milliseconds(200));
   EXPECT_THROW(transport_->send(request), TransportError);
   EXPECT_EQ(service_.requests().size(), 1u);
+}
+
+// A request body held in a string.
+class StringBody : public RequestBody {
+public:
+  explicit StringBody(std::string text) : text_(std::move(text)) {}
+  std::uint64_t size() const override { return text_.size(); }
+  std::size_t read(char* out, std::size_t capacity) override {
+    const std::size_t n = text_.copy(out, capacity, position_);
+    position_ += n;
+    return n;
+  }
+  void rewind() override { position_ = 0; }
+
+private:
+  std::string text_;
+  std::size_t position_ = 0;
+};
+
+// What goes on the wire for one request: the path exactly as built, and which
+// statuses are redirects to follow.
+TEST_F(TransportTest, WireTable) {
+  struct Case {
+    std::string name;
+    std::string url;                 // after the service's base URL
+    std::string method;              // of the request sent
+    std::vector<fake::Reply> reply;  // to the first request
+    int status;                      // handed back
+    std::vector<std::string> sent;   // "METHOD target" of every request the service got
+  };
+  const fake::Reply json = fake::Reply::json(200, "{}");
+  const Case cases[] = {
+      // "." and ".." segments go out as built.
+      {"dot-dot segment", "/v1/videos/..", "GET", {json}, 200, {"GET /v1/videos/.."}},
+      {"dot segment", "/v1/./videos/.", "GET", {json}, 200, {"GET /v1/./videos/."}},
+      {"dot-dot in the base path", "/a/../b/v1/videos", "POST", {json}, 200, {"POST /a/../b/v1/videos"}},
+      // 300 and 304 are answers, not redirects, even with a Location.
+      {"300", "/v1/videos", "POST", {fake::Reply::redirect(300, "/moved")}, 300, {"POST /v1/videos"}},
+      {"304", "/v1/videos", "GET", {fake::Reply::redirect(304, "/moved")}, 304, {"GET /v1/videos"}},
+      // The five redirects: 301, 302 and 303 turn a POST into a GET, 307 and 308 send it again.
+      {"301", "/v1/videos", "POST", {fake::Reply::redirect(301, "/moved")}, 200, {"POST /v1/videos", "GET /moved"}},
+      {"302", "/v1/videos", "POST", {fake::Reply::redirect(302, "/moved")}, 200, {"POST /v1/videos", "GET /moved"}},
+      {"303", "/v1/videos", "POST", {fake::Reply::redirect(303, "/moved")}, 200, {"POST /v1/videos", "GET /moved"}},
+      {"307", "/v1/videos", "POST", {fake::Reply::redirect(307, "/moved")}, 200, {"POST /v1/videos", "POST /moved"}},
+      {"308", "/v1/videos", "POST", {fake::Reply::redirect(308, "/moved")}, 200, {"POST /v1/videos", "POST /moved"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Service service;
+    const std::string first = c.url.substr(0, c.url.find('?'));
+    service.script(c.method, first, c.reply);
+    service.script("GET", "/moved", {json});
+    service.script("POST", "/moved", {json});
+    StringBody body(R"({"prompt":"p"})");
+    Request request;
+    request.method = c.method;
+    request.url = service.baseURL() + c.url;
+    request.headers = {{"Authorization", "Bearer k"}};
+    if (c.method == "POST") request.body = &body;
+    const Response response = transport_->send(request);
+    EXPECT_EQ(response.status, c.status);
+    std::vector<std::string> sent;
+    for (const fake::Request& received : service.requests()) {
+      sent.push_back(received.method + " " + received.target);
+      if (received.method == "POST") {
+        EXPECT_EQ(received.body, R"({"prompt":"p"})");
+      }
+      EXPECT_EQ(received.header("Authorization"), "Bearer k");
+    }
+    EXPECT_EQ(sent, c.sent);
+  }
 }
 
 TEST(TransportErrorTextTest, NamesTheMethodAndTheURLWithoutItsPassword) {

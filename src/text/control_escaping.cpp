@@ -1,0 +1,93 @@
+#include "text/control_escaping.h"
+
+#include "text/utf8.h"
+
+namespace text {
+
+namespace {
+
+constexpr char lowerHex[] = "0123456789abcdef";
+constexpr char upperHex[] = "0123456789ABCDEF";
+
+bool isC0OrDelete(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+
+bool isC1(char32_t rune) { return rune >= 0x80 && rune <= 0x9f; }
+
+void appendHexByte(std::string& out, const char* prefix, const char* digits, unsigned char byte) {
+  out += prefix;
+  out += digits[byte >> 4];
+  out += digits[byte & 0xf];
+}
+
+}  // namespace
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      switch (byte) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+          if (isC0OrDelete(byte)) {
+            appendHexByte(out, "\\x", lowerHex, byte);
+          } else {
+            out += static_cast<char>(byte);
+          }
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = UTF8SequenceLength(text, i);
+    if (length == 0) {
+      appendHexByte(out, "\\x", lowerHex, byte);
+      ++i;
+      continue;
+    }
+    const char32_t rune = DecodeRune(text.substr(i, length)).rune;
+    if (isC1(rune)) {
+      appendHexByte(out, "\\u00", lowerHex, static_cast<unsigned char>(rune));
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::string PercentEncodeControls(std::string_view url) {
+  std::string out;
+  out.reserve(url.size());
+  std::size_t i = 0;
+  while (i < url.size()) {
+    const auto byte = static_cast<unsigned char>(url[i]);
+    if (byte < 0x80) {
+      if (isC0OrDelete(byte)) {
+        appendHexByte(out, "%", upperHex, byte);
+      } else {
+        out += static_cast<char>(byte);
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = UTF8SequenceLength(url, i);
+    const bool encode = length == 0 || isC1(DecodeRune(url.substr(i, length)).rune);
+    const std::size_t width = length == 0 ? 1 : length;
+    for (std::size_t k = i; k < i + width; ++k) {
+      const auto part = static_cast<unsigned char>(url[k]);
+      if (encode) {
+        appendHexByte(out, "%", upperHex, part);
+      } else {
+        out += static_cast<char>(part);
+      }
+    }
+    i += width;
+  }
+  return out;
+}
+
+}  // namespace text
