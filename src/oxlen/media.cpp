@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include <cstring>
+#include <system_error>
+
+#include "clierrors/clierrors.h"
 #include "oxlen/base64.h"
 #include "platform/file_reader.h"
 #include "url/url.h"
-#include "platform/large_text.h"
 #include "platform/media_types.h"
 #include "text/ascii_case.h"
 
@@ -20,7 +23,7 @@ namespace oxlen {
 namespace {
 
 // Read in multiples of three bytes, so every chunk encodes without carry.
-constexpr std::size_t readChunk = 3 * 1024 * 1024;
+constexpr std::size_t readChunk = 3 * 256 * 1024;
 
 using MediaTypeTable = std::map<std::string, std::string, std::less<>>;
 
@@ -167,14 +170,9 @@ const MediaTypeTable& mediaTypes() {
   return table;
 }
 
-// Reads the file in chunks and encodes each straight into out, which is
-// reserved to its final size first: the file is never held whole as bytes.
-void appendFileAsBase64(const std::string& path, std::string& out) {
-  platform::FileReader file(path);
-  if (std::optional<std::uint64_t> size = file.size()) {
-    platform::ReserveLargeText(out, static_cast<std::size_t>(Base64Encoder::EncodedLength(*size)));
-  }
-  auto chunk = std::make_unique<char[]>(readChunk);
+// Reads a file of unknown size to its end, encoding each chunk into out.
+void appendFileAsBase64(platform::FileReader& file, std::string& out) {
+  auto chunk = std::make_unique_for_overwrite<char[]>(readChunk);
   Base64Encoder encoder(out);
   for (;;) {
     std::size_t got = file.read(chunk.get(), readChunk);
@@ -217,13 +215,118 @@ std::string MediaTypeForExtension(std::string_view extension) {
   return "application/octet-stream";
 }
 
-std::string NormalizeMediaInput(const std::string& input) {
+LocalImage::LocalImage(std::string path, platform::FileReader file, std::uint64_t fileSize, std::string mediaType)
+    : path_(std::move(path)),
+      file_(std::move(file)),
+      fileSize_(fileSize),
+      mediaType_(std::move(mediaType)),
+      raw_(std::make_unique_for_overwrite<char[]>(readChunk)),
+      fileLeft_(fileSize) {
+  prefix_ = "data:";
+  json::AppendEscaped(prefix_, mediaType_);
+  prefix_ += ";base64,";
+}
+
+std::uint64_t LocalImage::size() const { return prefix_.size() + Base64Encoder::EncodedLength(fileSize_); }
+
+void LocalImage::fail(const std::string& cause) const { throw clierrors::FileIO(cause); }
+
+void LocalImage::restart() {
+  try {
+    file_.rewind();
+  } catch (const std::system_error& error) {
+    fail(error.what());
+  }
+  prefixOffset_ = 0;
+  fileLeft_ = fileSize_;
+  stagedOffset_ = stagedSize_ = 0;
+}
+
+void LocalImage::readFile(std::size_t count) {
+  std::size_t got = 0;
+  bool longer = false;
+  try {
+    got = file_.read(raw_.get(), count);
+    if (got == count && count == fileLeft_) {
+      char extra;
+      longer = file_.read(&extra, 1) != 0;
+    }
+  } catch (const std::system_error& error) {
+    fail(error.what());
+  }
+  // The announced length no longer holds: the exchange must end, not send other bytes.
+  if (got < count || longer) fail("read " + path_ + ": the file changed size while it was being sent");
+  fileLeft_ -= count;
+}
+
+std::size_t LocalImage::read(char* out, std::size_t capacity) {
+  std::size_t copied = 0;
+  if (prefixOffset_ < prefix_.size()) {
+    const std::size_t n = std::min(capacity, prefix_.size() - prefixOffset_);
+    std::memcpy(out, prefix_.data() + prefixOffset_, n);
+    prefixOffset_ += n;
+    copied = n;
+  }
+  while (copied < capacity) {
+    if (stagedOffset_ < stagedSize_) {
+      const std::size_t n = std::min(capacity - copied, stagedSize_ - stagedOffset_);
+      std::memcpy(out + copied, staged_ + stagedOffset_, n);
+      stagedOffset_ += n;
+      copied += n;
+      continue;
+    }
+    if (fileLeft_ == 0) break;
+    const std::size_t room = capacity - copied;
+    if (room < 4) {
+      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, 3));
+      readFile(count);
+      stagedSize_ = EncodeBase64Into(std::string_view(raw_.get(), count), staged_);
+      stagedOffset_ = 0;
+      continue;
+    }
+    // Whole groups straight into out; only the file's last group may be partial.
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, std::min(room / 4 * 3, readChunk)));
+    readFile(count);
+    copied += EncodeBase64Into(std::string_view(raw_.get(), count), out + copied);
+  }
+  return copied;
+}
+
+std::string LocalImage::dataURI() {
+  std::string out = "data:" + mediaType_ + ";base64,";
+  out.reserve(out.size() + static_cast<std::size_t>(Base64Encoder::EncodedLength(fileSize_)));
+  restart();
+  prefixOffset_ = prefix_.size();
+  auto chunk = std::make_unique_for_overwrite<char[]>(readChunk / 3 * 4);
+  while (std::size_t got = read(chunk.get(), readChunk / 3 * 4)) out.append(chunk.get(), got);
+  return out;
+}
+
+void MediaInput::write(json::Writer& writer) const {
+  if (file_) {
+    writer.string(*file_);
+  } else {
+    writer.string(text_);
+  }
+}
+
+std::string MediaInput::text() const { return file_ ? file_->dataURI() : text_; }
+
+MediaInput OpenMediaInput(const std::string& input) {
   if (input.empty()) return {};
   if (url::isRemoteOrData(input)) return input;
   std::string mediaType = MediaTypeForExtension(lowerCaseForLookup(ExtensionOf(input)));
+  platform::FileReader file(input);
+  if (std::optional<std::uint64_t> size = file.size()) {
+    return MediaInput(std::make_shared<LocalImage>(input, std::move(file), *size, std::move(mediaType)));
+  }
+  // A pipe or a device announces no length (and a directory fails here, on its first read).
   std::string out = "data:" + mediaType + ";base64,";
-  appendFileAsBase64(input, out);
+  appendFileAsBase64(file, out);
   return out;
 }
+
+std::string NormalizeMediaInput(const std::string& input) { return OpenMediaInput(input).text(); }
 
 }  // namespace oxlen

@@ -1,15 +1,81 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "json/writer.h"
+#include "platform/file_reader.h"
+
 namespace oxlen {
 
-// The text to send for one input image: "" stays "", URLs and data URIs go
-// through unchanged, and anything else is read as a local file and sent as
-// "data:<media type>;base64,<content>". Throws std::system_error when the file
-// cannot be read, with a text like "open <path>: no such file or directory".
+// A local file sent as "data:<media type>;base64,<content>", encoded chunk by
+// chunk as the value is read, so memory stays the same whatever the file's
+// size. The length is fixed by the file's size when it was opened: a file that
+// then grows, shrinks or fails to read makes read() throw the file error
+// (clierrors::FileIO) rather than yield a value of another length.
+class LocalImage final : public json::StringSource {
+public:
+  LocalImage(std::string path, platform::FileReader file, std::uint64_t fileSize, std::string mediaType);
+
+  std::uint64_t size() const override;
+  void restart() override;
+  std::size_t read(char* out, std::size_t capacity) override;
+
+  // The whole data URI as text.
+  std::string dataURI();
+
+private:
+  void readFile(std::size_t count);  // count bytes into raw_, exactly
+  [[noreturn]] void fail(const std::string& cause) const;
+
+  std::string path_;
+  platform::FileReader file_;
+  std::uint64_t fileSize_;
+  std::string mediaType_;
+  std::string prefix_;  // "data:<media type>;base64," in escaped form
+  std::unique_ptr<char[]> raw_;
+
+  // Read position.
+  std::size_t prefixOffset_ = 0;
+  std::uint64_t fileLeft_ = 0;
+  char staged_[4] = {};  // one encoded group for a reader asking for fewer than 4 bytes
+  std::size_t stagedOffset_ = 0;
+  std::size_t stagedSize_ = 0;
+};
+
+// One input image as it goes to the service: a text sent as it is (a URL, a
+// data URI, "") or a local file whose data URI is produced while the request
+// is written.
+class MediaInput {
+public:
+  MediaInput() = default;
+  MediaInput(std::string text) : text_(std::move(text)) {}  // NOLINT: a text is a complete input
+  MediaInput(const char* text) : text_(text) {}             // NOLINT
+  explicit MediaInput(std::shared_ptr<LocalImage> file) : file_(std::move(file)) {}
+
+  bool empty() const { return !file_ && text_.empty(); }
+  // The value as one JSON string.
+  void write(json::Writer& writer) const;
+  // The whole value as text; a file is read in full.
+  std::string text() const;
+
+private:
+  std::string text_;
+  std::shared_ptr<LocalImage> file_;
+};
+
+// The input for one --image value: "" stays "", URLs and data URIs go through
+// unchanged, and anything else is a local file, opened and sized here and
+// read only when the value is written. A pipe or device, which has no size, is
+// read whole at once. Throws std::system_error when the file cannot be opened
+// or read, with a text like "open <path>: no such file or directory".
+MediaInput OpenMediaInput(const std::string& input);
+
+// The text of OpenMediaInput(input), file contents included.
 std::string NormalizeMediaInput(const std::string& input);
 
 // The media type for a file extension (with its ".", any letter case), or
