@@ -215,48 +215,112 @@ std::string MediaTypeForExtension(std::string_view extension) {
   return "application/octet-stream";
 }
 
+namespace {
+// One block of the file: a multiple of three bytes, so blocks encode without carry.
+constexpr std::size_t blockBytes = 3 * 256 * 1024;
+constexpr std::size_t blockText = blockBytes / 3 * 4;
+}  // namespace
+
 LocalImage::LocalImage(std::string path, platform::FileReader file, std::uint64_t fileSize, std::string mediaType)
     : path_(std::move(path)),
       file_(std::move(file)),
       fileSize_(fileSize),
       mediaType_(std::move(mediaType)),
-      raw_(std::make_unique_for_overwrite<char[]>(readChunk)),
       fileLeft_(fileSize) {
   prefix_ = "data:";
   json::AppendEscaped(prefix_, mediaType_);
   prefix_ += ";base64,";
 }
 
+LocalImage::~LocalImage() { stopEncoding(); }
+
 std::uint64_t LocalImage::size() const { return prefix_.size() + Base64Encoder::EncodedLength(fileSize_); }
 
 void LocalImage::fail(const std::string& cause) const { throw clierrors::FileIO(cause); }
 
 void LocalImage::restart() {
+  stopEncoding();
   try {
     file_.rewind();
   } catch (const std::system_error& error) {
     fail(error.what());
   }
-  prefixOffset_ = 0;
   fileLeft_ = fileSize_;
-  stagedOffset_ = stagedSize_ = 0;
+  produced_ = consumed_ = 0;
+  finished_ = stop_ = false;
+  error_ = nullptr;
+  prefixOffset_ = 0;
+  holding_ = false;
+  blockOffset_ = 0;
+  startEncoding();
 }
 
-void LocalImage::readFile(std::size_t count) {
-  std::size_t got = 0;
-  bool longer = false;
-  try {
-    got = file_.read(raw_.get(), count);
-    if (got == count && count == fileLeft_) {
-      char extra;
-      longer = file_.read(&extra, 1) != 0;
-    }
-  } catch (const std::system_error& error) {
-    fail(error.what());
+void LocalImage::startEncoding() {
+  // A thread that has ended on its own stays joinable: it is not started again.
+  if (encoder_.joinable() || finished_) return;
+  if (fileLeft_ == 0) {
+    finished_ = true;  // nothing to encode, and no thread to share the flag with
+    return;
   }
-  // The announced length no longer holds: the exchange must end, not send other bytes.
-  if (got < count || longer) fail("read " + path_ + ": the file changed size while it was being sent");
-  fileLeft_ -= count;
+  if (!raw_) {
+    raw_ = std::make_unique_for_overwrite<char[]>(blockBytes);
+    for (Block& block : blocks_) block.text = std::make_unique_for_overwrite<char[]>(blockText);
+  }
+  encoder_ = std::thread([this] { encodeAhead(); });
+}
+
+void LocalImage::stopEncoding() {
+  if (!encoder_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  encoder_.join();
+}
+
+void LocalImage::encodeAhead() {
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stop_ || produced_ - consumed_ < kBlocks; });
+      if (stop_) return;
+    }
+    if (fileLeft_ == 0) {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+      changed_.notify_all();
+      return;
+    }
+    // Only this thread touches the block until produced_ counts it.
+    Block& block = blocks_[produced_ % kBlocks];
+    try {
+      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, blockBytes));
+      std::size_t got = 0;
+      bool longer = false;
+      try {
+        got = file_.read(raw_.get(), count);
+        if (got == count && count == fileLeft_) {
+          char extra;
+          longer = file_.read(&extra, 1) != 0;
+        }
+      } catch (const std::system_error& error) {
+        fail(error.what());
+      }
+      // The announced length no longer holds: the exchange must end, not send other bytes.
+      if (got < count || longer) fail("read " + path_ + ": the file changed size while it was being sent");
+      fileLeft_ -= count;
+      block.size = EncodeBase64Into(std::string_view(raw_.get(), count), block.text.get());
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      error_ = std::current_exception();
+      changed_.notify_all();
+      return;
+    }
+    std::lock_guard lock(mutex_);
+    ++produced_;
+    changed_.notify_all();
+  }
 }
 
 std::size_t LocalImage::read(char* out, std::size_t capacity) {
@@ -268,27 +332,32 @@ std::size_t LocalImage::read(char* out, std::size_t capacity) {
     copied = n;
   }
   while (copied < capacity) {
-    if (stagedOffset_ < stagedSize_) {
-      const std::size_t n = std::min(capacity - copied, stagedSize_ - stagedOffset_);
-      std::memcpy(out + copied, staged_ + stagedOffset_, n);
-      stagedOffset_ += n;
+    if (holding_) {
+      const Block& block = blocks_[consumed_ % kBlocks];
+      const std::size_t n = std::min(capacity - copied, block.size - blockOffset_);
+      std::memcpy(out + copied, block.text.get() + blockOffset_, n);
+      blockOffset_ += n;
       copied += n;
+      if (blockOffset_ < block.size) continue;
+      {
+        std::lock_guard lock(mutex_);
+        ++consumed_;
+        holding_ = false;
+      }
+      changed_.notify_all();
       continue;
     }
-    if (fileLeft_ == 0) break;
-    const std::size_t room = capacity - copied;
-    if (room < 4) {
-      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, 3));
-      readFile(count);
-      stagedSize_ = EncodeBase64Into(std::string_view(raw_.get(), count), staged_);
-      stagedOffset_ = 0;
+    startEncoding();
+    std::unique_lock lock(mutex_);
+    // Blocks made before a failure are handed out first; the failure comes in place of the next.
+    changed_.wait(lock, [&] { return produced_ > consumed_ || finished_ || error_; });
+    if (produced_ > consumed_) {
+      holding_ = true;
+      blockOffset_ = 0;
       continue;
     }
-    // Whole groups straight into out; only the file's last group may be partial.
-    const std::size_t count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, std::min(room / 4 * 3, readChunk)));
-    readFile(count);
-    copied += EncodeBase64Into(std::string_view(raw_.get(), count), out + copied);
+    if (error_) std::rethrow_exception(error_);
+    break;
   }
   return copied;
 }
@@ -298,8 +367,8 @@ std::string LocalImage::dataURI() {
   out.reserve(out.size() + static_cast<std::size_t>(Base64Encoder::EncodedLength(fileSize_)));
   restart();
   prefixOffset_ = prefix_.size();
-  auto chunk = std::make_unique_for_overwrite<char[]>(readChunk / 3 * 4);
-  while (std::size_t got = read(chunk.get(), readChunk / 3 * 4)) out.append(chunk.get(), got);
+  auto chunk = std::make_unique_for_overwrite<char[]>(blockText);
+  while (std::size_t got = read(chunk.get(), blockText)) out.append(chunk.get(), got);
   return out;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "json/writer.h"
@@ -15,14 +19,20 @@ namespace oxlen {
 
 // A local file sent as "data:<media type>;base64,<content>", encoded chunk by
 // chunk as the value is read, so memory stays the same whatever the file's
-// size. The length is fixed by the file's size when it was opened: a file that
-// then grows, shrinks or fails to read makes read() throw the file error
-// (clierrors::FileIO) rather than yield a value of another length.
+// size. A thread of its own reads and encodes a few blocks ahead of the
+// reader, so encoding overlaps with sending. The length is fixed by the
+// file's size when it was opened: a file that then grows, shrinks or fails to
+// read makes read() throw the file error (clierrors::FileIO) rather than
+// yield a value of another length.
 class LocalImage final : public json::StringSource {
 public:
   LocalImage(std::string path, platform::FileReader file, std::uint64_t fileSize, std::string mediaType);
+  ~LocalImage() override;
+  LocalImage(const LocalImage&) = delete;
+  LocalImage& operator=(const LocalImage&) = delete;
 
   std::uint64_t size() const override;
+  // Also starts encoding, while the reader is still busy with what comes first.
   void restart() override;
   std::size_t read(char* out, std::size_t capacity) override;
 
@@ -30,22 +40,42 @@ public:
   std::string dataURI();
 
 private:
-  void readFile(std::size_t count);  // count bytes into raw_, exactly
+  static constexpr std::size_t kBlocks = 4;
+
+  void encodeAhead();  // the encoding thread's work
+  void startEncoding();
+  void stopEncoding();
   [[noreturn]] void fail(const std::string& cause) const;
 
-  std::string path_;
+  const std::string path_;
   platform::FileReader file_;
-  std::uint64_t fileSize_;
-  std::string mediaType_;
+  const std::uint64_t fileSize_;
+  const std::string mediaType_;
   std::string prefix_;  // "data:<media type>;base64," in escaped form
-  std::unique_ptr<char[]> raw_;
 
-  // Read position.
+  // Encoded blocks: the thread fills block produced_ % kBlocks while the
+  // reader empties block consumed_ % kBlocks.
+  struct Block {
+    std::unique_ptr<char[]> text;
+    std::size_t size = 0;
+  };
+  Block blocks_[kBlocks];
+  std::unique_ptr<char[]> raw_;  // the thread's read buffer
+  std::uint64_t fileLeft_ = 0;   // the thread's; reset only while no thread runs
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t produced_ = 0;
+  std::uint64_t consumed_ = 0;
+  bool finished_ = false;     // every block of the file has been produced
+  std::exception_ptr error_;  // why the thread stopped early
+  bool stop_ = false;         // the reader asks the thread to end
+  std::thread encoder_;
+
+  // The reader's position.
   std::size_t prefixOffset_ = 0;
-  std::uint64_t fileLeft_ = 0;
-  char staged_[4] = {};  // one encoded group for a reader asking for fewer than 4 bytes
-  std::size_t stagedOffset_ = 0;
-  std::size_t stagedSize_ = 0;
+  bool holding_ = false;  // block consumed_ % kBlocks is being read
+  std::size_t blockOffset_ = 0;
 };
 
 // One input image as it goes to the service: a text sent as it is (a URL, a
