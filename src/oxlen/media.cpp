@@ -246,7 +246,7 @@ void LocalImage::restart() {
     fail(error.what());
   }
   fileLeft_ = fileSize_;
-  produced_ = consumed_ = 0;
+  nextClaim_ = produced_ = consumed_ = 0;
   finished_ = stop_ = false;
   error_ = nullptr;
   prefixOffset_ = 0;
@@ -279,47 +279,57 @@ void LocalImage::stopEncoding() {
   encoder_.join();
 }
 
-void LocalImage::encodeAhead() {
-  for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stop_ || produced_ - consumed_ < kBlocks; });
-      if (stop_) return;
-    }
+void LocalImage::produceNext(bool forReader) {
+  Block* block = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (stop_ || error_ || finished_) return;
+    // The reader takes only the block it waits for; the thread stays at most kBlocks ahead.
+    if (forReader ? nextClaim_ != consumed_ : nextClaim_ - consumed_ >= kBlocks) return;
     if (fileLeft_ == 0) {
-      std::lock_guard lock(mutex_);
       finished_ = true;
       changed_.notify_all();
       return;
     }
-    // Only this thread touches the block until produced_ counts it.
-    Block& block = blocks_[produced_ % kBlocks];
+    block = &blocks_[nextClaim_++ % kBlocks];
+  }
+  try {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, blockBytes));
+    std::size_t got = 0;
+    bool longer = false;
     try {
-      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, blockBytes));
-      std::size_t got = 0;
-      bool longer = false;
-      try {
-        got = file_.read(raw_.get(), count);
-        if (got == count && count == fileLeft_) {
-          char extra;
-          longer = file_.read(&extra, 1) != 0;
-        }
-      } catch (const std::system_error& error) {
-        fail(error.what());
+      got = file_.read(raw_.get(), count);
+      if (got == count && count == fileLeft_) {
+        char extra;
+        longer = file_.read(&extra, 1) != 0;
       }
-      // The announced length no longer holds: the exchange must end, not send other bytes.
-      if (got < count || longer) fail("read " + path_ + ": the file changed size while it was being sent");
-      fileLeft_ -= count;
-      block.size = EncodeBase64Into(std::string_view(raw_.get(), count), block.text.get());
-    } catch (...) {
-      std::lock_guard lock(mutex_);
-      error_ = std::current_exception();
-      changed_.notify_all();
-      return;
+    } catch (const std::system_error& error) {
+      fail(error.what());
     }
+    // The announced length no longer holds: the exchange must end, not send other bytes.
+    if (got < count || longer) fail("read " + path_ + ": the file changed size while it was being sent");
+    fileLeft_ -= count;
+    block->size = EncodeBase64Into(std::string_view(raw_.get(), count), block->text.get());
+  } catch (...) {
     std::lock_guard lock(mutex_);
-    ++produced_;
+    error_ = std::current_exception();
     changed_.notify_all();
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  ++produced_;
+  changed_.notify_all();
+}
+
+void LocalImage::encodeAhead() {
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stop_ || error_ || finished_ || nextClaim_ - consumed_ < kBlocks; });
+      if (stop_ || error_ || finished_) return;
+    }
+    std::lock_guard production(production_);
+    produceNext(false);
   }
 }
 
@@ -348,16 +358,23 @@ std::size_t LocalImage::read(char* out, std::size_t capacity) {
       continue;
     }
     startEncoding();
-    std::unique_lock lock(mutex_);
-    // Blocks made before a failure are handed out first; the failure comes in place of the next.
-    changed_.wait(lock, [&] { return produced_ > consumed_ || finished_ || error_; });
-    if (produced_ > consumed_) {
-      holding_ = true;
-      blockOffset_ = 0;
-      continue;
+    {
+      std::unique_lock lock(mutex_);
+      // finished_ is set only once every claimed block is filled.
+      if (nextClaim_ != consumed_ || finished_) {
+        changed_.wait(lock, [&] { return produced_ > consumed_ || error_ || finished_; });
+      }
+      if (produced_ > consumed_) {
+        holding_ = true;
+        blockOffset_ = 0;
+        continue;
+      }
+      if (error_) std::rethrow_exception(error_);
+      if (finished_) break;
     }
-    if (error_) std::rethrow_exception(error_);
-    break;
+    // The block needed next has not been started: make it here.
+    std::lock_guard production(production_);
+    produceNext(true);
   }
   return copied;
 }

@@ -20,7 +20,9 @@ namespace oxlen {
 // A local file sent as "data:<media type>;base64,<content>", encoded chunk by
 // chunk as the value is read, so memory stays the same whatever the file's
 // size. A thread of its own reads and encodes a few blocks ahead of the
-// reader, so encoding overlaps with sending. The length is fixed by the
+// reader, so encoding overlaps with sending; when the next block has not been
+// started (the thread is waiting for a processor), the reader makes it
+// itself rather than wait. The length is fixed by the
 // file's size when it was opened: a file that then grows, shrinks or fails to
 // read makes read() throw the file error (clierrors::FileIO) rather than
 // yield a value of another length.
@@ -43,6 +45,9 @@ private:
   static constexpr std::size_t kBlocks = 4;
 
   void encodeAhead();  // the encoding thread's work
+  // Reads and encodes the next unclaimed block, if the caller may take it;
+  // the caller holds production_. Failures are kept in error_.
+  void produceNext(bool forReader);
   void startEncoding();
   void stopEncoding();
   [[noreturn]] void fail(const std::string& cause) const;
@@ -53,18 +58,21 @@ private:
   const std::string mediaType_;
   std::string prefix_;  // "data:<media type>;base64," in escaped form
 
-  // Encoded blocks: the thread fills block produced_ % kBlocks while the
-  // reader empties block consumed_ % kBlocks.
+  // Encoded blocks: the block nextClaim_ % kBlocks is being filled (by the
+  // thread or by the reader) while the reader empties block consumed_ % kBlocks.
+  // Blocks are claimed, read and filled one at a time, in file order.
   struct Block {
     std::unique_ptr<char[]> text;
     std::size_t size = 0;
   };
   Block blocks_[kBlocks];
-  std::unique_ptr<char[]> raw_;  // the thread's read buffer
-  std::uint64_t fileLeft_ = 0;   // the thread's; reset only while no thread runs
+  std::mutex production_;        // held while a block is claimed, read and filled
+  std::unique_ptr<char[]> raw_;  // the producer's read buffer, under production_
+  std::uint64_t fileLeft_ = 0;   // under production_
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::uint64_t nextClaim_ = 0;
   std::uint64_t produced_ = 0;
   std::uint64_t consumed_ = 0;
   bool finished_ = false;     // every block of the file has been produced
