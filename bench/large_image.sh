@@ -14,14 +14,14 @@
 # times mean little without it.
 #
 # Environment: BUILD_DIR (default <repo>/build-bench, a Release build),
-# SIZE_MIB (default 200), SMALL_MIB (default 20), ROUNDS (default 7).
+# SIZE_MIB (default 200), SMALL_MIB (default 20), ROUNDS (default 15).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
 SIZE_MIB=${SIZE_MIB:-200}
 SMALL_MIB=${SMALL_MIB:-20}
-ROUNDS=${ROUNDS:-7}
+ROUNDS=${ROUNDS:-15}
 MEMORY_LIMIT_KIB=$((32 * 1024))
 
 for tool in /usr/bin/time curl; do
@@ -63,6 +63,7 @@ BASE_URL=$(cat "$WORK/ready")
 
 make_image() {  # path, MiB
   head -c $(($2 * 1024 * 1024)) /dev/urandom > "$1"
+  sync "$1"             # no writeback of it during the timed runs
   cat "$1" > /dev/null  # warm the page cache for every contender alike
 }
 
@@ -132,6 +133,7 @@ BODY="$WORK/body.json"
   base64 -w0 "$IMAGE"
   printf '%s' '"],"response_format":"url"}}'
 } > "$BODY"
+sync "$BODY"
 cat "$BODY" > /dev/null
 CURL=(curl -sS -o /dev/null -X POST -T "$BODY" -H 'Content-Type: application/json' -H 'Expect:'
   "$BASE_URL/v1/images/generations")
