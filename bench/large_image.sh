@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
-# Peak memory and time of one large local image through `--dry-run image
-# generate` and through a real request to the local fake service.
+# A large local image through `--dry-run image generate` and through a real
+# request to the local fake service: peak memory, wall time and CPU time.
 #
-# Limits: peak memory at most 1.5 x the image size + 16 MiB in both runs;
-# dry-run time at most 1.5 x that of `base64 -w0 FILE > /dev/null` on the same
-# file, measured in the same run. Prints both ratios; exits 1 when a limit is
-# exceeded.
+# Goals (each printed with its ratio and a verdict; the script exits 1 when
+# one is missed):
+# - peak memory at most 32 MiB in both runs, whatever the image size: shown
+#   for a small and a large image side by side;
+# - the real request's wall time at most 1.3 x that of `curl -T` sending the
+#   very same JSON bytes to the same server (alternating runs, medians);
+# - the dry run's CPU time at most 1.2 x that of `base64 -w0 FILE > /dev/null`
+#   (alternating runs, medians).
+# The machine's load is printed first and last: on a shared machine the
+# times mean little without it.
 #
 # Environment: BUILD_DIR (default <repo>/build-bench, a Release build),
-# SIZE_MIB (default 200), ROUNDS (timed rounds, best kept; default 5).
+# SIZE_MIB (default 200), SMALL_MIB (default 20), ROUNDS (default 15).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
 SIZE_MIB=${SIZE_MIB:-200}
-ROUNDS=${ROUNDS:-5}
+SMALL_MIB=${SMALL_MIB:-20}
+ROUNDS=${ROUNDS:-15}
+MEMORY_LIMIT_KIB=$((32 * 1024))
 
-if [ ! -x /usr/bin/time ]; then
-  echo "installing GNU time for peak memory measurement" >&2
-  apt-get install -y time >/dev/null
-fi
+for tool in /usr/bin/time curl; do
+  if [ ! -x "$(command -v "$tool")" ]; then
+    echo "installing $tool" >&2
+    apt-get install -y "$(basename "$tool")" >/dev/null
+  fi
+done
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOXLEN_TESTS=OFF -DOXLEN_FAKE=ON >/dev/null
 ninja -C "$BUILD_DIR" -j2 oxlen oxlen-fake >/dev/null
@@ -37,46 +47,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-IMAGE="$WORK/large.png"
-head -c $((SIZE_MIB * 1024 * 1024)) /dev/urandom > "$IMAGE"
-cat "$IMAGE" > /dev/null  # warm the page cache for every contender alike
-SIZE_KIB=$((SIZE_MIB * 1024))
-LIMIT_KIB=$((SIZE_KIB * 3 / 2 + 16 * 1024))
-
-# Peak resident set size in KiB of one command; its stdout is discarded.
-peak_kib() {
-  /usr/bin/time -f '%M' -o "$WORK/time.out" "$@" > /dev/null
-  tail -n 1 "$WORK/time.out"
-}
-
-# Best wall time in seconds of ROUNDS runs of one command.
-best_seconds() {
-  local best="" start end elapsed
-  for _ in $(seq "$ROUNDS"); do
-    start=$EPOCHREALTIME
-    "$@" > /dev/null
-    end=$EPOCHREALTIME
-    elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-    if [ -z "$best" ] || awk -v a="$elapsed" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$elapsed; fi
-  done
-  echo "$best"
-}
+echo "load at start: $(uptime)"
 
 # Keep the developer's own key, config and proxies out of the runs.
 export OXLEN_CONFIG_DIR="$WORK/config" OXLEN_NO_KEYCHAIN=1 no_proxy='*'
 unset OXLEN_API_KEY OXLEN_API_BASE_URL http_proxy https_proxy all_proxy HTTPS_PROXY ALL_PROXY
-
-DRY=("$OXLEN" --dry-run image generate --prompt x --image "$IMAGE")
-
-# The dry-run document must hold the whole image as base64.
-expected_chars=$(( (SIZE_MIB * 1024 * 1024 + 2) / 3 * 4 ))
-document_chars=$("${DRY[@]}" | wc -c)
-if [ "$document_chars" -lt "$expected_chars" ]; then
-  echo "dry-run printed $document_chars bytes, less than the $expected_chars of the base64 text" >&2
-  exit 1
-fi
-
-dry_peak=$(peak_kib "${DRY[@]}")
 
 "$FAKE" --ready-file "$WORK/ready" > /dev/null &
 FAKE_PID=$!
@@ -85,31 +60,111 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 BASE_URL=$(cat "$WORK/ready")
-REAL=("$OXLEN" --api-key bench --base-url "$BASE_URL" image generate --prompt x --image "$IMAGE")
-if ! "${REAL[@]}" > "$WORK/real.out"; then
-  echo "the request to the fake service failed" >&2
-  exit 1
-fi
-real_peak=$(peak_kib "${REAL[@]}")
 
-dry_time=$(best_seconds "${DRY[@]}")
-base64_time=$(best_seconds base64 -w0 "$IMAGE")
-
-status=0
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-within() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
-verdict() {
-  if within "$1" "$2"; then echo ok; else echo EXCEEDED; fi
+make_image() {  # path, MiB
+  head -c $(($2 * 1024 * 1024)) /dev/urandom > "$1"
+  sync "$1"             # no writeback of it during the timed runs
+  cat "$1" > /dev/null  # warm the page cache for every contender alike
 }
 
-echo "image: $SIZE_MIB MiB; memory limit 1.5 x image + 16 MiB = $((LIMIT_KIB / 1024)) MiB"
-for run in dry-run request; do
-  if [ "$run" = dry-run ]; then peak=$dry_peak; else peak=$real_peak; fi
-  within "$peak" "$LIMIT_KIB" || status=1
-  echo "memory ($run): peak $((peak / 1024)) MiB = $(ratio "$peak" "$SIZE_KIB") x image size;" \
-    "$(ratio "$peak" "$LIMIT_KIB") of the limit: $(verdict "$peak" "$LIMIT_KIB")"
+# The two runs as command words (GNU time runs programs, not shell functions).
+DRY_RUN=("$OXLEN" --dry-run image generate --prompt x --image)
+REQUEST=("$OXLEN" --api-key bench --base-url "$BASE_URL" image generate --prompt x --image)
+
+# Peak resident set size in KiB of one command; its stdout is discarded.
+peak_kib() {
+  /usr/bin/time -f '%M' -o "$WORK/time.out" "$@" > /dev/null
+  tail -n 1 "$WORK/time.out"
+}
+
+# Wall seconds, or user + system CPU seconds, of one run; stdout discarded.
+wall_seconds() {
+  local start end
+  start=$EPOCHREALTIME
+  "$@" > /dev/null
+  end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
+}
+cpu_seconds() {
+  /usr/bin/time -f '%U %S' -o "$WORK/time.out" "$@" > /dev/null
+  tail -n 1 "$WORK/time.out" | awk '{ printf "%.4f\n", $1 + $2 }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+within() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
+verdict() { if within "$1" "$2"; then echo ok; else echo MISSED; fi; }
+status=0
+
+# --- memory: a small and a large image side by side --------------------------
+echo "peak memory (limit $((MEMORY_LIMIT_KIB / 1024)) MiB):"
+for mib in "$SMALL_MIB" "$SIZE_MIB"; do
+  image="$WORK/image-$mib.png"
+  make_image "$image" "$mib"
+  # The dry-run document must hold the whole image as base64.
+  expected_chars=$(( (mib * 1024 * 1024 + 2) / 3 * 4 ))
+  document_chars=$("${DRY_RUN[@]}" "$image" | wc -c)
+  if [ "$document_chars" -lt "$expected_chars" ]; then
+    echo "dry-run printed $document_chars bytes, less than the $expected_chars of the base64 text" >&2
+    exit 1
+  fi
+  if ! "${REQUEST[@]}" "$image" > /dev/null; then
+    echo "the request to the fake service failed" >&2
+    exit 1
+  fi
+  dry_peak=$(peak_kib "${DRY_RUN[@]}" "$image")
+  real_peak=$(peak_kib "${REQUEST[@]}" "$image")
+  within "$dry_peak" "$MEMORY_LIMIT_KIB" || status=1
+  within "$real_peak" "$MEMORY_LIMIT_KIB" || status=1
+  printf '  %4d MiB image: dry run %6.1f MiB (%s x limit: %s), request %6.1f MiB (%s x limit: %s)\n' "$mib" \
+    "$(awk -v k="$dry_peak" 'BEGIN { print k / 1024 }')" "$(ratio "$dry_peak" "$MEMORY_LIMIT_KIB")" \
+    "$(verdict "$dry_peak" "$MEMORY_LIMIT_KIB")" \
+    "$(awk -v k="$real_peak" 'BEGIN { print k / 1024 }')" "$(ratio "$real_peak" "$MEMORY_LIMIT_KIB")" \
+    "$(verdict "$real_peak" "$MEMORY_LIMIT_KIB")"
 done
-time_ratio=$(ratio "$dry_time" "$base64_time")
-within "$time_ratio" 1.5 || status=1
-echo "time: dry-run ${dry_time}s, base64 -w0 ${base64_time}s; ratio $time_ratio (limit 1.5): $(verdict "$time_ratio" 1.5)"
+[ "$SMALL_MIB" = "$SIZE_MIB" ] || rm -f "$WORK/image-$SMALL_MIB.png"
+IMAGE="$WORK/image-$SIZE_MIB.png"
+
+# --- request wall time against curl -T of the same JSON bytes ----------------
+# The very body the program sends, as a file for curl.
+BODY="$WORK/body.json"
+{
+  printf '%s' '{"model":"oxlen-image-2.1-flash","prompt":"x","size":"1024x768","extra_body":{"image":["data:image/png;base64,'
+  base64 -w0 "$IMAGE"
+  printf '%s' '"],"response_format":"url"}}'
+} > "$BODY"
+sync "$BODY"
+cat "$BODY" > /dev/null
+CURL=(curl -sS -o /dev/null -X POST -T "$BODY" -H 'Content-Type: application/json' -H 'Expect:'
+  "$BASE_URL/v1/images/generations")
+
+: > "$WORK/real.times"
+: > "$WORK/curl.times"
+for _ in $(seq "$ROUNDS"); do
+  wall_seconds "${REQUEST[@]}" "$IMAGE" >> "$WORK/real.times"
+  wall_seconds "${CURL[@]}" >> "$WORK/curl.times"
+done
+real_time=$(median < "$WORK/real.times")
+curl_time=$(median < "$WORK/curl.times")
+request_ratio=$(ratio "$real_time" "$curl_time")
+within "$request_ratio" 1.3 || status=1
+echo "request wall time (median of $ROUNDS, alternating): oxlen ${real_time}s, curl -T ${curl_time}s;" \
+  "ratio $request_ratio (limit 1.3): $(verdict "$request_ratio" 1.3)"
+rm -f "$BODY"
+
+# --- dry-run CPU time against base64 -w0 -------------------------------------
+: > "$WORK/dry.times"
+: > "$WORK/base64.times"
+for _ in $(seq "$ROUNDS"); do
+  cpu_seconds "${DRY_RUN[@]}" "$IMAGE" >> "$WORK/dry.times"
+  cpu_seconds base64 -w0 "$IMAGE" >> "$WORK/base64.times"
+done
+dry_time=$(median < "$WORK/dry.times")
+base64_time=$(median < "$WORK/base64.times")
+dry_ratio=$(ratio "$dry_time" "$base64_time")
+within "$dry_ratio" 1.2 || status=1
+echo "dry-run CPU time (median of $ROUNDS, alternating): oxlen ${dry_time}s, base64 -w0 ${base64_time}s;" \
+  "ratio $dry_ratio (limit 1.2): $(verdict "$dry_ratio" 1.2)"
+
+echo "load at end: $(uptime)"
 exit $status

@@ -153,6 +153,7 @@ std::optional<Request> HttpConnection::next() {
     stream_.write("HTTP/1.1 100 Continue\r\n\r\n");
   }
 
+  if (onHead_) onHead_(request);
   if (chunked) {
     if (!readChunkedBody(request)) return std::nullopt;
   } else if (length > 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,8 +23,10 @@ public:
 // and writes replies that always carry Content-Length.
 class HttpConnection {
 public:
-  // keepBodies false: bodies are read and counted but not stored.
-  HttpConnection(Stream& stream, bool keepBodies) : stream_(stream), keepBodies_(keepBodies) {}
+  // keepBodies false: bodies are read and counted but not stored. onHead, when
+  // set, sees each request once its head is parsed, before the body is read.
+  HttpConnection(Stream& stream, bool keepBodies, std::function<void(const Request&)> onHead = {})
+      : stream_(stream), keepBodies_(keepBodies), onHead_(std::move(onHead)) {}
 
   // The next request, or nullopt when the peer closed the connection (or it
   // failed) before a complete request arrived. Throws MalformedRequest.
@@ -47,6 +50,7 @@ private:
 
   Stream& stream_;
   const bool keepBodies_;
+  const std::function<void(const Request&)> onHead_;
   std::string buffer_;     // bytes received and not yet consumed, from start_
   std::size_t start_ = 0;
   bool keepAlive_ = true;

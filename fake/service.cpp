@@ -244,7 +244,7 @@ void Service::State::serve(Connection& connection, int fd) {
 }
 
 void Service::State::serveRequests(Stream& stream, int connectionId) {
-  HttpConnection http(stream, options.keepBodies);
+  HttpConnection http(stream, options.keepBodies, options.onHead);
   for (;;) {
     std::optional<Request> received;
     try {

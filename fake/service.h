@@ -17,6 +17,10 @@ struct Options {
   // Called on the connection's thread once the reply to a request is chosen,
   // before it is sent (or held back, for hang and drop). Must be thread-safe.
   std::function<void(const Request&, const Reply&)> onReply{};
+  // Called on the connection's thread when a request's head has arrived,
+  // before its body is read (the body is still empty): a test can act while
+  // the client is in the middle of its upload. Must be thread-safe.
+  std::function<void(const Request&)> onHead{};
 };
 
 using Handler = std::function<Reply(const Request&)>;

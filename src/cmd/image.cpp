@@ -36,7 +36,7 @@ void validateImageOptions(const imageGenerateOptions& options) {
   }
 }
 
-oxlen::ImageRequest buildImageRequest(const imageGenerateOptions& options, std::vector<std::string> images) {
+oxlen::ImageRequest buildImageRequest(const imageGenerateOptions& options, std::vector<oxlen::MediaInput> images) {
   oxlen::ExtraBodyMap extra;
   extra["response_format"] = "url";
   if (!images.empty()) extra["image"] = std::move(images);
@@ -45,12 +45,12 @@ oxlen::ImageRequest buildImageRequest(const imageGenerateOptions& options, std::
 
 }  // namespace
 
-std::vector<std::string> normalizeInputs(const std::vector<std::string>& inputs) {
-  std::vector<std::string> normalized;
+std::vector<oxlen::MediaInput> normalizeInputs(const std::vector<std::string>& inputs) {
+  std::vector<oxlen::MediaInput> normalized;
   normalized.reserve(inputs.size());
   for (const std::string& input : inputs) {
     try {
-      normalized.push_back(oxlen::NormalizeMediaInput(input));
+      normalized.push_back(oxlen::OpenMediaInput(input));
     } catch (const std::system_error& error) {
       throw clierrors::FileIO(error.what());
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "oxlen/media.h"
 
 namespace cmd {
 
@@ -25,8 +26,9 @@ std::unique_ptr<cli::Command> newImageGenerateCmd();
 void runImageGenerate(const imageGenerateOptions& options, const cli::Output& output);
 
 // The --image values as the service takes them, in the same order: URLs and
-// data URIs unchanged, local files as data URIs. The first unreadable file
-// stops it with a FileIO error; later inputs are not read.
-std::vector<std::string> normalizeInputs(const std::vector<std::string>& inputs);
+// data URIs unchanged, local files opened to be sent as data URIs. The first
+// file that cannot be opened stops it with a FileIO error; later inputs are
+// not opened.
+std::vector<oxlen::MediaInput> normalizeInputs(const std::vector<std::string>& inputs);
 
 }  // namespace cmd

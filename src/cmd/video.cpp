@@ -99,7 +99,7 @@ void validateVideoOptions(std::int64_t numFrames, std::int64_t frameRate, const 
   }
 }
 
-oxlen::VideoRequest buildVideoRequest(const videoGenerateOptions& options, std::vector<std::string> images) {
+oxlen::VideoRequest buildVideoRequest(const videoGenerateOptions& options, std::vector<oxlen::MediaInput> images) {
   oxlen::VideoRequest request;
   request.Model = options.Model;
   request.Prompt = options.Prompt;

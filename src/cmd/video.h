@@ -54,6 +54,6 @@ void validateVideoOptions(std::int64_t numFrames, std::int64_t frameRate, const 
 
 // The creation request. A single image without a mode goes in "image"; more
 // images, or a mode, go in "extra_body" (the mode also at the top level).
-oxlen::VideoRequest buildVideoRequest(const videoGenerateOptions& options, std::vector<std::string> images);
+oxlen::VideoRequest buildVideoRequest(const videoGenerateOptions& options, std::vector<oxlen::MediaInput> images);
 
 }  // namespace cmd

@@ -1,6 +1,8 @@
 #include "json/writer.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <charconv>
 
 #include "text/utf8.h"
@@ -119,6 +121,12 @@ void Sink::appendStringContent(std::string_view raw, StringLifetime) {
   }
 }
 
+void Sink::appendStringSource(StringSource& source) {
+  source.restart();
+  std::string piece(kPiece, '\0');
+  while (std::size_t got = source.read(piece.data(), piece.size())) append(std::string_view(piece).substr(0, got));
+}
+
 void BufferedSink::append(std::string_view text) {
   buffer_.append(text);
   if (buffer_.size() >= limit_) flush();
@@ -138,6 +146,19 @@ void BufferedSink::appendStringContent(std::string_view raw, StringLifetime) {
     if (i < raw.size()) i += escapeOne(buffer_, raw, i);
     if (buffer_.size() >= limit_) flush();
   }
+}
+
+void BufferedSink::appendStringSource(StringSource& source) {
+  if (buffer_.size() + source.size() <= limit_) {
+    Sink::appendStringSource(source);  // a small document still leaves in one piece
+    return;
+  }
+  // A large value goes from a reusable chunk straight to the target, never through buffer_.
+  flush();
+  source.restart();
+  const std::size_t room = std::max(limit_, kPiece);
+  auto chunk = std::make_unique_for_overwrite<char[]>(room);
+  while (std::size_t got = source.read(chunk.get(), room)) target_.append(std::string_view(chunk.get(), got));
 }
 
 void BufferedSink::flush() {
@@ -202,6 +223,13 @@ void Writer::string(std::string_view value) {
   beforeValue();
   sink_.append("\"");
   sink_.appendStringContent(value, strings_);
+  sink_.append("\"");
+}
+
+void Writer::string(StringSource& source) {
+  beforeValue();
+  sink_.append("\"");
+  sink_.appendStringSource(source);
   sink_.append("\"");
 }
 

@@ -15,6 +15,20 @@ enum class StringLifetime {
   Sink,
 };
 
+// The content of one string value produced piece by piece while it is written,
+// for a value too large to hold (a file sent as base64). Its text is already
+// in escaped form: the writer passes it on unchanged.
+class StringSource {
+public:
+  virtual ~StringSource() = default;
+  // Length of the content in bytes, known before the first read.
+  virtual std::uint64_t size() const = 0;
+  // Back to the first byte; every write of the value starts with it.
+  virtual void restart() = 0;
+  // Copies up to capacity bytes of content into out; 0 only at the end.
+  virtual std::size_t read(char* out, std::size_t capacity) = 0;
+};
+
 // Where JSON text goes. The writer hands text over in bounded pieces, so a
 // sink may forward it anywhere (a string, a file descriptor, an upload).
 class Sink {
@@ -26,6 +40,10 @@ public:
   // large value whose lifetime is StringLifetime::Sink and escape it later,
   // when it is read (see EscapedLength).
   virtual void appendStringContent(std::string_view raw, StringLifetime lifetime);
+  // The content of a produced value. The default restarts source and hands its
+  // content to append() in bounded pieces; a sink may keep a reference instead
+  // and read it later.
+  virtual void appendStringSource(StringSource& source);
 };
 
 // Collects everything in one string.
@@ -48,6 +66,7 @@ public:
   explicit BufferedSink(Sink& target, std::size_t bufferLimit = 1 << 20) : target_(target), limit_(bufferLimit) {}
   void append(std::string_view text) override;
   void appendStringContent(std::string_view raw, StringLifetime lifetime) override;
+  void appendStringSource(StringSource& source) override;
   // Hands the buffered text on; the target's exceptions pass unchanged.
   void flush();
 
@@ -77,6 +96,8 @@ public:
   void endArray();
   void key(std::string_view name);
   void string(std::string_view value);
+  // A value whose content source produces; the sink decides when it is read.
+  void string(StringSource& source);
   void integer(std::int64_t value);
   void boolean(bool value);
   void null();

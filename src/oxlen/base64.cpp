@@ -40,6 +40,16 @@ void encodeGroups(const unsigned char* in, std::size_t count, char* out) {
   if (i < count) encodeGroup(in + i, out);
 }
 
+// One or two bytes left at the end, padded with "=".
+void encodeLastGroup(const unsigned char* in, std::size_t count, char* out) {
+  std::uint32_t group = std::uint32_t{in[0]} << 16;
+  if (count == 2) group |= std::uint32_t{in[1]} << 8;
+  out[0] = kAlphabet[group >> 18];
+  out[1] = kAlphabet[(group >> 12) & 63];
+  out[2] = count == 2 ? kAlphabet[(group >> 6) & 63] : '=';
+  out[3] = '=';
+}
+
 }  // namespace
 
 void Base64Encoder::update(std::string_view bytes) {
@@ -75,12 +85,18 @@ void Base64Encoder::update(std::string_view bytes) {
 
 void Base64Encoder::finish() {
   if (pendingCount_ == 0) return;
-  std::uint32_t group = std::uint32_t{pending_[0]} << 16;
-  if (pendingCount_ == 2) group |= std::uint32_t{pending_[1]} << 8;
-  char out[4] = {kAlphabet[group >> 18], kAlphabet[(group >> 12) & 63],
-                 pendingCount_ == 2 ? kAlphabet[(group >> 6) & 63] : '=', '='};
+  char out[4];
+  encodeLastGroup(pending_, pendingCount_, out);
   out_.append(out, 4);
   pendingCount_ = 0;
+}
+
+std::size_t EncodeBase64Into(std::string_view bytes, char* out) {
+  auto in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t whole = bytes.size() / 3 * 3;
+  encodeGroups(in, whole, out);
+  if (whole < bytes.size()) encodeLastGroup(in + whole, bytes.size() - whole, out + whole / 3 * 4);
+  return static_cast<std::size_t>(Base64Encoder::EncodedLength(bytes.size()));
 }
 
 std::string EncodeBase64(std::string_view bytes) {

@@ -28,4 +28,8 @@ private:
 
 std::string EncodeBase64(std::string_view bytes);
 
+// Encodes bytes into out, which has room for EncodedLength(bytes.size())
+// characters, the last group padded; returns how many were written.
+std::size_t EncodeBase64Into(std::string_view bytes, char* out);
+
 }  // namespace oxlen

@@ -10,7 +10,7 @@ constexpr std::size_t escapeStep = 64 * 1024;
 }
 
 void JSONUploadBody::append(std::string_view text) {
-  if (pieces_.empty() || !pieces_.back().raw.empty()) pieces_.push_back({});
+  if (pieces_.empty() || !pieces_.back().raw.empty() || pieces_.back().source != nullptr) pieces_.push_back({});
   pieces_.back().text.append(text);
   size_ += text.size();
 }
@@ -24,10 +24,29 @@ void JSONUploadBody::appendStringContent(std::string_view raw, json::StringLifet
   size_ += json::EscapedLength(raw);
 }
 
+void JSONUploadBody::appendStringSource(json::StringSource& source) {
+  pieces_.push_back({std::string(), std::string_view(), &source});
+  size_ += source.size();
+}
+
 std::size_t JSONUploadBody::read(char* out, std::size_t capacity) {
   std::size_t copied = 0;
   while (copied < capacity && piece_ < pieces_.size()) {
     const Piece& piece = pieces_[piece_];
+    if (piece.source != nullptr) {
+      // Restarted when reached, so every pass (a redirect sends the body again) reads it whole.
+      if (!sourceStarted_) {
+        piece.source->restart();
+        sourceStarted_ = true;
+      }
+      std::size_t n = piece.source->read(out + copied, capacity - copied);
+      if (n == 0) {
+        ++piece_;
+        sourceStarted_ = false;
+      }
+      copied += n;
+      continue;
+    }
     if (piece.raw.empty()) {
       std::size_t n = std::min(capacity - copied, piece.text.size() - offset_);
       std::memcpy(out + copied, piece.text.data() + offset_, n);
@@ -64,6 +83,7 @@ void JSONUploadBody::rewind() {
   offset_ = 0;
   escaped_.clear();
   escapedOffset_ = 0;
+  sourceStarted_ = false;
 }
 
 }  // namespace oxlen

@@ -13,7 +13,9 @@ namespace oxlen {
 // A request body written by the JSON writer and read by the transport. Large
 // string values written with StringLifetime::Sink are not copied: the body
 // keeps a reference to them and escapes them piece by piece as the transport
-// asks for bytes. The length is known before the first read.
+// asks for bytes; produced values (json::StringSource) are read from their
+// source only then, so a file travels in chunks. The length is known before
+// the first read.
 class JSONUploadBody final : public json::Sink, public http::RequestBody {
 public:
   // Values at least this long, when they outlive the body, are referenced
@@ -22,6 +24,7 @@ public:
 
   void append(std::string_view text) override;
   void appendStringContent(std::string_view raw, json::StringLifetime lifetime) override;
+  void appendStringSource(json::StringSource& source) override;
 
   std::uint64_t size() const override { return size_; }
   std::size_t read(char* out, std::size_t capacity) override;
@@ -29,8 +32,9 @@ public:
 
 private:
   struct Piece {
-    std::string text;      // escaped text, when raw is empty
-    std::string_view raw;  // a referenced value, escaped when read
+    std::string text;                       // escaped text, when raw is empty and there is no source
+    std::string_view raw;                   // a referenced value, escaped when read
+    json::StringSource* source = nullptr;   // a produced value, read when read
   };
 
   std::vector<Piece> pieces_;
@@ -41,6 +45,7 @@ private:
   std::size_t offset_ = 0;        // in the piece's text, or in raw for a referenced value
   std::string escaped_;           // escaped part of a referenced value not yet handed out
   std::size_t escapedOffset_ = 0;
+  bool sourceStarted_ = false;    // the current piece's source has been restarted
 };
 
 }  // namespace oxlen

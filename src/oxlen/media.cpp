@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include <cstring>
+#include <system_error>
+
+#include "clierrors/clierrors.h"
 #include "oxlen/base64.h"
 #include "platform/file_reader.h"
 #include "url/url.h"
-#include "platform/large_text.h"
 #include "platform/media_types.h"
 #include "text/ascii_case.h"
 
@@ -20,7 +23,7 @@ namespace oxlen {
 namespace {
 
 // Read in multiples of three bytes, so every chunk encodes without carry.
-constexpr std::size_t readChunk = 3 * 1024 * 1024;
+constexpr std::size_t readChunk = 3 * 256 * 1024;
 
 using MediaTypeTable = std::map<std::string, std::string, std::less<>>;
 
@@ -167,14 +170,9 @@ const MediaTypeTable& mediaTypes() {
   return table;
 }
 
-// Reads the file in chunks and encodes each straight into out, which is
-// reserved to its final size first: the file is never held whole as bytes.
-void appendFileAsBase64(const std::string& path, std::string& out) {
-  platform::FileReader file(path);
-  if (std::optional<std::uint64_t> size = file.size()) {
-    platform::ReserveLargeText(out, static_cast<std::size_t>(Base64Encoder::EncodedLength(*size)));
-  }
-  auto chunk = std::make_unique<char[]>(readChunk);
+// Reads a file of unknown size to its end, encoding each chunk into out.
+void appendFileAsBase64(platform::FileReader& file, std::string& out) {
+  auto chunk = std::make_unique_for_overwrite<char[]>(readChunk);
   Base64Encoder encoder(out);
   for (;;) {
     std::size_t got = file.read(chunk.get(), readChunk);
@@ -217,13 +215,204 @@ std::string MediaTypeForExtension(std::string_view extension) {
   return "application/octet-stream";
 }
 
-std::string NormalizeMediaInput(const std::string& input) {
+namespace {
+// One block of the file: a multiple of three bytes, so blocks encode without carry.
+constexpr std::size_t blockBytes = 3 * 256 * 1024;
+constexpr std::size_t blockText = blockBytes / 3 * 4;
+}  // namespace
+
+LocalImage::LocalImage(std::string path, platform::FileReader file, std::uint64_t fileSize, std::string mediaType)
+    : path_(std::move(path)),
+      file_(std::move(file)),
+      fileSize_(fileSize),
+      mediaType_(std::move(mediaType)),
+      fileLeft_(fileSize) {
+  prefix_ = "data:";
+  json::AppendEscaped(prefix_, mediaType_);
+  prefix_ += ";base64,";
+}
+
+LocalImage::~LocalImage() { stopEncoding(); }
+
+std::uint64_t LocalImage::size() const { return prefix_.size() + Base64Encoder::EncodedLength(fileSize_); }
+
+void LocalImage::fail(const std::string& cause) const { throw clierrors::FileIO(cause); }
+
+void LocalImage::restart() {
+  stopEncoding();
+  try {
+    file_.rewind();
+  } catch (const std::system_error& error) {
+    fail(error.what());
+  }
+  fileLeft_ = fileSize_;
+  nextClaim_ = produced_ = consumed_ = 0;
+  finished_ = stop_ = false;
+  error_ = nullptr;
+  prefixOffset_ = 0;
+  holding_ = false;
+  blockOffset_ = 0;
+  startEncoding();
+}
+
+void LocalImage::startEncoding() {
+  // A thread that has ended on its own stays joinable: it is not started again.
+  if (encoder_.joinable() || finished_) return;
+  if (fileLeft_ == 0) {
+    finished_ = true;  // nothing to encode, and no thread to share the flag with
+    return;
+  }
+  if (!raw_) {
+    raw_ = std::make_unique_for_overwrite<char[]>(blockBytes);
+    for (Block& block : blocks_) block.text = std::make_unique_for_overwrite<char[]>(blockText);
+  }
+  encoder_ = std::thread([this] { encodeAhead(); });
+}
+
+void LocalImage::stopEncoding() {
+  if (!encoder_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  encoder_.join();
+}
+
+void LocalImage::produceNext(bool forReader) {
+  Block* block = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (stop_ || error_ || finished_) return;
+    // The reader takes only the block it waits for; the thread stays at most kBlocks ahead.
+    if (forReader ? nextClaim_ != consumed_ : nextClaim_ - consumed_ >= kBlocks) return;
+    if (fileLeft_ == 0) {
+      finished_ = true;
+      changed_.notify_all();
+      return;
+    }
+    block = &blocks_[nextClaim_++ % kBlocks];
+  }
+  try {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, blockBytes));
+    std::size_t got = 0;
+    bool longer = false;
+    try {
+      got = file_.read(raw_.get(), count);
+      if (got == count && count == fileLeft_) {
+        char extra;
+        longer = file_.read(&extra, 1) != 0;
+      }
+    } catch (const std::system_error& error) {
+      fail(error.what());
+    }
+    // The announced length no longer holds: the exchange must end, not send other bytes.
+    if (got < count || longer) fail("read " + path_ + ": the file changed size while it was being sent");
+    fileLeft_ -= count;
+    block->size = EncodeBase64Into(std::string_view(raw_.get(), count), block->text.get());
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    error_ = std::current_exception();
+    changed_.notify_all();
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  ++produced_;
+  changed_.notify_all();
+}
+
+void LocalImage::encodeAhead() {
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stop_ || error_ || finished_ || nextClaim_ - consumed_ < kBlocks; });
+      if (stop_ || error_ || finished_) return;
+    }
+    std::lock_guard production(production_);
+    produceNext(false);
+  }
+}
+
+std::size_t LocalImage::read(char* out, std::size_t capacity) {
+  std::size_t copied = 0;
+  if (prefixOffset_ < prefix_.size()) {
+    const std::size_t n = std::min(capacity, prefix_.size() - prefixOffset_);
+    std::memcpy(out, prefix_.data() + prefixOffset_, n);
+    prefixOffset_ += n;
+    copied = n;
+  }
+  while (copied < capacity) {
+    if (holding_) {
+      const Block& block = blocks_[consumed_ % kBlocks];
+      const std::size_t n = std::min(capacity - copied, block.size - blockOffset_);
+      std::memcpy(out + copied, block.text.get() + blockOffset_, n);
+      blockOffset_ += n;
+      copied += n;
+      if (blockOffset_ < block.size) continue;
+      {
+        std::lock_guard lock(mutex_);
+        ++consumed_;
+        holding_ = false;
+      }
+      changed_.notify_all();
+      continue;
+    }
+    startEncoding();
+    {
+      std::unique_lock lock(mutex_);
+      // finished_ is set only once every claimed block is filled.
+      if (nextClaim_ != consumed_ || finished_) {
+        changed_.wait(lock, [&] { return produced_ > consumed_ || error_ || finished_; });
+      }
+      if (produced_ > consumed_) {
+        holding_ = true;
+        blockOffset_ = 0;
+        continue;
+      }
+      if (error_) std::rethrow_exception(error_);
+      if (finished_) break;
+    }
+    // The block needed next has not been started: make it here.
+    std::lock_guard production(production_);
+    produceNext(true);
+  }
+  return copied;
+}
+
+std::string LocalImage::dataURI() {
+  std::string out = "data:" + mediaType_ + ";base64,";
+  out.reserve(out.size() + static_cast<std::size_t>(Base64Encoder::EncodedLength(fileSize_)));
+  restart();
+  prefixOffset_ = prefix_.size();
+  auto chunk = std::make_unique_for_overwrite<char[]>(blockText);
+  while (std::size_t got = read(chunk.get(), blockText)) out.append(chunk.get(), got);
+  return out;
+}
+
+void MediaInput::write(json::Writer& writer) const {
+  if (file_) {
+    writer.string(*file_);
+  } else {
+    writer.string(text_);
+  }
+}
+
+std::string MediaInput::text() const { return file_ ? file_->dataURI() : text_; }
+
+MediaInput OpenMediaInput(const std::string& input) {
   if (input.empty()) return {};
   if (url::isRemoteOrData(input)) return input;
   std::string mediaType = MediaTypeForExtension(lowerCaseForLookup(ExtensionOf(input)));
+  platform::FileReader file(input);
+  if (std::optional<std::uint64_t> size = file.size()) {
+    return MediaInput(std::make_shared<LocalImage>(input, std::move(file), *size, std::move(mediaType)));
+  }
+  // A pipe or a device announces no length (and a directory fails here, on its first read).
   std::string out = "data:" + mediaType + ";base64,";
-  appendFileAsBase64(input, out);
+  appendFileAsBase64(file, out);
   return out;
 }
+
+std::string NormalizeMediaInput(const std::string& input) { return OpenMediaInput(input).text(); }
 
 }  // namespace oxlen

@@ -1,15 +1,120 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
+
+#include "json/writer.h"
+#include "platform/file_reader.h"
 
 namespace oxlen {
 
-// The text to send for one input image: "" stays "", URLs and data URIs go
-// through unchanged, and anything else is read as a local file and sent as
-// "data:<media type>;base64,<content>". Throws std::system_error when the file
-// cannot be read, with a text like "open <path>: no such file or directory".
+// A local file sent as "data:<media type>;base64,<content>", encoded chunk by
+// chunk as the value is read, so memory stays the same whatever the file's
+// size. A thread of its own reads and encodes a few blocks ahead of the
+// reader, so encoding overlaps with sending; when the next block has not been
+// started (the thread is waiting for a processor), the reader makes it
+// itself rather than wait. The length is fixed by the
+// file's size when it was opened: a file that then grows, shrinks or fails to
+// read makes read() throw the file error (clierrors::FileIO) rather than
+// yield a value of another length.
+class LocalImage final : public json::StringSource {
+public:
+  LocalImage(std::string path, platform::FileReader file, std::uint64_t fileSize, std::string mediaType);
+  ~LocalImage() override;
+  LocalImage(const LocalImage&) = delete;
+  LocalImage& operator=(const LocalImage&) = delete;
+
+  std::uint64_t size() const override;
+  // Also starts encoding, while the reader is still busy with what comes first.
+  void restart() override;
+  std::size_t read(char* out, std::size_t capacity) override;
+
+  // The whole data URI as text.
+  std::string dataURI();
+
+private:
+  static constexpr std::size_t kBlocks = 4;
+
+  void encodeAhead();  // the encoding thread's work
+  // Reads and encodes the next unclaimed block, if the caller may take it;
+  // the caller holds production_. Failures are kept in error_.
+  void produceNext(bool forReader);
+  void startEncoding();
+  void stopEncoding();
+  [[noreturn]] void fail(const std::string& cause) const;
+
+  const std::string path_;
+  platform::FileReader file_;
+  const std::uint64_t fileSize_;
+  const std::string mediaType_;
+  std::string prefix_;  // "data:<media type>;base64," in escaped form
+
+  // Encoded blocks: the block nextClaim_ % kBlocks is being filled (by the
+  // thread or by the reader) while the reader empties block consumed_ % kBlocks.
+  // Blocks are claimed, read and filled one at a time, in file order.
+  struct Block {
+    std::unique_ptr<char[]> text;
+    std::size_t size = 0;
+  };
+  Block blocks_[kBlocks];
+  std::mutex production_;        // held while a block is claimed, read and filled
+  std::unique_ptr<char[]> raw_;  // the producer's read buffer, under production_
+  std::uint64_t fileLeft_ = 0;   // under production_
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t nextClaim_ = 0;
+  std::uint64_t produced_ = 0;
+  std::uint64_t consumed_ = 0;
+  bool finished_ = false;     // every block of the file has been produced
+  std::exception_ptr error_;  // why the thread stopped early
+  bool stop_ = false;         // the reader asks the thread to end
+  std::thread encoder_;
+
+  // The reader's position.
+  std::size_t prefixOffset_ = 0;
+  bool holding_ = false;  // block consumed_ % kBlocks is being read
+  std::size_t blockOffset_ = 0;
+};
+
+// One input image as it goes to the service: a text sent as it is (a URL, a
+// data URI, "") or a local file whose data URI is produced while the request
+// is written.
+class MediaInput {
+public:
+  MediaInput() = default;
+  MediaInput(std::string text) : text_(std::move(text)) {}  // NOLINT: a text is a complete input
+  MediaInput(const char* text) : text_(text) {}             // NOLINT
+  explicit MediaInput(std::shared_ptr<LocalImage> file) : file_(std::move(file)) {}
+
+  bool empty() const { return !file_ && text_.empty(); }
+  // The value as one JSON string.
+  void write(json::Writer& writer) const;
+  // The whole value as text; a file is read in full.
+  std::string text() const;
+
+private:
+  std::string text_;
+  std::shared_ptr<LocalImage> file_;
+};
+
+// The input for one --image value: "" stays "", URLs and data URIs go through
+// unchanged, and anything else is a local file, opened and sized here and
+// read only when the value is written. A pipe or device, which has no size, is
+// read whole at once. Throws std::system_error when the file cannot be opened
+// or read, with a text like "open <path>: no such file or directory".
+MediaInput OpenMediaInput(const std::string& input);
+
+// The text of OpenMediaInput(input), file contents included.
 std::string NormalizeMediaInput(const std::string& input);
 
 // The media type for a file extension (with its ".", any letter case), or

@@ -453,9 +453,9 @@ namespace {
 void writeExtraValue(json::Writer& writer, const ExtraValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) {
     writer.string(*text);
-  } else if (const auto* list = std::get_if<std::vector<std::string>>(&value)) {
+  } else if (const auto* list = std::get_if<std::vector<MediaInput>>(&value)) {
     writer.beginArray();
-    for (const std::string& element : *list) writer.string(element);
+    for (const MediaInput& element : *list) element.write(writer);
     writer.endArray();
   } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
     writer.integer(*number);
@@ -508,7 +508,10 @@ void WriteJSON(json::Writer& writer, const VideoRequest& request) {
   writer.string(request.Model);
   writer.key("prompt");
   writer.string(request.Prompt);
-  optionalString("image", request.Image);
+  if (!request.Image.empty()) {
+    writer.key("image");
+    request.Image.write(writer);
+  }
   optionalString("mode", request.Mode);
   optionalInteger("height", request.Height);
   optionalInteger("width", request.Width);

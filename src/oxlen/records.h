@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "json/writer.h"
+#include "oxlen/media.h"
 #include "oxlen/reply_json.h"
 
 namespace oxlen {
 
 // The value of one further request option: the kinds of JSON value the
-// commands send.
-using ExtraValue = std::variant<std::string, std::vector<std::string>, std::int64_t, bool>;
+// commands send (a list is a list of input images).
+using ExtraValue = std::variant<std::string, std::vector<MediaInput>, std::int64_t, bool>;
 
 // Further request options under their names; written in ascending byte order
 // of the names.
@@ -96,7 +97,7 @@ struct ImageResponse {
 struct VideoRequest {
   std::string Model;
   std::string Prompt;
-  std::string Image;
+  MediaInput Image;
   std::string Mode;
   std::int64_t Height = 0;
   std::int64_t Width = 0;

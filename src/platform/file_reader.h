@@ -27,6 +27,10 @@ public:
   // the file, 0 once it is reached. Throws std::system_error on a read error.
   std::size_t read(char* out, std::size_t capacity);
 
+  // Back to the start of the file, to read it again. Throws std::system_error
+  // when the file cannot seek (a pipe).
+  void rewind();
+
 private:
   struct Handle;
   std::unique_ptr<Handle> handle_;

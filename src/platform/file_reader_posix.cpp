@@ -48,4 +48,8 @@ std::size_t FileReader::read(char* out, std::size_t capacity) {
   return filled;
 }
 
+void FileReader::rewind() {
+  if (::lseek(handle_->fd.get(), 0, SEEK_SET) < 0) throw SystemError(errno, "seek " + path_);
+}
+
 }  // namespace platform

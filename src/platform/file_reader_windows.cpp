@@ -55,4 +55,9 @@ std::size_t FileReader::read(char* out, std::size_t capacity) {
   return filled;
 }
 
+void FileReader::rewind() {
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(handle_->file, start, nullptr, FILE_BEGIN)) throw lastError("seek " + path_);
+}
+
 }  // namespace platform

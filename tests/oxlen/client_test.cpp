@@ -91,7 +91,7 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   request.Model = "oxlen-video";
   request.Prompt = "a <cat> & \"dog\"\n";
   request.Height = 720;
-  request.ExtraBody["images"] = std::vector<std::string>{"https://x/a.png"};
+  request.ExtraBody["images"] = std::vector<MediaInput>{"https://x/a.png"};
   service_.script("POST", "/v1/videos", {fake::Reply::json(200, R"({"id":"task-1","status":"queued"})")});
 
   VideoStatus status = client.CreateVideo(later(), request);
@@ -415,7 +415,8 @@ TEST_F(ClientTest, AReplyBodyCutShortIsAPlainReadError) {
 TEST_F(ClientTest, RedirectsAreFollowedAndResendTheBodyOn307And308) {
   Client client = NewClient(service_.baseURL(), "k");
   VideoRequest request = videoRequest("m", "p");
-  request.Image = "data:image/png;base64," + std::string(300 * 1024, 'A');
+  const std::string image = "data:image/png;base64," + std::string(300 * 1024, 'A');
+  request.Image = image;
   for (int status : {307, 308}) {
     service_.script("POST", "/v1/videos", {fake::Reply::redirect(status, "/v2/videos")});
     service_.script("POST", "/v2/videos", {fake::Reply::json(200, R"({"id":"moved"})")});
@@ -427,7 +428,7 @@ TEST_F(ClientTest, RedirectsAreFollowedAndResendTheBodyOn307And308) {
     EXPECT_EQ(second.method, "POST");
     EXPECT_EQ(second.target, "/v2/videos");
     EXPECT_EQ(second.body, first.body);
-    EXPECT_EQ(second.body.size(), request.Image.size() + std::string(R"({"model":"m","prompt":"p","image":""})").size());
+    EXPECT_EQ(second.body.size(), image.size() + std::string(R"({"model":"m","prompt":"p","image":""})").size());
     EXPECT_EQ(second.header("Authorization"), "Bearer k");
   }
 

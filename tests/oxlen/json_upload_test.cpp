@@ -28,7 +28,7 @@ std::string readAll(JSONUploadBody& body, std::size_t step) {
 
 TEST(JSONUploadBodyTest, StreamsTheSameBytesAsTheWriterProducesInOnePiece) {
   ImageRequest request{"model", "prompt", "1x1", ExtraBodyMap{}};
-  (*request.ExtraBody)["image"] = std::vector<std::string>{awkwardValue(300 * 1024), "small", awkwardValue(70 * 1024)};
+  (*request.ExtraBody)["image"] = std::vector<MediaInput>{awkwardValue(300 * 1024), "small", awkwardValue(70 * 1024)};
   (*request.ExtraBody)["response_format"] = "url";
 
   json::StringSink whole;

@@ -35,7 +35,7 @@ TEST(ImageRequestJSONTest, MembersInFieldOrderAndAnAbsentExtraBodyAsNull) {
 TEST(ImageRequestJSONTest, ExtraBodyMembersInByteOrderOfTheirKeys) {
   ImageRequest request{"", "", "", ExtraBodyMap{}};
   (*request.ExtraBody)["response_format"] = "url";
-  (*request.ExtraBody)["image"] = std::vector<std::string>{"data:image/png;base64,AA==", "https://x/y.png"};
+  (*request.ExtraBody)["image"] = std::vector<MediaInput>{"data:image/png;base64,AA==", "https://x/y.png"};
   (*request.ExtraBody)["Zeta"] = std::int64_t{3};
   (*request.ExtraBody)["\xc3\xa9t\xc3\xa9"] = true;
   EXPECT_EQ(compact(request),
@@ -62,7 +62,7 @@ TEST(VideoRequestJSONTest, EmptyMembersAreLeftOut) {
   request.Width = -1;
   request.NumFrames = 121;
   request.FrameRate = 24;
-  request.ExtraBody["images"] = std::vector<std::string>{"a", "b"};
+  request.ExtraBody["images"] = std::vector<MediaInput>{"a", "b"};
   EXPECT_EQ(compact(request),
             R"({"model":"v","prompt":"p","image":"https://x/a.png","mode":"keyframes","height":720,"width":-1,)"
             R"("num_frames":121,"frame_rate":24,"extra_body":{"images":["a","b"]}})");

@@ -1,0 +1,172 @@
+// Local --image files end to end: the bytes of the request body and of the
+// dry-run document, a file that changes size while it is being sent, and a
+// redirect that sends the whole body again.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e/against_fake.h"
+#include "fake/service.h"
+#include "support/run_binary.h"
+
+namespace {
+
+using e2e::against;
+using e2e::ok;
+using e2e::requestsTo;
+
+constexpr const char* imagePath = "/v1/images/generations";
+constexpr const char* urlReply = R"({"data":[{"url":"https://cdn.example/out.png"}]})";
+
+// Bit by bit, independently of the program's table-driven encoder.
+std::string referenceBase64(const std::string& bytes) {
+  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (unsigned char c : bytes) {
+    bits = (bits << 8) | c;
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      out += alphabet[(bits >> held) & 63];
+    }
+  }
+  if (held > 0) out += alphabet[(bits << (6 - held)) & 63];
+  while (out.size() % 4 != 0) out += '=';
+  return out;
+}
+
+std::string randomBytes(std::size_t length, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(length, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+std::string expectedBody(const std::string& content) {
+  return R"({"model":"oxlen-image-2.1-flash","prompt":"p","size":"1024x768","extra_body":{"image":["data:image/png;base64,)" +
+         referenceBase64(content) + R"("],"response_format":"url"}})";
+}
+
+std::string expectedDocument(const std::string& content) {
+  return R"({
+  "dry_run": true,
+  "ok": true,
+  "request": {
+    "body": {
+      "model": "oxlen-image-2.1-flash",
+      "prompt": "p",
+      "size": "1024x768",
+      "extra_body": {
+        "image": [
+          "data:image/png;base64,)" +
+         referenceBase64(content) + R"("
+        ],
+        "response_format": "url"
+      }
+    },
+    "method": "POST",
+    "url": "http://x/v1/images/generations"
+  }
+}
+)";
+}
+
+TEST(ImageUpload, BodyAndDryRunHoldTheFileAsBase64ForEverySize) {
+  // Around the groups of three bytes, the transport's 64 KiB reads (49152
+  // bytes of file each) and the 768 KiB file reads, and one larger file.
+  const std::size_t sizes[] = {0,     1,      2,      3,      4,      5,       49151,  49152,
+                               49153, 786431, 786432, 786433, 786434, 3145729, 9437185};
+  support::TempDir dir;
+  fake::Service service;
+  service.script("POST", imagePath, {ok(urlReply)});
+  for (std::size_t size : sizes) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::string content = randomBytes(size, static_cast<unsigned>(size));
+    const std::string path = dir.write("in.png", content);
+
+    const support::RunResult sent =
+        support::Run(against(service, {"image", "generate", "--prompt", "p", "--image", path}));
+    EXPECT_EQ(sent.exit, 0) << sent.err;
+    EXPECT_EQ(sent.out, "https://cdn.example/out.png\n");
+    const std::vector<fake::Request> received = requestsTo(service, imagePath);
+    ASSERT_FALSE(received.empty());
+    EXPECT_TRUE(received.back().body == expectedBody(content)) << "the request body differs";
+
+    const support::RunResult shown = support::Run({"--dry-run", "image", "generate", "--prompt", "p", "--image", path},
+                                                  support::Env{{"OXLEN_API_BASE_URL", "http://x"}});
+    EXPECT_EQ(shown.exit, 0) << shown.err;
+    EXPECT_TRUE(shown.out == expectedDocument(content)) << "the dry-run document differs";
+  }
+}
+
+TEST(ImageUpload, AFileThatChangesSizeWhileSentAbortsTheRequestWithAFileError) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> change;
+  };
+  const Case cases[] = {
+      {"shrinks", [](const std::string& path) { std::filesystem::resize_file(path, 1 << 20); }},
+      {"grows", [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; }},
+  };
+  support::TempDir dir;
+  // Far larger than what the socket buffers take in before the fake reads on.
+  const std::string content = randomBytes(48u << 20, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write(c.name + ".png", content);
+    std::atomic<int> heads = 0;
+    fake::Options options;
+    options.keepBodies = false;
+    // Changed once the request's head is in, while the client is still sending the file.
+    options.onHead = [&](const fake::Request& request) {
+      if (request.path == imagePath && heads++ == 0) c.change(path);
+    };
+    fake::Service service(options);
+    service.script("POST", imagePath, {ok(urlReply)});
+
+    const support::RunResult result =
+        support::Run(against(service, {"image", "generate", "--prompt", "p", "--image", path}));
+
+    EXPECT_EQ(result.exit, 8);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: read )" +
+                              path +
+                              R"(: the file changed size while it was being sent","hint":"check the path and file permissions"}})"
+                              "\n");
+    // The head arrived, the body never completed: no request was received whole.
+    EXPECT_EQ(heads, 1);
+    EXPECT_TRUE(requestsTo(service, imagePath).empty());
+  }
+}
+
+TEST(ImageUpload, A307RedirectSendsTheWholeFileAgain) {
+  support::TempDir dir;
+  const std::string content = randomBytes(1u << 20, 9);
+  const std::string path = dir.write("in.png", content);
+  fake::Service service;
+  service.script("POST", imagePath, {fake::Reply::redirect(307, "/v2/images/generations")});
+  service.script("POST", "/v2/images/generations", {ok(urlReply)});
+
+  const support::RunResult result =
+      support::Run(against(service, {"image", "generate", "--prompt", "p", "--image", path}));
+
+  EXPECT_EQ(result.exit, 0) << result.err;
+  EXPECT_EQ(result.out, "https://cdn.example/out.png\n");
+  const std::vector<fake::Request> first = requestsTo(service, imagePath);
+  const std::vector<fake::Request> second = requestsTo(service, "/v2/images/generations");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_TRUE(first[0].body == expectedBody(content));
+  EXPECT_TRUE(second[0].body == expectedBody(content));
+}
+
+}  // namespace
