@@ -48,7 +48,7 @@ std::string CauseText(FailureKind kind, const FailureDetail& detail) {
       return where + ": " + (os.empty() ? backend : os);
     }
     case FailureKind::TooManyRedirects:
-      return "stopped after " + std::to_string(kMaxRedirects) + " redirects";
+      return "stopped after " + std::to_string(MaxRedirects) + " redirects";
     case FailureKind::UnsupportedScheme:
       if (!detail.scheme) return backend;
       return "unsupported protocol scheme " + text::Quote(lowerCase(*detail.scheme));

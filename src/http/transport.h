@@ -54,7 +54,7 @@ struct Response {
 };
 
 // Redirects followed before the exchange fails.
-inline constexpr int kMaxRedirects = 10;
+inline constexpr int MaxRedirects = 10;
 
 // Why no usable reply arrived. Every backend maps its own errors into these,
 // and the cause texts are made from them in one place (errors.h).
@@ -66,7 +66,7 @@ enum class FailureKind {
   ConnectFailed,      // refused, unreachable
   TLSVerification,    // the peer's certificate was not trusted
   TLSHandshake,       // any other TLS failure while connecting
-  TooManyRedirects,   // more than kMaxRedirects
+  TooManyRedirects,   // more than MaxRedirects
   UnsupportedScheme,  // a redirect to something other than http or https
   NoReply,            // the connection closed before any reply
   MalformedReply,     // what came back is not HTTP
@@ -104,7 +104,7 @@ public:
 // The transport of the backend this build was configured with
 // (OXLEN_HTTP_BACKEND): TLS verified against the system store (SSL_CERT_FILE
 // and SSL_CERT_DIR override it), proxies from the environment, at most
-// kMaxRedirects redirects (301, 302, 303, 307, 308; a 300 or 304 is handed
+// MaxRedirects redirects (301, 302, 303, 307, 308; a 300 or 304 is handed
 // back) to http or https, Authorization never sent to another origin, the path
 // sent as built ("." and ".." segments kept).
 std::unique_ptr<Transport> NewTransport();

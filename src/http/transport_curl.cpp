@@ -60,7 +60,7 @@ bool isFollowedRedirect(int status) {
 
 // A stated body length is reserved up front, so a large reply is never copied
 // while it grows; beyond this much it is not taken on trust.
-constexpr std::uint64_t kMaxReservation = 256ull * 1024 * 1024;
+constexpr std::uint64_t maxReservation = 256ull * 1024 * 1024;
 
 std::optional<std::uint64_t> parseLength(std::string_view value) {
   std::uint64_t length = 0;
@@ -126,7 +126,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* contex
   try {
     std::string& body = exchange.response.body;
     if (body.empty() && exchange.finalHeadersSeen && exchange.blockLength) {
-      body.reserve(static_cast<std::size_t>(std::min(*exchange.blockLength, kMaxReservation)));
+      body.reserve(static_cast<std::size_t>(std::min(*exchange.blockLength, maxReservation)));
     }
     body.append(data, size * count);
     return size * count;
@@ -335,7 +335,7 @@ Response CurlTransport::send(const Request& request) {
     std::optional<std::string> next;
     Response response = sendOnce(request, hop, limit, started, next);
     if (!next) return response;
-    if (redirects == kMaxRedirects) throw Failure(request, FailureKind::TooManyRedirects);
+    if (redirects == MaxRedirects) throw Failure(request, FailureKind::TooManyRedirects);
     url::URL nextURL;
     try {
       nextURL = url::ParseURL(*next);

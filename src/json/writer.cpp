@@ -123,7 +123,7 @@ void Sink::appendStringContent(std::string_view raw, StringLifetime) {
 
 void Sink::appendStringSource(StringSource& source) {
   source.restart();
-  std::string piece(kPiece, '\0');
+  std::string piece(pieceSize, '\0');
   while (std::size_t got = source.read(piece.data(), piece.size())) append(std::string_view(piece).substr(0, got));
 }
 
@@ -156,7 +156,7 @@ void BufferedSink::appendStringSource(StringSource& source) {
   // A large value goes from a reusable chunk straight to the target, never through buffer_.
   flush();
   source.restart();
-  const std::size_t room = std::max(limit_, kPiece);
+  const std::size_t room = std::max(limit_, pieceSize);
   auto chunk = std::make_unique_for_overwrite<char[]>(room);
   while (std::size_t got = source.read(chunk.get(), room)) target_.append(std::string_view(chunk.get(), got));
 }

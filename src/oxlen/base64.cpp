@@ -9,7 +9,7 @@ namespace oxlen {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Two output characters for every 12-bit value, stored as one 16-bit unit: a
 // group of three bytes becomes two table lookups, which keeps large files
@@ -17,16 +17,16 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 constexpr std::array<std::uint16_t, 4096> makePairs() {
   std::array<std::uint16_t, 4096> pairs{};
   for (std::size_t i = 0; i < 4096; ++i) {
-    pairs[i] = std::bit_cast<std::uint16_t>(std::array<char, 2>{kAlphabet[i >> 6], kAlphabet[i & 63]});
+    pairs[i] = std::bit_cast<std::uint16_t>(std::array<char, 2>{alphabet[i >> 6], alphabet[i & 63]});
   }
   return pairs;
 }
-constexpr std::array<std::uint16_t, 4096> kPairs = makePairs();
+constexpr std::array<std::uint16_t, 4096> pairTable = makePairs();
 
 void encodeGroup(const unsigned char* in, char* out) {
   const std::uint32_t group = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
-  std::memcpy(out, &kPairs[group >> 12], 2);
-  std::memcpy(out + 2, &kPairs[group & 0xFFF], 2);
+  std::memcpy(out, &pairTable[group >> 12], 2);
+  std::memcpy(out + 2, &pairTable[group & 0xFFF], 2);
 }
 
 // Encodes whole groups of three; count must be a multiple of 3.
@@ -44,9 +44,9 @@ void encodeGroups(const unsigned char* in, std::size_t count, char* out) {
 void encodeLastGroup(const unsigned char* in, std::size_t count, char* out) {
   std::uint32_t group = std::uint32_t{in[0]} << 16;
   if (count == 2) group |= std::uint32_t{in[1]} << 8;
-  out[0] = kAlphabet[group >> 18];
-  out[1] = kAlphabet[(group >> 12) & 63];
-  out[2] = count == 2 ? kAlphabet[(group >> 6) & 63] : '=';
+  out[0] = alphabet[group >> 18];
+  out[1] = alphabet[(group >> 12) & 63];
+  out[2] = count == 2 ? alphabet[(group >> 6) & 63] : '=';
   out[3] = '=';
 }
 

@@ -58,12 +58,12 @@ std::optional<std::array<std::optional<std::string>, 3>> errorReplyTexts(std::st
 }
 
 // Shorter keys are left alone: their text could match ordinary words.
-constexpr std::size_t kShortestRedactedKey = 8;
+constexpr std::size_t shortestRedactedKey = 8;
 
 }  // namespace
 
 std::string Client::withoutKey(std::string_view text) const {
-  if (apiKey_.size() < kShortestRedactedKey) return std::string(text);
+  if (apiKey_.size() < shortestRedactedKey) return std::string(text);
   return text::ReplaceAll(text, apiKey_, "***");
 }
 

@@ -284,14 +284,14 @@ void LocalImage::produceNext(bool forReader) {
   {
     std::lock_guard lock(mutex_);
     if (stop_ || error_ || finished_) return;
-    // The reader takes only the block it waits for; the thread stays at most kBlocks ahead.
-    if (forReader ? nextClaim_ != consumed_ : nextClaim_ - consumed_ >= kBlocks) return;
+    // The reader takes only the block it waits for; the thread stays at most blocksAhead ahead.
+    if (forReader ? nextClaim_ != consumed_ : nextClaim_ - consumed_ >= blocksAhead) return;
     if (fileLeft_ == 0) {
       finished_ = true;
       changed_.notify_all();
       return;
     }
-    block = &blocks_[nextClaim_++ % kBlocks];
+    block = &blocks_[nextClaim_++ % blocksAhead];
   }
   try {
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, blockBytes));
@@ -325,7 +325,7 @@ void LocalImage::encodeAhead() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stop_ || error_ || finished_ || nextClaim_ - consumed_ < kBlocks; });
+      changed_.wait(lock, [&] { return stop_ || error_ || finished_ || nextClaim_ - consumed_ < blocksAhead; });
       if (stop_ || error_ || finished_) return;
     }
     std::lock_guard production(production_);
@@ -343,7 +343,7 @@ std::size_t LocalImage::read(char* out, std::size_t capacity) {
   }
   while (copied < capacity) {
     if (holding_) {
-      const Block& block = blocks_[consumed_ % kBlocks];
+      const Block& block = blocks_[consumed_ % blocksAhead];
       const std::size_t n = std::min(capacity - copied, block.size - blockOffset_);
       std::memcpy(out + copied, block.text.get() + blockOffset_, n);
       blockOffset_ += n;

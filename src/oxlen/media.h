@@ -42,7 +42,7 @@ public:
   std::string dataURI();
 
 private:
-  static constexpr std::size_t kBlocks = 4;
+  static constexpr std::size_t blocksAhead = 4;
 
   void encodeAhead();  // the encoding thread's work
   // Reads and encodes the next unclaimed block, if the caller may take it;
@@ -58,14 +58,14 @@ private:
   const std::string mediaType_;
   std::string prefix_;  // "data:<media type>;base64," in escaped form
 
-  // Encoded blocks: the block nextClaim_ % kBlocks is being filled (by the
-  // thread or by the reader) while the reader empties block consumed_ % kBlocks.
+  // Encoded blocks: the block nextClaim_ % blocksAhead is being filled (by the
+  // thread or by the reader) while the reader empties block consumed_ % blocksAhead.
   // Blocks are claimed, read and filled one at a time, in file order.
   struct Block {
     std::unique_ptr<char[]> text;
     std::size_t size = 0;
   };
-  Block blocks_[kBlocks];
+  Block blocks_[blocksAhead];
   std::mutex production_;        // held while a block is claimed, read and filled
   std::unique_ptr<char[]> raw_;  // the producer's read buffer, under production_
   std::uint64_t fileLeft_ = 0;   // under production_
@@ -82,7 +82,7 @@ private:
 
   // The reader's position.
   std::size_t prefixOffset_ = 0;
-  bool holding_ = false;  // block consumed_ % kBlocks is being read
+  bool holding_ = false;  // block consumed_ % blocksAhead is being read
   std::size_t blockOffset_ = 0;
 };
 
