@@ -232,105 +232,43 @@ LocalImage::LocalImage(std::string path, platform::FileReader file, std::uint64_
   prefix_ += ";base64,";
 }
 
-LocalImage::~LocalImage() { stopEncoding(); }
-
 std::uint64_t LocalImage::size() const { return prefix_.size() + Base64Encoder::EncodedLength(fileSize_); }
 
 void LocalImage::fail(const std::string& cause) const { throw clierrors::FileIO(cause); }
 
 void LocalImage::restart() {
-  stopEncoding();
   try {
     file_.rewind();
   } catch (const std::system_error& error) {
     fail(error.what());
   }
   fileLeft_ = fileSize_;
-  nextClaim_ = produced_ = consumed_ = 0;
-  finished_ = stop_ = false;
-  error_ = nullptr;
   prefixOffset_ = 0;
-  holding_ = false;
-  blockOffset_ = 0;
-  startEncoding();
+  blockSize_ = blockOffset_ = 0;
 }
 
-void LocalImage::startEncoding() {
-  // A thread that has ended on its own stays joinable: it is not started again.
-  if (encoder_.joinable() || finished_) return;
-  if (fileLeft_ == 0) {
-    finished_ = true;  // nothing to encode, and no thread to share the flag with
-    return;
-  }
+void LocalImage::produceNext() {
   if (!raw_) {
     raw_ = std::make_unique_for_overwrite<char[]>(blockBytes);
-    for (Block& block : blocks_) block.text = std::make_unique_for_overwrite<char[]>(blockText);
+    block_ = std::make_unique_for_overwrite<char[]>(blockText);
   }
-  encoder_ = std::thread([this] { encodeAhead(); });
-}
-
-void LocalImage::stopEncoding() {
-  if (!encoder_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  changed_.notify_all();
-  encoder_.join();
-}
-
-void LocalImage::produceNext(bool forReader) {
-  Block* block = nullptr;
-  {
-    std::lock_guard lock(mutex_);
-    if (stop_ || error_ || finished_) return;
-    // The reader takes only the block it waits for; the thread stays at most blocksAhead ahead.
-    if (forReader ? nextClaim_ != consumed_ : nextClaim_ - consumed_ >= blocksAhead) return;
-    if (fileLeft_ == 0) {
-      finished_ = true;
-      changed_.notify_all();
-      return;
-    }
-    block = &blocks_[nextClaim_++ % blocksAhead];
-  }
+  const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, blockBytes));
+  std::size_t got = 0;
+  bool longer = false;
   try {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, blockBytes));
-    std::size_t got = 0;
-    bool longer = false;
-    try {
-      got = file_.read(raw_.get(), count);
-      if (got == count && count == fileLeft_) {
-        char extra;
-        longer = file_.read(&extra, 1) != 0;
-      }
-    } catch (const std::system_error& error) {
-      fail(error.what());
+    got = file_.read(raw_.get(), count);
+    if (got == count && count == fileLeft_) {
+      char extra;
+      longer = file_.read(&extra, 1) != 0;
     }
-    // The announced length no longer holds: the exchange must end, not send other bytes.
-    if (got < count || longer) fail("read " + path_ + ": the file changed size while it was being sent");
-    fileLeft_ -= count;
-    block->size = EncodeBase64Into(std::string_view(raw_.get(), count), block->text.get());
-  } catch (...) {
-    std::lock_guard lock(mutex_);
-    error_ = std::current_exception();
-    changed_.notify_all();
-    return;
+  } catch (const std::system_error& error) {
+    fail(error.what());
   }
-  std::lock_guard lock(mutex_);
-  ++produced_;
-  changed_.notify_all();
-}
-
-void LocalImage::encodeAhead() {
-  for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stop_ || error_ || finished_ || nextClaim_ - consumed_ < blocksAhead; });
-      if (stop_ || error_ || finished_) return;
-    }
-    std::lock_guard production(production_);
-    produceNext(false);
-  }
+  // The announced length no longer holds: the exchange must end, not send other bytes.
+  if (got < count || longer) fail("read " + path_ + ": the file changed size while it was being sent");
+  fileLeft_ -= count;
+  blockSize_ = EncodeBase64Into(std::string_view(raw_.get(), count), block_.get());
+  blockOffset_ = 0;
 }
 
 std::size_t LocalImage::read(char* out, std::size_t capacity) {
@@ -342,39 +280,14 @@ std::size_t LocalImage::read(char* out, std::size_t capacity) {
     copied = n;
   }
   while (copied < capacity) {
-    if (holding_) {
-      const Block& block = blocks_[consumed_ % blocksAhead];
-      const std::size_t n = std::min(capacity - copied, block.size - blockOffset_);
-      std::memcpy(out + copied, block.text.get() + blockOffset_, n);
-      blockOffset_ += n;
-      copied += n;
-      if (blockOffset_ < block.size) continue;
-      {
-        std::lock_guard lock(mutex_);
-        ++consumed_;
-        holding_ = false;
-      }
-      changed_.notify_all();
-      continue;
+    if (blockOffset_ == blockSize_) {
+      if (fileLeft_ == 0) break;
+      produceNext();
     }
-    startEncoding();
-    {
-      std::unique_lock lock(mutex_);
-      // finished_ is set only once every claimed block is filled.
-      if (nextClaim_ != consumed_ || finished_) {
-        changed_.wait(lock, [&] { return produced_ > consumed_ || error_ || finished_; });
-      }
-      if (produced_ > consumed_) {
-        holding_ = true;
-        blockOffset_ = 0;
-        continue;
-      }
-      if (error_) std::rethrow_exception(error_);
-      if (finished_) break;
-    }
-    // The block needed next has not been started: make it here.
-    std::lock_guard production(production_);
-    produceNext(true);
+    const std::size_t n = std::min(capacity - copied, blockSize_ - blockOffset_);
+    std::memcpy(out + copied, block_.get() + blockOffset_, n);
+    blockOffset_ += n;
+    copied += n;
   }
   return copied;
 }

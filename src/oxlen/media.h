@@ -1,15 +1,11 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "json/writer.h"
@@ -17,24 +13,20 @@
 
 namespace oxlen {
 
-// A local file sent as "data:<media type>;base64,<content>", encoded chunk by
-// chunk as the value is read, so memory stays the same whatever the file's
-// size. A thread of its own reads and encodes a few blocks ahead of the
-// reader, so encoding overlaps with sending; when the next block has not been
-// started (the thread is waiting for a processor), the reader makes it
-// itself rather than wait. The length is fixed by the
-// file's size when it was opened: a file that then grows, shrinks or fails to
-// read makes read() throw the file error (clierrors::FileIO) rather than
-// yield a value of another length.
+// A local file sent as "data:<media type>;base64,<content>", encoded block by
+// block as the value is read, so memory stays the same whatever the file's
+// size; the socket's buffer lets the encoding of one block overlap with the
+// sending of the one before. The length is fixed by the file's size when it
+// was opened: a file that then grows, shrinks or fails to read makes read()
+// throw the file error (clierrors::FileIO) rather than yield a value of
+// another length.
 class LocalImage final : public json::StringSource {
 public:
   LocalImage(std::string path, platform::FileReader file, std::uint64_t fileSize, std::string mediaType);
-  ~LocalImage() override;
   LocalImage(const LocalImage&) = delete;
   LocalImage& operator=(const LocalImage&) = delete;
 
   std::uint64_t size() const override;
-  // Also starts encoding, while the reader is still busy with what comes first.
   void restart() override;
   std::size_t read(char* out, std::size_t capacity) override;
 
@@ -42,14 +34,8 @@ public:
   std::string dataURI();
 
 private:
-  static constexpr std::size_t blocksAhead = 4;
-
-  void encodeAhead();  // the encoding thread's work
-  // Reads and encodes the next unclaimed block, if the caller may take it;
-  // the caller holds production_. Failures are kept in error_.
-  void produceNext(bool forReader);
-  void startEncoding();
-  void stopEncoding();
+  // Reads and encodes the next block of the file into block_.
+  void produceNext();
   [[noreturn]] void fail(const std::string& cause) const;
 
   const std::string path_;
@@ -58,31 +44,13 @@ private:
   const std::string mediaType_;
   std::string prefix_;  // "data:<media type>;base64," in escaped form
 
-  // Encoded blocks: the block nextClaim_ % blocksAhead is being filled (by the
-  // thread or by the reader) while the reader empties block consumed_ % blocksAhead.
-  // Blocks are claimed, read and filled one at a time, in file order.
-  struct Block {
-    std::unique_ptr<char[]> text;
-    std::size_t size = 0;
-  };
-  Block blocks_[blocksAhead];
-  std::mutex production_;        // held while a block is claimed, read and filled
-  std::unique_ptr<char[]> raw_;  // the producer's read buffer, under production_
-  std::uint64_t fileLeft_ = 0;   // under production_
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::uint64_t nextClaim_ = 0;
-  std::uint64_t produced_ = 0;
-  std::uint64_t consumed_ = 0;
-  bool finished_ = false;     // every block of the file has been produced
-  std::exception_ptr error_;  // why the thread stopped early
-  bool stop_ = false;         // the reader asks the thread to end
-  std::thread encoder_;
+  std::unique_ptr<char[]> raw_;    // the block as read from the file
+  std::unique_ptr<char[]> block_;  // the block encoded
+  std::size_t blockSize_ = 0;
+  std::uint64_t fileLeft_ = 0;
 
   // The reader's position.
   std::size_t prefixOffset_ = 0;
-  bool holding_ = false;  // block consumed_ % blocksAhead is being read
   std::size_t blockOffset_ = 0;
 };
 
