@@ -259,7 +259,8 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned) {
 }
 
 // A replace holds its temporary file open without sharing until it renames
-// it, so the deletion fails for a running one and that file stays.
+// it, so the deletion fails for a running one and that file stays. The tag
+// may be any letters and digits, as the other systems' replaces write it.
 void RemoveAbandonedTemporaryFiles(const std::string& path) {
   const std::string directory = directoryOf(path);
   const std::string prefix = "." + baseOf(path) + ".tmp-";
@@ -276,7 +277,7 @@ void RemoveAbandonedTemporaryFiles(const std::string& path) {
     std::string name = Narrow(found.cFileName);
     std::string_view tag = std::string_view(name).substr(std::min(name.size(), prefix.size()));
     if (name.starts_with(prefix) && !tag.empty() &&
-        std::all_of(tag.begin(), tag.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::all_of(tag.begin(), tag.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
       names.push_back(std::move(name));
     }
   } while (FindNextFileW(search.get(), &found));
