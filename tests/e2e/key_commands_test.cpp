@@ -32,9 +32,6 @@ std::string fileErrorEnvelope(const std::string& jsonCause) {
          R"(","hint":"check the path and file permissions"}})" "\n";
 }
 
-// Why the checks of permission bits are left out under the runner.
-constexpr const char* noModes = "Windows files have no permission bits";
-
 // A path as the program shows it inside a JSON string: the Windows build
 // writes backslashes, which JSON doubles.
 std::string shown(const std::string& path) {
@@ -93,12 +90,13 @@ TEST_F(KeyCommands, SetCreatesTheConfigDirectoryAndNeverShowsTheKey) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, savedLine);
   EXPECT_EQ(support::ReadFile(configFile), "api_key: \"-secret-value\"\n");
-  // Under Wine, Wine itself makes folders below HOME and the files have no modes.
-  if (support::UnderRunner()) GTEST_SKIP() << noModes;
-  EXPECT_EQ(modeOf(configFile), 0600u);
-  EXPECT_EQ(modeOf(configDir), 0700u);
-  EXPECT_EQ(modeOf(scratch.path() + "/nested"), 0700u);
-  EXPECT_FALSE(std::filesystem::exists(home.path() + "/.config"));
+  // Windows files have no modes, and Wine itself makes folders below HOME.
+  if (!support::UnderRunner()) {
+    EXPECT_EQ(modeOf(configFile), 0600u);
+    EXPECT_EQ(modeOf(configDir), 0700u);
+    EXPECT_EQ(modeOf(scratch.path() + "/nested"), 0700u);
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/.config"));
+  }
 }
 
 TEST_F(KeyCommands, SetReplacesAWholeExistingFileAndKeepsItsMode) {

@@ -73,30 +73,48 @@ TEST(TextAndTransport, NoOutputHasACarriageReturn) {
 
 // The fake's certificate names localhost as well as 127.0.0.1; localhost is
 // used because Schannel (Windows) matches no certificate to an IP address.
-TEST(TextAndTransport, HTTPSTrustsTheCAFileFromTheEnvironment) {
+class HTTPS : public ::testing::Test {
+protected:
+  static fake::Options tls() {
+    fake::Options options;
+    options.tls = true;
+    return options;
+  }
   support::TempDir dir;
-  fake::Options options;
-  options.tls = true;
-  fake::Service service(options);
-  service.script("POST", imagePath, {ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
-  const std::string baseURL = "https://localhost:" + std::to_string(service.port());
+  fake::Service service{tls()};
+  std::vector<std::string> args = {"--base-url", "https://localhost:" + std::to_string(service.port()),
+                                   "--api-key",  "k",
+                                   "image",      "generate",
+                                   "--prompt",   "p"};
+  void SetUp() override {
+    service.script("POST", imagePath, {ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
+  }
+};
+
+TEST_F(HTTPS, TrustsTheCAFileFromTheEnvironment) {
   const std::string caFile = dir.write("ca.pem", service.certificatePEM());
-  const std::vector<std::string> args = {"--base-url", baseURL, "--api-key", "k", "image", "generate", "--prompt", "p"};
-
-  const support::RunResult trusted = support::Run(args, {{"SSL_CERT_FILE", caFile}, {"SSL_CERT_DIR", dir.path()}});
-  EXPECT_EQ(trusted.exit, 0) << trusted.err;
-  EXPECT_EQ(trusted.out, "https://cdn.example/1.png\n");
+  const support::RunResult r = support::Run(args, {{"SSL_CERT_FILE", caFile}, {"SSL_CERT_DIR", dir.path()}});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "https://cdn.example/1.png\n");
   EXPECT_EQ(requestsTo(service, imagePath).size(), 1u);
+}
 
+TEST_F(HTTPS, RefusesACertificateNoTrustedRootVouchesFor) {
+  const support::RunResult r =
+      support::Run(args, {{"SSL_CERT_FILE", dir.write("none.pem", "")}, {"SSL_CERT_DIR", dir.path()}});
+  EXPECT_EQ(r.exit, 4) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(requestsTo(service, imagePath).empty());
+}
+
+TEST_F(HTTPS, TheSystemsOwnRootsDoNotVouchForTheFake) {
   if (support::UnderRunner()) {
     GTEST_SKIP() << "Wine accepts a certificate no trusted root vouches for when no CA file is given";
   }
-  support::TempDir emptyRoots;
-  const support::RunResult untrusted =
-      support::Run(args, {{"SSL_CERT_FILE", emptyRoots.write("none.pem", "")}, {"SSL_CERT_DIR", emptyRoots.path()}});
-  EXPECT_EQ(untrusted.exit, 4) << untrusted.err;
-  EXPECT_EQ(untrusted.out, "");
-  EXPECT_EQ(requestsTo(service, imagePath).size(), 1u);
+  const support::RunResult r = support::Run(args, {{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", std::nullopt}});
+  EXPECT_EQ(r.exit, 4) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(requestsTo(service, imagePath).empty());
 }
 
 // Where the system has no keychain tool (Windows, most Linux machines), key
