@@ -28,7 +28,8 @@ struct RunResult {
 // an empty directory of its own, so a developer's saved key never leaks in;
 // then env is applied.
 // Under a runner (UnderRunner), where HOME does not reach the program, the
-// config directory is an empty one of the test's own unless env names one.
+// config directory is an empty one of the test process's own unless env names
+// one (ctest runs each test in a process of its own).
 RunResult Run(const std::vector<std::string>& args, const Env& env = {});
 RunResult Run(const std::vector<std::string>& args, const RunOptions& options);
 
