@@ -9,7 +9,10 @@ namespace {
 class SystemSteadyClock final : public Clock {
 public:
   time_point now() const override { return std::chrono::steady_clock::now(); }
-  void sleepUntil(time_point until) const override { std::this_thread::sleep_until(until); }
+  void sleepUntil(time_point until) const override {
+    // Some thread libraries (mingw-w64's) round the sleep down and wake early.
+    while (now() < until) std::this_thread::sleep_until(until);
+  }
 };
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "platform/file_manager_start.h"
 
+#include "platform/file_manager_start_windows.h"
+
 // clang-format off
 #include <windows.h>
 #include <tlhelp32.h>
 // clang-format on
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -48,20 +51,27 @@ std::optional<PROCESSENTRY32W> findProcess(HANDLE snapshot, DWORD pid) {
 
 }  // namespace
 
-bool StartedFromFileManager() {
+std::optional<std::wstring> ParentProcessName() {
   SnapshotHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid()) {
-    return false;
+    return std::nullopt;
   }
   const std::optional<PROCESSENTRY32W> self = findProcess(snapshot.get(), GetCurrentProcessId());
   if (!self) {
-    return false;
+    return std::nullopt;
   }
   const std::optional<PROCESSENTRY32W> parent = findProcess(snapshot.get(), self->th32ParentProcessID);
   if (!parent) {
-    return false;
+    return std::nullopt;
   }
-  return std::wstring_view(parent->szExeFile) == fileManagerExe;
+  return std::wstring(parent->szExeFile);
 }
+
+bool StartedFromFileManager(const std::function<std::optional<std::wstring>()>& parentName) {
+  const std::optional<std::wstring> name = parentName();
+  return name && *name == fileManagerExe;
+}
+
+bool StartedFromFileManager() { return StartedFromFileManager(ParentProcessName); }
 
 }  // namespace platform

@@ -3,17 +3,18 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
+#include "platform/files.h"
+#include "platform/system_error_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace platform {
 
 namespace {
 
-std::system_error lastError(const std::string& context) {
-  return std::system_error(static_cast<int>(::GetLastError()), std::system_category(), context);
-}
+std::system_error lastError(const std::string& context) { return WindowsError(::GetLastError(), context); }
 
 }  // namespace
 
@@ -28,7 +29,16 @@ FileReader::FileReader(const std::string& path) : handle_(std::make_unique<Handl
   // Wide paths: the narrow API would read the path in the ANSI code page, not UTF-8.
   handle_->file = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle_->file == INVALID_HANDLE_VALUE) throw lastError("open " + path);
+  if (handle_->file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // A directory cannot be opened as a file here; elsewhere its first read fails.
+    const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      throw SystemError(EISDIR, "read " + path);
+    }
+    throw WindowsError(error, "open " + path);
+  }
 }
 
 FileReader::FileReader(FileReader&&) noexcept = default;

@@ -10,91 +10,12 @@
 #include <utility>
 
 #include "platform/path_elements.h"
+#include "platform/system_error_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace platform {
 
 namespace {
-
-// Win32 codes for errors beyond the C library's error numbers; the message is
-// the system's own, lower case and without the closing full stop.
-class WindowsErrorCategory : public std::error_category {
-public:
-  const char* name() const noexcept override { return "windows"; }
-  std::string message(int code) const override {
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                  reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    if (length == 0 || buffer == nullptr) {
-      return "windows error " + std::to_string(code);
-    }
-    std::string text = Narrow(std::wstring_view(buffer, length));
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' ')) {
-      text.pop_back();
-    }
-    if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
-      text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    }
-    return text;
-  }
-};
-
-const std::error_category& windowsCategory() {
-  static const WindowsErrorCategory category;
-  return category;
-}
-
-// The C library's error number for the common Win32 errors, so that texts and
-// std::errc comparisons read the same as on other systems; 0 for the rest.
-int errnoFor(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_NAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_DIR_NOT_EMPTY:
-      return ENOTEMPTY;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      return EPIPE;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    default:
-      return 0;
-  }
-}
-
-std::system_error windowsError(DWORD error, const std::string& context) {
-  if (int code = errnoFor(error); code != 0) {
-    return SystemError(code, context);
-  }
-  return std::system_error(std::error_code(static_cast<int>(error), windowsCategory()), context);
-}
 
 // Owns a handle from CreateFileW.
 class FileHandle {
@@ -111,6 +32,24 @@ public:
   HANDLE get() const { return handle_; }
   // Closes now and reports the outcome, which matters after writing.
   bool close() { return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0; }
+
+private:
+  HANDLE handle_;
+};
+
+// Owns a handle from FindFirstFileW.
+class DirectorySearch {
+public:
+  explicit DirectorySearch(HANDLE handle) : handle_(handle) {}
+  DirectorySearch(const DirectorySearch&) = delete;
+  DirectorySearch& operator=(const DirectorySearch&) = delete;
+  ~DirectorySearch() {
+    if (open()) {
+      FindClose(handle_);
+    }
+  }
+  bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
 
 private:
   HANDLE handle_;
@@ -185,7 +124,7 @@ void writeAllToHandle(HANDLE handle, std::string_view data, const std::string& n
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
     DWORD written = 0;
     if (!WriteFile(handle, data.data(), chunk, &written, nullptr)) {
-      throw windowsError(GetLastError(), "write " + name);
+      throw WindowsError(GetLastError(), "write " + name);
     }
     data.remove_prefix(written);
   }
@@ -216,7 +155,7 @@ std::string ReadFile(const std::string& path) {
     if (error == ERROR_ACCESS_DENIED && isDirectory(path)) {
       throw SystemError(EISDIR, "read " + path);
     }
-    throw windowsError(error, "open " + path);
+    throw WindowsError(error, "open " + path);
   }
   std::string content;
   LARGE_INTEGER size{};
@@ -227,7 +166,7 @@ std::string ReadFile(const std::string& path) {
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-      throw windowsError(GetLastError(), "read " + path);
+      throw WindowsError(GetLastError(), "read " + path);
     }
     if (got == 0) {
       return content;
@@ -267,7 +206,7 @@ void CreateDirectories(const std::string& path, unsigned) {
           !isDirectory(directoryOf(prefix))) {
         throw SystemError(ENOTDIR, "mkdir " + prefix);
       }
-      throw windowsError(error, "mkdir " + prefix);
+      throw WindowsError(error, "mkdir " + prefix);
     }
   }
 }
@@ -285,7 +224,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned) {
       throw SystemError(EACCES, "open " + target);
     }
   } else if (DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
-    throw windowsError(error, "open " + target);
+    throw WindowsError(error, "open " + target);
   }
 
   const std::string directory = directoryOf(target);
@@ -297,7 +236,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned) {
     temporaryName = Widen(JoinPath({directory, "." + base + ".tmp-" + std::to_string(tag % 1000000000ull)}));
     created = CreateFileW(temporaryName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
-      throw windowsError(GetLastError(), "open " + target);
+      throw WindowsError(GetLastError(), "open " + target);
     }
   }
   if (created == INVALID_HANDLE_VALUE) {
@@ -308,16 +247,44 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned) {
 
   writeAllToHandle(file.get(), data, target);
   if (!FlushFileBuffers(file.get())) {
-    throw windowsError(GetLastError(), "sync " + target);
+    throw WindowsError(GetLastError(), "sync " + target);
   }
   if (!file.close()) {
-    throw windowsError(GetLastError(), "write " + target);
+    throw WindowsError(GetLastError(), "write " + target);
   }
   if (!MoveFileExW(temporary.path().c_str(), Widen(target).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    throw windowsError(GetLastError(), "rename " + target);
+    throw WindowsError(GetLastError(), "rename " + target);
   }
   temporary.release();
+}
+
+// A replace holds its temporary file open without sharing until it renames
+// it, so the deletion fails for a running one and that file stays. The tag
+// may be any letters and digits, as the other systems' replaces write it.
+void RemoveAbandonedTemporaryFiles(const std::string& path) {
+  const std::string directory = directoryOf(path);
+  const std::string prefix = "." + baseOf(path) + ".tmp-";
+  WIN32_FIND_DATAW found{};
+  DirectorySearch search(FindFirstFileW(Widen(JoinPath({directory, prefix + "*"})).c_str(), &found));
+  if (!search.open()) {
+    return;
+  }
+  std::vector<std::string> names;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      continue;
+    }
+    std::string name = Narrow(found.cFileName);
+    std::string_view tag = std::string_view(name).substr(std::min(name.size(), prefix.size()));
+    if (name.starts_with(prefix) && !tag.empty() &&
+        std::all_of(tag.begin(), tag.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+      names.push_back(std::move(name));
+    }
+  } while (FindNextFileW(search.get(), &found));
+  for (const std::string& name : names) {
+    DeleteFileW(Widen(JoinPath({directory, name})).c_str());
+  }
 }
 
 bool RemoveFileIfExists(const std::string& path) {
@@ -331,7 +298,7 @@ bool RemoveFileIfExists(const std::string& path) {
   if (error == ERROR_ACCESS_DENIED && isDirectory(path)) {
     throw SystemError(EISDIR, "remove " + path);
   }
-  throw windowsError(error, "remove " + path);
+  throw WindowsError(error, "remove " + path);
 }
 
 // Both separators are accepted and a backslash is written; a volume name

@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <iterator>
+#include <string>
+#include <system_error>
+
 #include "platform/wide_text_windows.h"
 
 namespace platform {

@@ -32,6 +32,15 @@ std::string fileErrorEnvelope(const std::string& jsonCause) {
          R"(","hint":"check the path and file permissions"}})" "\n";
 }
 
+// A path as the program shows it inside a JSON string: the Windows build
+// writes backslashes, which JSON doubles.
+std::string shown(const std::string& path) {
+  if (!support::UnderRunner()) return path;
+  std::string out;
+  for (char c : path) out += c == '/' ? std::string("\\\\") : std::string(1, c);
+  return out;
+}
+
 std::string joined(const std::vector<std::string>& args) {
   std::string out;
   for (const std::string& a : args) out += (out.empty() ? "" : " ") + a;
@@ -55,6 +64,7 @@ protected:
 };
 
 TEST_F(KeyCommands, SetWritesOneQuotedLineUnderHomeWithPrivateModes) {
+  if (support::UnderRunner()) GTEST_SKIP() << support::homeNotRedirected;
   const std::string key = R"(sk-a"b\c d)";
   const support::RunResult r = support::Run({"key", "set", key}, {{"HOME", home.path()}});
   EXPECT_EQ(r.exit, 0);
@@ -80,10 +90,13 @@ TEST_F(KeyCommands, SetCreatesTheConfigDirectoryAndNeverShowsTheKey) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, savedLine);
   EXPECT_EQ(support::ReadFile(configFile), "api_key: \"-secret-value\"\n");
-  EXPECT_EQ(modeOf(configFile), 0600u);
-  EXPECT_EQ(modeOf(configDir), 0700u);
-  EXPECT_EQ(modeOf(scratch.path() + "/nested"), 0700u);
-  EXPECT_FALSE(std::filesystem::exists(home.path() + "/.config"));
+  // Windows files have no modes, and Wine itself makes folders below HOME.
+  if (!support::UnderRunner()) {
+    EXPECT_EQ(modeOf(configFile), 0600u);
+    EXPECT_EQ(modeOf(configDir), 0700u);
+    EXPECT_EQ(modeOf(scratch.path() + "/nested"), 0700u);
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/.config"));
+  }
 }
 
 TEST_F(KeyCommands, SetReplacesAWholeExistingFileAndKeepsItsMode) {
@@ -92,7 +105,9 @@ TEST_F(KeyCommands, SetReplacesAWholeExistingFileAndKeepsItsMode) {
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.err, savedLine);
   EXPECT_EQ(support::ReadFile(configFile), "api_key: \" \"\n");
-  EXPECT_EQ(modeOf(configFile), 0640u);
+  if (!support::UnderRunner()) {
+    EXPECT_EQ(modeOf(configFile), 0640u);  // Windows files have no permission bits
+  }
 
   // A key of one blank is a key.
   EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("saved", "configured"));
@@ -192,10 +207,10 @@ TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
        "api key contains a line break and cannot be saved to the config file"},
       {{"key", "set", "ends-in\""}, configDir,
        "api key ends with a double quote and cannot be saved to the config file"},
-      {{"key", "set", "k"}, blocker + "/sub", "mkdir " + blocker + ": not a directory"},
-      {{"key", "set", "k"}, directoryAsFile, "open " + directoryAsFile + "/config.yml: is a directory"},
-      {{"key", "status"}, directoryAsFile, "read " + directoryAsFile + "/config.yml: is a directory"},
-      {{"key", "clear"}, directoryAsFile, "remove " + directoryAsFile + "/config.yml: is a directory"},
+      {{"key", "set", "k"}, blocker + "/sub", "mkdir " + shown(blocker) + ": not a directory"},
+      {{"key", "set", "k"}, directoryAsFile, "open " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
+      {{"key", "status"}, directoryAsFile, "read " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
+      {{"key", "clear"}, directoryAsFile, "remove " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -227,6 +242,10 @@ TEST_F(KeyCommands, RefusedKeyLeavesAnExistingFileAsItWas) {
 // config.yml -> link/../real.yml with link -> elsewhere/sub: reads open
 // elsewhere/real.yml, so the key must be saved there.
 TEST_F(KeyCommands, SetThroughALinkPastALinkedDirectoryIsWhatStatusReads) {
+  if (support::UnderRunner()) {
+    GTEST_SKIP() << "the Windows store replaces a link at the config path itself; the test's Unix links are not "
+                    "Windows links";
+  }
   std::filesystem::create_directories(configDir);
   std::filesystem::create_directories(scratch.path() + "/elsewhere/sub");
   ASSERT_EQ(::symlink((scratch.path() + "/elsewhere/sub").c_str(), (configDir + "/link").c_str()), 0);
@@ -242,6 +261,7 @@ TEST_F(KeyCommands, SetThroughALinkPastALinkedDirectoryIsWhatStatusReads) {
 // A FIFO at the config path used to hold every command before any deadline;
 // the guard stops a hang of a broken build, a mended one answers at once.
 TEST_F(KeyCommands, FifoAtTheConfigPathIsRefusedAndKeySetReplacesIt) {
+  if (support::UnderRunner()) GTEST_SKIP() << "Windows has no FIFOs in the file system";
   std::filesystem::create_directories(configDir);
   ASSERT_EQ(::mkfifo(configFile.c_str(), 0644), 0);
   support::RunOptions guarded;
@@ -278,6 +298,7 @@ TEST_F(KeyCommands, SetAndClearDeleteTemporaryFilesThatAKilledSaveLeft) {
 // signal cannot be held back) leaves part of the key behind; the next key
 // clear removes it.
 TEST_F(KeyCommands, ClearRemovesWhatASaveKilledWhileWritingLeft) {
+  if (support::UnderRunner()) GTEST_SKIP() << "Windows has no file size limit that kills a process";
   const std::string key = "sk-" + std::string(600, 'k');
   support::RunOptions limited;
   limited.program = "sh";

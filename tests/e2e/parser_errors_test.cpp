@@ -80,10 +80,15 @@ TEST(ParserErrors, EachFailureIsOneEnvelopeWithExitOne) {
   };
   for (const ParserCase& c : cases) {
     SCOPED_TRACE("oxlen " + joined(c.args));
+    std::string expected = c.jsonMessage;
+    // Windows arguments are UTF-16: a byte that is not UTF-8 arrives as U+FFFD.
+    if (support::UnderRunner()) {
+      for (std::size_t at; (at = expected.find(R"(\\xff)")) != std::string::npos;) expected.replace(at, 5, "\xEF\xBF\xBD");
+    }
     const support::RunResult r = support::Run(c.args);
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, envelope(c.jsonMessage));
+    EXPECT_EQ(r.err, envelope(expected));
   }
 }
 

@@ -30,7 +30,12 @@ TEST(FileReader, FillsEachChunkUntilTheEndAndKnowsARegularFilesSize) {
 }
 
 TEST(FileReader, DevicesHaveNoSizeAndFailuresNameTheStep) {
-  EXPECT_EQ(platform::FileReader("/dev/null").size(), std::nullopt);
+#ifdef _WIN32
+  const char* const nullDevice = "NUL";
+#else
+  const char* const nullDevice = "/dev/null";
+#endif
+  EXPECT_EQ(platform::FileReader(nullDevice).size(), std::nullopt);
 
   support::TempDir dir;
   try {
@@ -39,9 +44,10 @@ TEST(FileReader, DevicesHaveNoSizeAndFailuresNameTheStep) {
   } catch (const std::system_error& error) {
     EXPECT_EQ(std::string(error.what()), "open " + dir.path() + "/missing: no such file or directory");
   }
-  platform::FileReader directory(dir.path());
   char chunk[16];
   try {
+    // Windows refuses to open a directory as a file; elsewhere the first read fails.
+    platform::FileReader directory(dir.path());
     directory.read(chunk, sizeof chunk);
     FAIL() << "no error";
   } catch (const std::system_error& error) {

@@ -32,6 +32,11 @@ const std::string& emptyHome() {
   return home.path();
 }
 
+const std::string& emptyConfigDirectory() {
+  static TempDir config;
+  return config.path();
+}
+
 std::vector<std::string> childEnvironment(const Env& overrides) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
@@ -42,6 +47,7 @@ std::vector<std::string> childEnvironment(const Env& overrides) {
     if (!scrubbed(name)) vars[name] = entry.substr(eq + 1);
   }
   vars["HOME"] = emptyHome();
+  if (UnderRunner()) vars["OXLEN_CONFIG_DIR"] = emptyConfigDirectory();
   for (const auto& [name, value] : overrides) {
     if (value)
       vars[name] = *value;
@@ -88,6 +94,8 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   result.err = std::move(ended.Stderr);
   return result;
 }
+
+bool UnderRunner() { return !platform::GetEnv("OXLEN_TEST_RUNNER").empty(); }
 
 TempDir::TempDir() {
   const std::filesystem::path base = std::filesystem::temp_directory_path();

@@ -27,8 +27,19 @@ struct RunResult {
 // environment without any OXLEN_* or proxy variables and with HOME pointing at
 // an empty directory of its own, so a developer's saved key never leaks in;
 // then env is applied.
+// Under a runner (UnderRunner), where HOME does not reach the program, the
+// config directory is an empty one of the test process's own unless env names
+// one (ctest runs each test in a process of its own).
 RunResult Run(const std::vector<std::string>& args, const Env& env = {});
 RunResult Run(const std::vector<std::string>& args, const RunOptions& options);
+
+// Whether the program under test runs through OXLEN_TEST_RUNNER: the Windows
+// build under Wine. Tests skip what Wine cannot show, saying why.
+bool UnderRunner();
+
+// Why tests of the home lookup are skipped under the runner.
+inline constexpr const char* homeNotRedirected =
+    "Wine cannot redirect USERPROFILE for a child: the program reads the Wine prefix's profile";
 
 // A fresh directory removed with everything in it when the object goes.
 class TempDir {

@@ -1,0 +1,134 @@
+// What differs most between systems, through the built program: text that is
+// not ASCII in arguments and file names, line endings, HTTPS with a CA file,
+// and key clear where no keychain tool exists. The same cases run against the
+// Windows build under Wine.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "e2e/against_fake.h"
+#include "fake/service.h"
+#include "support/run_binary.h"
+
+namespace {
+
+using e2e::against;
+using e2e::ok;
+using e2e::requestsTo;
+
+constexpr const char* imagePath = "/v1/images/generations";
+const std::string prompt = "caf\xC3\xA9 \xE6\xBC\xA2";  // "café 漢"
+
+TEST(TextAndTransport, PromptAndFileNameBeyondASCIIReachTheRequestIntact) {
+  support::TempDir dir;
+  const std::string photo = dir.write("ph\xC3\xB6to-\xE6\xBC\xA2.png", "PNG!");  // "phöto-漢.png"
+  const std::string dataURI = "data:image/png;base64,UE5HIQ==";
+
+  const support::RunResult dry = support::Run({"--dry-run", "image", "generate", "--prompt", prompt, "--image", photo});
+  ASSERT_EQ(dry.exit, 0) << dry.err;
+  const nlohmann::json document = nlohmann::json::parse(dry.out);
+  EXPECT_EQ(document["request"]["body"]["prompt"], prompt);
+  EXPECT_EQ(document["request"]["body"]["extra_body"]["image"], nlohmann::json({dataURI}));
+
+  fake::Service service;
+  service.script("POST", imagePath, {ok(R"({"data":[{"url":"https://cdn.example/\u00e9.png"}]})")});
+  const support::RunResult sent =
+      support::Run(against(service, {"image", "generate", "--prompt", prompt, "--image", photo}));
+  ASSERT_EQ(sent.exit, 0) << sent.err;
+  EXPECT_EQ(sent.out, "https://cdn.example/\xC3\xA9.png\n");
+  const std::vector<fake::Request> requests = requestsTo(service, imagePath);
+  ASSERT_EQ(requests.size(), 1u);
+  const nlohmann::json body = nlohmann::json::parse(requests[0].body);
+  EXPECT_EQ(body["prompt"], prompt);
+  EXPECT_EQ(body["extra_body"]["image"], nlohmann::json({dataURI}));
+}
+
+TEST(TextAndTransport, NoOutputHasACarriageReturn) {
+  support::TempDir dir;
+  fake::Service service;
+  service.script("POST", imagePath, {ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
+  const std::vector<std::vector<std::string>> commands = {
+      {"--version"},
+      {"--help"},
+      {"image", "generate", "--help"},
+      {"--dry-run", "image", "generate", "--prompt", "p"},
+      {"key", "status"},
+      {"doctor", "--offline"},
+      {"completion", "powershell"},
+      {"video", "generate", "--width", "abc"},
+      {"image", "generate", "--prompt", "p", "--image", dir.path() + "/missing.png"},
+      against(service, {"image", "generate", "--prompt", "p"}),
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(testing::PrintToString(command));
+    const support::RunResult r = support::Run(command);
+    EXPECT_FALSE(r.out.empty() && r.err.empty());
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+  }
+}
+
+// The fake's certificate names localhost as well as 127.0.0.1; localhost is
+// used because Schannel (Windows) matches no certificate to an IP address.
+class HTTPS : public ::testing::Test {
+protected:
+  static fake::Options tls() {
+    fake::Options options;
+    options.tls = true;
+    return options;
+  }
+  support::TempDir dir;
+  fake::Service service{tls()};
+  std::vector<std::string> args = {"--base-url", "https://localhost:" + std::to_string(service.port()),
+                                   "--api-key",  "k",
+                                   "image",      "generate",
+                                   "--prompt",   "p"};
+  void SetUp() override {
+    service.script("POST", imagePath, {ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
+  }
+};
+
+TEST_F(HTTPS, TrustsTheCAFileFromTheEnvironment) {
+  const std::string caFile = dir.write("ca.pem", service.certificatePEM());
+  const support::RunResult r = support::Run(args, {{"SSL_CERT_FILE", caFile}, {"SSL_CERT_DIR", dir.path()}});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "https://cdn.example/1.png\n");
+  EXPECT_EQ(requestsTo(service, imagePath).size(), 1u);
+}
+
+TEST_F(HTTPS, RefusesACertificateNoTrustedRootVouchesFor) {
+  const support::RunResult r =
+      support::Run(args, {{"SSL_CERT_FILE", dir.write("none.pem", "")}, {"SSL_CERT_DIR", dir.path()}});
+  EXPECT_EQ(r.exit, 4) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(requestsTo(service, imagePath).empty());
+}
+
+TEST_F(HTTPS, TheSystemsOwnRootsDoNotVouchForTheFake) {
+  if (support::UnderRunner()) {
+    GTEST_SKIP() << "Wine accepts a certificate no trusted root vouches for when no CA file is given";
+  }
+  const support::RunResult r = support::Run(args, {{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", std::nullopt}});
+  EXPECT_EQ(r.exit, 4) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(requestsTo(service, imagePath).empty());
+}
+
+// Where the system has no keychain tool (Windows, most Linux machines), key
+// clear still removes the saved file and succeeds.
+TEST(TextAndTransport, KeyClearNeedsNoKeychainTool) {
+  support::TempDir config;
+  config.write("config.yml", "api_key: \"saved\"\n");
+  const support::Env env = {{"OXLEN_CONFIG_DIR", config.path()}, {"PATH", config.path()}};
+  const support::RunResult r = support::Run({"key", "clear"}, env);
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Saved Oxlen API key cleared\n");
+  EXPECT_EQ(support::Run({"key", "status"}, env).out,
+            "{\n  \"ok\": true,\n  \"source\": \"none\",\n  \"status\": \"missing\"\n}\n");
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "platform/file_manager_start.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/file_manager_start_windows.h"
+
+namespace {
+
+TEST(FileManagerStart, OnlyTheFileManagerAsParentCounts) {
+  struct Case {
+    std::optional<std::wstring> parent;
+    bool expected;
+  };
+  const Case cases[] = {
+      {L"explorer.exe", true},
+      {L"cmd.exe", false},
+      {L"powershell.exe", false},
+      {L"explorer.exe.old", false},
+      {L"", false},
+      {std::nullopt, false},  // the parent has ended or cannot be read
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::StartedFromFileManager([&] { return c.parent; }), c.expected)
+        << (c.parent ? std::string(c.parent->begin(), c.parent->end()) : "no parent");
+  }
+}
+
+TEST(FileManagerStart, ATestProgramIsNotStartedFromTheFileManager) {
+  // Under Wine a program started from Linux has no parent in the process table.
+  const std::optional<std::wstring> parent = platform::ParentProcessName();
+  if (parent) {
+    EXPECT_NE(*parent, L"explorer.exe");
+  }
+  EXPECT_FALSE(platform::StartedFromFileManager());
+}
+
+}  // namespace
