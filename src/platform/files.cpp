@@ -72,6 +72,16 @@ std::string CleanElements(std::string_view path, std::string_view separators, ch
   return result.empty() ? "." : result;
 }
 
+std::string JoinElements(const std::vector<std::string_view>& elements, char separator) {
+  std::string joined;
+  for (std::string_view element : elements) {
+    if (element.empty()) continue;
+    if (!joined.empty()) joined += separator;
+    joined += element;
+  }
+  return joined.empty() ? std::string() : CleanPath(joined);
+}
+
 bool IsNotFound(const std::system_error& error) { return error.code() == std::errc::no_such_file_or_directory; }
 
 }  // namespace platform

@@ -317,18 +317,6 @@ std::string CleanPath(std::string_view path) {
   return result + CleanElements(path.substr(volume), "/\\", '\\');
 }
 
-std::string JoinPath(const std::vector<std::string_view>& elements) {
-  std::string joined;
-  for (std::string_view element : elements) {
-    if (element.empty()) {
-      continue;
-    }
-    if (!joined.empty()) {
-      joined += '\\';
-    }
-    joined += element;
-  }
-  return joined.empty() ? std::string() : CleanPath(joined);
-}
+std::string JoinPath(const std::vector<std::string_view>& elements) { return JoinElements(elements, '\\'); }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -10,5 +11,8 @@ namespace platform {
 // separator. path has no volume name; any of separators splits it. "." for
 // nothing left.
 std::string CleanElements(std::string_view path, std::string_view separators, char separator);
+
+// The non-empty elements joined by separator and cleaned; "" when all are empty.
+std::string JoinElements(const std::vector<std::string_view>& elements, char separator);
 
 }  // namespace platform

@@ -22,14 +22,6 @@ unsigned modeOf(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-std::vector<std::string> entriesOf(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Sets the umask for one test; new directories' modes depend on it.
 class ScopedUmask {
@@ -110,7 +102,7 @@ TEST(WriteFileAtomic, NewFileGetsGivenModeAndExactBytes) {
   platform::WriteFileAtomic(path, "api_key: \"k\"\n", 0600);
   EXPECT_EQ(support::ReadFile(path), "api_key: \"k\"\n");
   EXPECT_EQ(modeOf(path), 0600u);
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
 }
 
 TEST(WriteFileAtomic, ExistingFileKeepsItsModeAndLosesItsOldContent) {
@@ -119,7 +111,7 @@ TEST(WriteFileAtomic, ExistingFileKeepsItsModeAndLosesItsOldContent) {
   platform::WriteFileAtomic(path, "new\n", 0600);
   EXPECT_EQ(support::ReadFile(path), "new\n");
   EXPECT_EQ(modeOf(path), 0644u);
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
 }
 
 TEST(WriteFileAtomic, WritesThroughSymbolicLinks) {
@@ -149,7 +141,7 @@ TEST(WriteFileAtomic, WritesWhereAReadThroughTheSameLinksLands) {
     platform::WriteFileAtomic(path, "new\n", 0600);
     EXPECT_EQ(platform::ReadFile(path), "new\n");
     EXPECT_EQ(modeOf(dir.path() + "/elsewhere/real.yml"), targetExists ? 0640u : 0600u);
-    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"config.yml", "elsewhere", "link"}));
+    EXPECT_EQ(support::EntriesOf(dir.path()), (std::vector<std::string>{"config.yml", "elsewhere", "link"}));
   }
 }
 
@@ -187,7 +179,7 @@ TEST(WriteFileAtomic, FailedWriteLeavesOldFileWhole) {
   ::sigaction(SIGXFSZ, &previousAction, nullptr);
   EXPECT_TRUE(failed);
   EXPECT_EQ(support::ReadFile(path), "api_key: \"old\"\n");
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
 }
 
 volatile sig_atomic_t stopRequestsDelivered = 0;
@@ -235,7 +227,7 @@ TEST(WriteFileAtomic, HoldsInterruptAndTerminationBackWhileTheTemporaryFileExist
   ::sigprocmask(SIG_BLOCK, nullptr, &mask);
   EXPECT_FALSE(sigismember(&mask, SIGINT));
   EXPECT_FALSE(sigismember(&mask, SIGTERM));
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
 }
 
 TEST(RemoveAbandonedTemporaryFiles, DeletesOnlyUnheldTemporaryFilesOfThatFile) {
@@ -259,14 +251,14 @@ TEST(RemoveAbandonedTemporaryFiles, DeletesOnlyUnheldTemporaryFilesOfThatFile) {
   std::vector<std::string> kept = unlike;
   kept.insert(kept.end(), {"config.yml", ".config.yml.tmp-Held01", ".config.yml.tmp-Dir123", ".config.yml.tmp-Lnk123"});
   std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(entriesOf(dir.path()), kept);
+  EXPECT_EQ(support::EntriesOf(dir.path()), kept);
 
   // Through a link, the ones beside the file it points to.
   dir.write("elsewhere/real.yml", "x");
   dir.write("elsewhere/.real.yml.tmp-Ab12Cd", "api_key: \"left\"\n", 0600);
   ASSERT_EQ(::symlink("elsewhere/real.yml", (dir.path() + "/linked.yml").c_str()), 0);
   platform::RemoveAbandonedTemporaryFiles(dir.path() + "/linked.yml");
-  EXPECT_EQ(entriesOf(dir.path() + "/elsewhere"), std::vector<std::string>{"real.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.path() + "/elsewhere"), std::vector<std::string>{"real.yml"});
 
   EXPECT_NO_THROW(platform::RemoveAbandonedTemporaryFiles(dir.path() + "/missing/config.yml"));
 }

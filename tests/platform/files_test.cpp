@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,15 +8,6 @@
 #include "support/run_binary.h"
 
 namespace {
-
-std::vector<std::string> entriesOf(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(ReadFile, ReturnsExactBytes) {
   support::TempDir dir;
@@ -79,7 +69,7 @@ TEST(WriteFileAtomic, FailsWithoutTouchingAnythingWhenTheDirectoryIsMissingOrThe
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code(), std::errc::is_a_directory);
   }
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
 }
 
 // A write that runs out of room half way (here the file size limit stands in

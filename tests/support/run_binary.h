@@ -58,4 +58,7 @@ private:
 
 std::string ReadFile(const std::string& path);
 
+// The names in a directory, sorted.
+std::vector<std::string> EntriesOf(const std::string& directory);
+
 }  // namespace support
