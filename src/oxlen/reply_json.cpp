@@ -176,24 +176,6 @@ private:
   std::size_t pos_ = 0;
 };
 
-void appendUTF8(std::string& out, char32_t rune) {
-  if (rune < 0x80) {
-    out += static_cast<char>(rune);
-  } else if (rune < 0x800) {
-    out += static_cast<char>(0xC0 | (rune >> 6));
-    out += static_cast<char>(0x80 | (rune & 0x3F));
-  } else if (rune < 0x10000) {
-    out += static_cast<char>(0xE0 | (rune >> 12));
-    out += static_cast<char>(0x80 | ((rune >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (rune & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (rune >> 18));
-    out += static_cast<char>(0x80 | ((rune >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((rune >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (rune & 0x3F));
-  }
-}
-
 char32_t hex4(std::string_view text) {
   char32_t value = 0;
   for (char c : text.substr(0, 4)) value = value * 16 + static_cast<char32_t>(hexValue(c));
@@ -287,7 +269,7 @@ void JSONCursor::readString(std::string& out) {
         }
         // A surrogate without its partner is bad text like any other.
         if (rune >= 0xD800 && rune <= 0xDFFF) rune = 0xFFFD;
-        appendUTF8(out, rune);
+        text::AppendUTF8(out, rune);
         break;
       }
       default: out += kind;  // '"', '\\' and '/'

@@ -9,24 +9,6 @@ namespace {
 constexpr char32_t runeError = 0xFFFD;
 constexpr char lowerHex[] = "0123456789abcdef";
 
-void appendUTF8(std::string& out, char32_t r) {
-  if (r < 0x80) {
-    out += static_cast<char>(r);
-  } else if (r < 0x800) {
-    out += static_cast<char>(0xC0 | (r >> 6));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  } else if (r < 0x10000) {
-    out += static_cast<char>(0xE0 | (r >> 12));
-    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (r >> 18));
-    out += static_cast<char>(0x80 | ((r >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  }
-}
-
 void appendHexDigits(std::string& out, char32_t value, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
     out += lowerHex[(value >> shift) & 0xF];
@@ -36,11 +18,11 @@ void appendHexDigits(std::string& out, char32_t value, int digits) {
 void appendEscapedRune(std::string& out, char32_t r, char quote) {
   if (r == static_cast<char32_t>(quote) || r == U'\\') {
     out += '\\';
-    appendUTF8(out, r);
+    AppendUTF8(out, r);
     return;
   }
   if (IsPrintableRune(r)) {
-    appendUTF8(out, r);
+    AppendUTF8(out, r);
     return;
   }
   switch (r) {

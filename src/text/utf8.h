@@ -20,6 +20,9 @@ std::size_t UTF8SequenceLength(std::string_view text, std::size_t i);
 
 bool ValidUTF8(std::string_view text);
 
+// Appends the UTF-8 encoding of rune (a scalar value) to out.
+void AppendUTF8(std::string& out, char32_t rune);
+
 // text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
 std::string ReplaceInvalidUTF8(std::string_view text);
 
