@@ -1,3 +1,7 @@
 #include "cmd/root.h"
+#include "platform/startup.h"
 
-int main(int argc, char** argv) { return cmd::Execute(argc, argv); }
+int main(int argc, char** argv) {
+  platform::PrepareProcess();
+  return cmd::Execute(argc, argv);
+}

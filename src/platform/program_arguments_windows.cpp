@@ -4,10 +4,6 @@
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
 
 #include "platform/wide_text_windows.h"
 
@@ -16,8 +12,6 @@ namespace platform {
 // The narrow argv holds the words in the ANSI code page, where characters
 // outside it are lost: the wide command line has them all.
 std::vector<std::string> ProgramArguments(int, char**) {
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
   std::vector<std::string> args;
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
