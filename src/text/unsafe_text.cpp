@@ -1,4 +1,4 @@
-#include "text/control_escaping.h"
+#include "text/unsafe_text.h"
 
 #include "text/utf8.h"
 
@@ -9,9 +9,12 @@ namespace {
 constexpr char lowerHex[] = "0123456789abcdef";
 constexpr char upperHex[] = "0123456789ABCDEF";
 
-bool isC0OrDelete(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+bool isUnsafeASCII(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
 
-bool isC1(char32_t rune) { return rune >= 0x80 && rune <= 0x9f; }
+bool isUnsafeRune(char32_t rune) {
+  return (rune >= 0x80 && rune <= 0x9f) || rune == 0x2028 || rune == 0x2029 || (rune >= 0x202a && rune <= 0x202e) ||
+         (rune >= 0x2066 && rune <= 0x2069);
+}
 
 void appendHexByte(std::string& out, const char* prefix, const char* digits, unsigned char byte) {
   out += prefix;
@@ -19,9 +22,14 @@ void appendHexByte(std::string& out, const char* prefix, const char* digits, uns
   out += digits[byte & 0xf];
 }
 
+void appendRuneEscape(std::string& out, char32_t rune) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += lowerHex[(rune >> shift) & 0xf];
+}
+
 }  // namespace
 
-std::string EscapeControls(std::string_view text) {
+std::string EscapeUnsafe(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
@@ -32,8 +40,9 @@ std::string EscapeControls(std::string_view text) {
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
+        case '\\': out += "\\\\"; break;
         default:
-          if (isC0OrDelete(byte)) {
+          if (isUnsafeASCII(byte)) {
             appendHexByte(out, "\\x", lowerHex, byte);
           } else {
             out += static_cast<char>(byte);
@@ -49,8 +58,8 @@ std::string EscapeControls(std::string_view text) {
       continue;
     }
     const char32_t rune = DecodeRune(text.substr(i, length)).rune;
-    if (isC1(rune)) {
-      appendHexByte(out, "\\u00", lowerHex, static_cast<unsigned char>(rune));
+    if (isUnsafeRune(rune)) {
+      appendRuneEscape(out, rune);
     } else {
       out.append(text.substr(i, length));
     }
@@ -59,14 +68,14 @@ std::string EscapeControls(std::string_view text) {
   return out;
 }
 
-std::string PercentEncodeControls(std::string_view url) {
+std::string PercentEncodeUnsafe(std::string_view url) {
   std::string out;
   out.reserve(url.size());
   std::size_t i = 0;
   while (i < url.size()) {
     const auto byte = static_cast<unsigned char>(url[i]);
     if (byte < 0x80) {
-      if (isC0OrDelete(byte)) {
+      if (isUnsafeASCII(byte) || byte == '\\') {
         appendHexByte(out, "%", upperHex, byte);
       } else {
         out += static_cast<char>(byte);
@@ -75,7 +84,7 @@ std::string PercentEncodeControls(std::string_view url) {
       continue;
     }
     const std::size_t length = UTF8SequenceLength(url, i);
-    const bool encode = length == 0 || isC1(DecodeRune(url.substr(i, length)).rune);
+    const bool encode = length == 0 || isUnsafeRune(DecodeRune(url.substr(i, length)).rune);
     const std::size_t width = length == 0 ? 1 : length;
     for (std::size_t k = i; k < i + width; ++k) {
       const auto part = static_cast<unsigned char>(url[k]);
