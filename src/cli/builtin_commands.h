@@ -22,7 +22,7 @@ void AddCompletionCommand(Command& root);
 void AddCompletionRequestCommand(Command& root);
 
 // Candidates for the last word of args (the words typed so far), as the
-// request command finds them. Problems are appended to diagnostics, a line each.
-Completions CollectCompletions(Command& root, const std::vector<std::string>& args, std::string& diagnostics);
+// request command finds them; none when the typed words do not lead anywhere.
+Completions CollectCompletions(Command& root, const std::vector<std::string>& args);
 
 }  // namespace cli

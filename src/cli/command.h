@@ -67,6 +67,9 @@ public:
   ArgRule Args;
   // Absent on a group.
   Action Run;
+  // Runs before the action of this command or of any command below it, once
+  // the options are read; the nearest one counts.
+  Action PersistentPreRun;
   bool Hidden = false;
   // The command gets every word after its name as a positional word.
   bool DisableOptionParsing = false;

@@ -15,18 +15,6 @@ namespace {
 
 constexpr unsigned directiveLimit = 64;
 
-std::string bracketed(const std::vector<std::string>& words) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    out += (i > 0 ? " " : "") + words[i];
-  }
-  return out + "]";
-}
-
-void reportProblem(std::string& diagnostics, const std::string& message) {
-  diagnostics += "[Debug] [Error] " + message + "\n";
-}
-
 bool looksLikeOption(const std::string& word) {
   return (word.size() >= 3 && word.starts_with("--")) || (word.size() >= 2 && word[0] == '-' && word[1] != '-');
 }
@@ -45,13 +33,12 @@ struct OptionValueCompletion {
   Option* option = nullptr;
   std::vector<std::string> args;
   std::string toComplete;
-  std::string problem;
   bool unknownOption = false;
 };
 
 OptionValueCompletion checkOptionValueCompletion(const Command& command, const std::vector<std::string>& args,
                                                  const std::string& lastWord) {
-  OptionValueCompletion result{nullptr, args, lastWord, "", false};
+  OptionValueCompletion result{nullptr, args, lastWord, false};
   if (command.DisableOptionParsing) {
     return result;
   }
@@ -80,7 +67,6 @@ OptionValueCompletion checkOptionValueCompletion(const Command& command, const s
   if (option == nullptr) {
     result.args = args;
     result.toComplete = lastWord;
-    result.problem = "Subcommand '" + command.Name() + "' does not support flag '" + name + "'";
     result.unknownOption = true;
     return result;
   }
@@ -230,8 +216,7 @@ void addHookCandidates(Completions& result, const CompletionFunc& hook, const Co
 }
 
 void answerCompletionRequest(const Invocation& invocation) {
-  std::string diagnostics;
-  const Completions found = CollectCompletions(invocation.command.Root(), invocation.args, diagnostics);
+  const Completions found = CollectCompletions(invocation.command.Root(), invocation.args);
   const bool descriptions = descriptionsWanted(invocation.command);
   std::string answer;
   for (std::string candidate : found.candidates) {
@@ -243,8 +228,9 @@ void answerCompletionRequest(const Invocation& invocation) {
   }
   answer += ":" + std::to_string(found.directive) + "\n";
   invocation.output.Courtesy(answer);
-  invocation.output.Notice(diagnostics + "Completion ended with directive: " + DirectiveNames(found.directive) +
-                           "\n");
+  // The directive line is all a shell reads on standard error; a problem with
+  // the typed words shows only as an empty answer.
+  invocation.output.Notice("Completion ended with directive: " + DirectiveNames(found.directive) + "\n");
 }
 
 }  // namespace
@@ -279,15 +265,12 @@ void AddCompletionRequestCommand(Command& root) {
   root.Add(std::move(request));
 }
 
-Completions CollectCompletions(Command& root, const std::vector<std::string>& args, std::string& diagnostics) {
+Completions CollectCompletions(Command& root, const std::vector<std::string>& args) {
   const std::string lastWord = args.empty() ? std::string() : args.back();
   const std::vector<std::string> typed(args.begin(), args.empty() ? args.end() : args.end() - 1);
 
   const std::optional<FoundCommand> found = findTypedCommand(root, typed);
-  if (!found) {
-    reportProblem(diagnostics, "unable to find a command for arguments: " + bracketed(typed));
-    return {};
-  }
+  if (!found) return {};
   Command& command = found->command;
   if (!command.DisableOptionParsing) {
     command.AddHelpOptions();
@@ -297,14 +280,11 @@ Completions CollectCompletions(Command& root, const std::vector<std::string>& ar
   TypedPositionals positionals;
   try {
     positionals = readPositionals(command, value.args);
-  } catch (const ParseError& e) {
-    reportProblem(diagnostics, "Error while parsing flags from args " + bracketed(value.args) + ": " + e.what());
+  } catch (const ParseError&) {
     return {};
   }
-  if (!value.problem.empty() && !(value.unknownOption && !positionals.optionNamesOpen)) {
-    reportProblem(diagnostics, value.problem);
-    return {};
-  }
+  // An unknown option before the word leaves nothing to offer.
+  if (value.unknownOption && positionals.optionNamesOpen) return {};
   if (helpOrVersionGiven(command)) {
     return {{}, DirectiveNoFileComp};
   }

@@ -112,7 +112,14 @@ void executeCommand(Command& command, const std::vector<std::string>& words, con
     return;
   }
   command.Args.Check(command, positionals);
-  command.Run(Invocation{command, positionals, output});
+  const Invocation invocation{command, positionals, output};
+  for (const Command* at = &command; at != nullptr; at = at->Parent()) {
+    if (at->PersistentPreRun) {
+      at->PersistentPreRun(invocation);
+      break;
+    }
+  }
+  command.Run(invocation);
 }
 
 }  // namespace
@@ -150,6 +157,8 @@ void Execute(Command& root, const std::vector<std::string>& args, const Output& 
   AddCompletionRequestCommand(root);
   FoundCommand found = FindCommand(root, args);
   executeCommand(found.command, found.rest, output);
+  // A result whose end was kept back by the gate is complete only once written.
+  output.Flush();
 }
 
 }  // namespace cli

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -24,16 +27,41 @@ private:
   std::string text_;
 };
 
+// Writes what passes through to another stream with every occurrence of the
+// hidden texts shown as "***". A write that ends in what could be the start
+// of a hidden text keeps that end back until the next write or Flush, so a
+// text written in pieces is found too; nothing else is held or copied.
+class HidingStream : public OutputStream {
+public:
+  HidingStream(OutputStream& inner, const std::vector<std::string>& hidden) : inner_(inner), hidden_(hidden) {}
+  void Write(std::string_view text) override;
+  // Writes what was kept back.
+  void Flush();
+
+private:
+  OutputStream& inner_;
+  const std::vector<std::string>& hidden_;
+  std::string held_;
+};
+
 // Standard output and standard error of one invocation. The framework and the
-// commands write only through here, and only here is decided what a refused
-// write means.
+// commands write only through here: only here is decided what a refused write
+// means, and no text registered with Hide is ever written, whatever the path.
 class Output {
 public:
-  Output(OutputStream& out, OutputStream& err) : out_(out), err_(err) {}
+  Output(OutputStream& out, OutputStream& err);
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  // Writes what is still kept back, ignoring a refusal.
+  ~Output();
+
+  // From now on every occurrence of secret, on either stream, is written as
+  // "***". An empty text is ignored.
+  void Hide(std::string secret) const;
 
   // A result on standard output (completion scripts among them); a refused
   // write throws std::system_error.
-  void Result(std::string_view text) const { out_.Write(text); }
+  void Result(std::string_view text) const { gate_->out.Write(text); }
   // Text on standard output that the program owes no one (help pages, the
   // version, completion answers); a refused write is ignored.
   void Courtesy(std::string_view text) const;
@@ -43,11 +71,21 @@ public:
 
   // Standard output itself, for a document streamed in pieces; its refusals
   // throw like Result's.
-  OutputStream& Out() const { return out_; }
+  OutputStream& Out() const { return gate_->out; }
+
+  // Writes what standard output still keeps back (a refusal throws like
+  // Result's), then what standard error does (a refusal is ignored).
+  void Flush() const;
 
 private:
-  OutputStream& out_;
-  OutputStream& err_;
+  // Behind a pointer: the const methods write through it.
+  struct Gate {
+    Gate(OutputStream& outStream, OutputStream& errStream) : out(outStream, hidden), err(errStream, hidden) {}
+    std::vector<std::string> hidden;  // longest first, so that a text holding another is hidden whole
+    HidingStream out;
+    HidingStream err;
+  };
+  std::unique_ptr<Gate> gate_;
 };
 
 }  // namespace cli

@@ -104,21 +104,14 @@ TEST(CompletionRequest, HelpAndShellCommandsAnswerWithNoFileCompletion) {
   EXPECT_EQ(complete(b, {"bread", "--help", ""}), ":4\n");
 }
 
-TEST(CompletionRequest, ProblemsGoToStderrWithTheDefaultDirective) {
+TEST(CompletionRequest, ProblemsGiveTheDefaultDirectiveAndOnlyTheDirectiveLineOnStderr) {
   bakery::Bakery b;
-  EXPECT_EQ(complete(b, {"nosuch", "x", ""}), ":0\n");
-  EXPECT_EQ(b.err.Text(),
-            "[Debug] [Error] unable to find a command for arguments: [nosuch x]\n"
-            "Completion ended with directive: ShellCompDirectiveDefault\n");
-  EXPECT_EQ(complete(b, {"bread", "bake", "--count", "x", ""}), ":0\n");
-  EXPECT_EQ(b.err.Text(),
-            "[Debug] [Error] Error while parsing flags from args [--count x]: invalid argument \"x\" for "
-            "\"--count\" flag: strconv.ParseInt: parsing \"x\": invalid syntax\n"
-            "Completion ended with directive: ShellCompDirectiveDefault\n");
-  EXPECT_EQ(complete(b, {"cake", "--nope="}), ":0\n");
-  EXPECT_EQ(b.err.Text(),
-            "[Debug] [Error] Subcommand 'cake' does not support flag 'nope'\n"
-            "Completion ended with directive: ShellCompDirectiveDefault\n");
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"nosuch", "x", ""}, {"bread", "bake", "--count", "x", ""}, {"cake", "--nope="}}) {
+    b.err.Clear();
+    EXPECT_EQ(complete(b, words), ":0\n");
+    EXPECT_EQ(b.err.Text(), "Completion ended with directive: ShellCompDirectiveDefault\n");
+  }
 }
 
 TEST(CompletionRequest, SingleCandidateEndingInEqualsKeepsTheCursor) {
@@ -128,11 +121,9 @@ TEST(CompletionRequest, SingleCandidateEndingInEqualsKeepsTheCursor) {
   auto leaf = std::make_unique<cli::Command>("leaf", "Leaf");
   leaf->Run = [](const cli::Invocation&) {};
   root.Add(std::move(leaf));
-  std::string diagnostics;
-  const cli::Completions found = cli::CollectCompletions(root, {"leaf", "--s"}, diagnostics);
+  const cli::Completions found = cli::CollectCompletions(root, {"leaf", "--s"});
   EXPECT_EQ(found.candidates, Words{"--set\tkey="});
   EXPECT_EQ(found.directive, cli::DirectiveNoSpace);
-  EXPECT_EQ(diagnostics, "");
 }
 
 TEST(CompletionRequest, DirectiveNames) {
