@@ -33,10 +33,11 @@ void CreateDirectories(const std::string& path, unsigned mode);
 
 // Replaces the file's whole content so that a reader sees either the old file
 // or the new one, never a part: the data goes to a temporary file in the same
-// directory, which is then renamed over the path. An existing file keeps its
-// permission bits (only a regular file has bits to keep); a new one gets
-// newFileMode. A symbolic link at the path is followed, so the file it points
-// to is the one replaced. Interrupt and termination requests are held back
+// directory, which is then renamed over the path. Only a regular file is
+// replaced: anything else there (a FIFO, a device, a socket, a directory) is
+// refused and left as it is. An existing file keeps its permission bits; a new
+// one gets newFileMode. A symbolic link at the path is followed, so the file
+// it points to is the one replaced. Interrupt and termination requests are held back
 // until the temporary file is gone, renamed or removed.
 void WriteFileAtomic(const std::string& path, std::string_view data, unsigned newFileMode);
 

@@ -291,11 +291,13 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
       throw SystemError(errno, "open " + target);
     }
-    // A FIFO or a device is replaced by a new file; its mode is no file's.
-    existed = S_ISREG(old.st_mode);
-    if (existed) {
-      mode = old.st_mode & 07777;
+    // Only a regular file is ever replaced: a FIFO, a device or a socket
+    // there is someone else's, even at the end of a link.
+    if (!S_ISREG(old.st_mode)) {
+      throw NotRegularFile("write " + target);
     }
+    existed = true;
+    mode = old.st_mode & 07777;
   } else if (errno != ENOENT) {
     throw SystemError(errno, "open " + target);
   }

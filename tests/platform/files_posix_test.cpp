@@ -3,9 +3,13 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,14 +149,46 @@ TEST(WriteFileAtomic, WritesWhereAReadThroughTheSameLinksLands) {
   }
 }
 
-TEST(WriteFileAtomic, ReplacesANonRegularFileWithoutTakingItsMode) {
+// Only a regular file is replaced: a FIFO, a device node or a socket, there or
+// at the end of a link, is refused and stays what it was.
+TEST(WriteFileAtomic, RefusesWhatIsNotARegularFileAndLeavesIt) {
   support::TempDir dir;
-  const std::string path = dir.path() + "/config.yml";
-  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-  platform::WriteFileAtomic(path, "new\n", 0600);
-  EXPECT_TRUE(std::filesystem::is_regular_file(path));
-  EXPECT_EQ(modeOf(path), 0600u);
-  EXPECT_EQ(platform::ReadFile(path), "new\n");
+  std::vector<std::pair<std::string, std::filesystem::file_type>> nodes;
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  nodes.emplace_back(fifo, std::filesystem::file_type::fifo);
+  // A private node standing for the null device; only root may make one.
+  const std::string device = dir.path() + "/device";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    nodes.emplace_back(device, std::filesystem::file_type::character);
+  }
+  const std::string socketPath = dir.path() + "/socket";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(listener);
+  nodes.emplace_back(socketPath, std::filesystem::file_type::socket);
+
+  const std::string link = dir.path() + "/config.yml";
+  for (const auto& [node, type] : nodes) {
+    for (const std::string& path : {node, link}) {
+      SCOPED_TRACE(path + " -> " + node);
+      std::filesystem::remove(link);
+      std::filesystem::create_symlink(node, link);
+      try {
+        platform::WriteFileAtomic(path, "api_key: \"sk-12345678\"\n", 0600);
+        ADD_FAILURE() << "no error";
+      } catch (const std::system_error& error) {
+        EXPECT_STREQ(error.what(), ("write " + node + ": not a regular file").c_str());
+      }
+      EXPECT_EQ(std::filesystem::symlink_status(node).type(), type);
+    }
+  }
+  EXPECT_EQ(support::EntriesOf(dir.path()).size(), nodes.size() + 1) << "no temporary file is left";
 }
 
 // A write that runs out of room half way (here the file size limit stands in
