@@ -14,7 +14,7 @@ namespace http {
 // what the kind needs.
 struct FailureDetail {
   std::string backendText;  // the backend's own words, shown where nothing more exact exists
-  std::string address;      // "<host> port <n>" of a connection that failed
+  std::string address;      // "<host> port <n>" (or "proxy <host> port <n>") of a connection that failed
   std::error_code osError;  // the operating system's error, when one is known
   std::optional<std::string> scheme;                 // of a URL with an unsupported scheme
   std::optional<std::chrono::milliseconds> timeLimit;  // of a timed-out exchange

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "http/errors.h"
+#include "http/proxy_environment.h"
 #include "http/transport_curl_system.h"
 #include "http/request_checks.h"
 #include "http/transport.h"
@@ -242,6 +243,20 @@ std::string addressOf(const url::URL& last) {
   return url::Hostname(last) + " port " + port;
 }
 
+// What a failed connect tried to reach: the proxy the environment names for
+// the URL, when the port libcurl last tried is the proxy's (a refused proxy
+// is not the service being down), else the URL's own host.
+std::string connectAddressOf(CURL* h, const url::URL& last) {
+  if (const std::optional<ProxyAddress> proxy = ProxyFor(last)) {
+    long triedPort = 0;
+    if (curl_easy_getinfo(h, CURLINFO_PRIMARY_PORT, &triedPort) != CURLE_OK || triedPort == 0 ||
+        std::to_string(triedPort) == proxy->port) {
+      return "proxy " + proxy->host + " port " + proxy->port;
+    }
+  }
+  return addressOf(last);
+}
+
 std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
     CURLcode code, const ExchangeLimit& limit, const std::optional<std::chrono::milliseconds>& timeLimit) {
   CURL* h = handle_.get();
@@ -267,7 +282,7 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
       detail.timeLimit = timeLimit;
       return {FailureKind::TimedOut, detail};
     case CURLE_COULDNT_CONNECT:
-      if (last && !last->host.empty()) detail.address = addressOf(*last);
+      if (last && !last->host.empty()) detail.address = connectAddressOf(h, *last);
       return {FailureKind::ConnectFailed, detail};
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:

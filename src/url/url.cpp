@@ -208,6 +208,13 @@ URL ParseURL(std::string_view text) {
   return url;
 }
 
+void CheckSendable(std::string_view text) {
+  ParseURL(text);
+  if (text.find(' ') != std::string_view::npos) {
+    throw URLParseError("parse " + text::Quote(RedactPassword(text)) + ": invalid character \" \" in URL");
+  }
+}
+
 std::string Hostname(const URL& url) {
   std::string_view host = url.host;
   if (!host.empty() && host[0] == '[') return std::string(host.substr(1, host.rfind(']') - 1));
@@ -222,20 +229,51 @@ std::string Port(const URL& url) {
   return std::string(host.substr(colon + 1));
 }
 
-std::string RedactPassword(std::string_view text) {
+namespace {
+
+// Where the password of the text's user information stands: its first byte
+// and its length; npos when there is none.
+std::pair<std::size_t, std::size_t> passwordPlace(std::string_view text) {
+  constexpr std::pair<std::size_t, std::size_t> none{std::string_view::npos, 0};
   std::size_t colon = schemeColon(text);
-  if (colon == 0 || colon == std::string_view::npos) return std::string(text);
+  if (colon == 0 || colon == std::string_view::npos) return none;
   std::string_view rest = text.substr(colon + 1);
-  if (rest.substr(0, 2) != "//") return std::string(text);
+  if (rest.substr(0, 2) != "//") return none;
   std::string_view authority = rest.substr(2);
   authority = authority.substr(0, authority.find_first_of("/?#"));
   std::size_t at = authority.rfind('@');
-  if (at == std::string_view::npos) return std::string(text);
+  if (at == std::string_view::npos) return none;
   std::size_t passwordColon = authority.substr(0, at).find(':');
-  if (passwordColon == std::string_view::npos) return std::string(text);
+  if (passwordColon == std::string_view::npos) return none;
   std::size_t authorityStart = colon + 3;
-  return std::string(text.substr(0, authorityStart + passwordColon + 1)) + "***" +
-         std::string(text.substr(authorityStart + at));
+  return {authorityStart + passwordColon + 1, at - passwordColon - 1};
+}
+
+}  // namespace
+
+std::string RedactPassword(std::string_view text) {
+  const auto [start, length] = passwordPlace(text);
+  if (start == std::string_view::npos) return std::string(text);
+  return std::string(text.substr(0, start)) + "***" + std::string(text.substr(start + length));
+}
+
+std::string Password(std::string_view text) {
+  const auto [start, length] = passwordPlace(text);
+  return start == std::string_view::npos ? std::string() : std::string(text.substr(start, length));
+}
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2])) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 bool isRemoteOrData(std::string_view input) {

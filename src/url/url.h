@@ -31,6 +31,11 @@ struct URL {
 // Throws URLParseError.
 URL ParseURL(std::string_view text);
 
+// Throws URLParseError unless text parses and can be sent as it stands: a
+// request line has no room for a blank, which ParseURL lets through in a
+// path, a query or a fragment.
+void CheckSendable(std::string_view text);
+
 // The host of a parsed URL without its port and without the brackets of an
 // IPv6 address.
 std::string Hostname(const URL& url);
@@ -42,6 +47,14 @@ std::string Port(const URL& url);
 // password in the URL never reaches an error text. Works on any text, also
 // one that does not parse.
 std::string RedactPassword(std::string_view text);
+
+// The password of the text's user information as written (still escaped);
+// "" when it has none. Works on any text, also one that does not parse.
+std::string Password(std::string_view text);
+
+// text with each "%XX" escape decoded; a "%" not followed by two hex digits
+// stays as it is.
+std::string Unescape(std::string_view text);
 
 // True when input goes to the service unchanged: a data URI (exact
 // lower-case "data:" prefix) or a URL that parses with scheme http or https.

@@ -96,7 +96,32 @@ TEST(RedactPasswordTest, HidesOnlyThePasswordOfAnAuthorityEvenInTextThatDoesNotP
       {"://user:pw@h/", "://user:pw@h/"},          // no scheme
       {"1http://user:pw@h/", "1http://user:pw@h/"},  // not a scheme's shape
   };
-  for (const Case& c : cases) EXPECT_EQ(RedactPassword(c.input), c.shown) << c.input;
+  for (const Case& c : cases) {
+    EXPECT_EQ(RedactPassword(c.input), c.shown) << c.input;
+    // The password itself is what the other half of the text hides.
+    const std::string password = Password(c.input);
+    if (c.shown == c.input) {
+      EXPECT_EQ(password, "") << c.input;
+    } else {
+      EXPECT_NE(c.input.find(":" + password + "@"), std::string::npos) << c.input;
+    }
+  }
+  EXPECT_EQ(Password("https://user:p%40ss%zz@h/"), "p%40ss%zz");
+  EXPECT_EQ(Unescape("p%40ss%zz%4"), "p@ss%zz%4");
+}
+
+// A blank can stand in a URL that parses, but no request line can carry it.
+TEST(CheckSendableTest, ABlankCannotBeSentAsItStands) {
+  EXPECT_NO_THROW(CheckSendable("http://h:1/a%20b?q=%20"));
+  for (const std::string text : {"http://h:1/a b", "http://h:1/a?b c", "http://u:pw@h:1/a b"}) {
+    try {
+      CheckSendable(text);
+      ADD_FAILURE() << text << ": no error";
+    } catch (const URLParseError& error) {
+      EXPECT_STREQ(error.what(), ("parse \"" + RedactPassword(text) + "\": invalid character \" \" in URL").c_str());
+    }
+  }
+  EXPECT_THROW(CheckSendable("http://h:1/\x01"), URLParseError);
 }
 
 TEST(HostnameAndPortTest, SplitTheHostOfAParsedURL) {
