@@ -2,6 +2,8 @@
 // message. Where the text is plain UTF-8 without the readings that are ours
 // alone (a byte-order mark, lone surrogate escapes) and without NUL bytes
 // (where the full parser stops reading), the syntax check must agree with it.
+// Whatever the reply echoes, its texts on a line hold nothing raw that breaks
+// or reorders the line, and the key in use never passes the output's gate.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/output.h"
 #include "oxlen/client.h"
 #include "oxlen/records.h"
 #include "oxlen/reply_json.h"
@@ -24,6 +27,36 @@ bool hasSurrogateEscape(std::string_view text) {
     }
   }
   return false;
+}
+
+constexpr std::string_view key = "sk-fuzz-0123456789";
+
+bool isUnsafeRune(char32_t r) {
+  return r < 0x20 || r == 0x7f || (r >= 0x80 && r <= 0x9f) || r == 0x2028 || r == 0x2029 ||
+         (r >= 0x202a && r <= 0x202e) || (r >= 0x2066 && r <= 0x2069);
+}
+
+// Service text as a progress line and as a result line, written through an
+// output that hides the key: nothing unsafe raw, no key, one line each.
+void checkEchoed(const oxlen::ServiceText& text) {
+  cli::MemoryStream out;
+  cli::MemoryStream err;
+  {
+    const cli::Output output(out, err);
+    output.Hide(std::string(key));
+    output.Notice("Status: " + text.ForLine() + "\n");
+    output.Result(text.ForURL() + "\n");
+  }
+  for (const std::string* written : {&out.Text(), &err.Text()}) {
+    const std::string_view line = std::string_view(*written).substr(0, written->size() - 1);
+    if (written->back() != '\n' || line.find(key) != std::string_view::npos) std::abort();
+    for (std::size_t i = 0; i < line.size();) {
+      if (text::UTF8SequenceLength(line, i) == 0) std::abort();
+      const text::DecodedRune d = text::DecodeRune(line.substr(i));
+      if (isUnsafeRune(d.rune)) std::abort();
+      i += d.width;
+    }
+  }
 }
 
 }  // namespace
@@ -52,14 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     oxlen::VideoStatus status;
     oxlen::DecodeJSON(text, status);
-    (void)status.FailureReason();
-    (void)status.StableID();
+    for (const oxlen::ServiceText& text : {status.StableID(), status.Status, status.ResultURL(), status.FailureReason()}) {
+      checkEchoed(text);
+    }
   } catch (const oxlen::DecodeError&) {
   }
   try {
     oxlen::ImageResponse response;
     oxlen::DecodeJSON(text, response);
-    for (const oxlen::ImageDataItem& item : response.Data) (void)item.URL.size();
+    for (const oxlen::ImageDataItem& item : response.Data) checkEchoed(item.URL);
   } catch (const oxlen::DecodeError&) {
   }
   if (wellFormed) (void)oxlen::FormatDefaultValue(text);

@@ -6,8 +6,7 @@ namespace clierrors {
 
 CLIError::CLIError(std::string type, std::string subtype, std::string message, std::string hint, std::string param,
                    std::int64_t code, int exit)
-    : std::runtime_error(message),
-      Type(std::move(type)),
+    : Type(std::move(type)),
       Subtype(std::move(subtype)),
       Message(std::move(message)),
       Hint(std::move(hint)),
@@ -95,9 +94,8 @@ std::string Envelope(const CLIError& err) {
   }
   w.endObject();
   w.endObject();
-  std::string line = sink.take();
-  line += '\n';
-  return line;
+  sink.append("\n");
+  return sink.take();
 }
 
 }  // namespace clierrors

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace clierrors {
@@ -18,18 +18,21 @@ inline constexpr int ExitFileIO = 8;
 
 // A user-facing failure: stable type and subtype for machines, message and
 // hint for people, and the process exit code. what() is exactly Message.
-class CLIError : public std::runtime_error {
+// The message is held once, and moves with the error: it may be a whole
+// reply body.
+class CLIError : public std::exception {
 public:
   CLIError(std::string type, std::string subtype, std::string message, std::string hint, std::string param,
            std::int64_t code, int exit);
+  const char* what() const noexcept override { return Message.c_str(); }
 
-  const std::string Type;
-  const std::string Subtype;
-  const std::string Message;
-  const std::string Hint;
-  const std::string Param;
-  const std::int64_t Code;
-  const int Exit;
+  std::string Type;
+  std::string Subtype;
+  std::string Message;
+  std::string Hint;
+  std::string Param;
+  std::int64_t Code;
+  int Exit;
 };
 
 CLIError New(std::string type, std::string subtype, std::string message, std::string hint, int exit);

@@ -25,9 +25,9 @@ struct KeyCheck {
   bool configured = false;
 };
 
-KeyCheck checkAPIKey() {
+KeyCheck checkAPIKey(const cli::Output& output) {
   try {
-    config::KeyResult key = resolveKey();
+    config::KeyResult key = resolveKey(output);
     if (!key.Key.empty()) return {key.Source, true};
   } catch (const clierrors::CLIError&) {
     // An unreadable store reads as no key; the report is the place to see that.
@@ -113,8 +113,8 @@ std::unique_ptr<cli::Command> newDoctorCmd() {
 }
 
 void runDoctor(bool offline, const cli::Output& output) {
-  KeyCheck key = checkAPIKey();
-  std::string baseURL = resolveBaseURL();
+  KeyCheck key = checkAPIKey(output);
+  std::string baseURL = resolveBaseURL(output);
   EndpointCheck endpoint{"skip", std::nullopt, "offline mode"};
   if (!offline) {
     platform::Deadline deadline(probeDeadline);

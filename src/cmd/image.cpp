@@ -83,12 +83,12 @@ void runImageGenerate(const imageGenerateOptions& options, const cli::Output& ou
   const oxlen::ImageRequest request = buildImageRequest(options, normalizeInputs(options.Images));
 
   if (globalOptions.DryRun) {
-    dryRun(output, "POST", resolveBaseURL() + "/v1/images/generations",
+    dryRun(output, "POST", resolveBaseURL(output) + "/v1/images/generations",
            [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }
 
-  const oxlen::Client client = requireClient();
+  const oxlen::Client client = requireClient(output);
   const platform::Deadline deadline = contextWithTimeout(imageGenerateSeconds);
   const oxlen::ImageResponse response = client.GenerateImage(deadline, request);
   if (response.Data.empty()) throw clierrors::API(500, "Oxlen image response did not include data");

@@ -37,6 +37,7 @@ std::unique_ptr<cli::Command> newKeyClearCmd() {
 }
 
 void runKeySet(const std::string& apiKey, const cli::Output& output) {
+  hideAPIKey(output, apiKey);
   try {
     config::SaveAPIKey(apiKey);
   } catch (const std::exception& error) {
@@ -46,7 +47,7 @@ void runKeySet(const std::string& apiKey, const cli::Output& output) {
 }
 
 void runKeyStatus(const cli::Output& output) {
-  const config::KeyResult key = resolveKey();
+  const config::KeyResult key = resolveKey(output);
   printJSON(output, [&](json::Writer& w) {
     w.beginObject();
     w.key("ok");

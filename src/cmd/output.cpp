@@ -1,7 +1,6 @@
 #include "cmd/output.h"
 
 #include "platform/files.h"
-#include "text/control_escaping.h"
 #include "url/url.h"
 
 namespace cmd {
@@ -64,8 +63,6 @@ void printResult(const cli::Output& output, std::string_view line) {
   output.Result(text);
 }
 
-void printResultURL(const cli::Output& output, std::string_view url) {
-  printResult(output, text::PercentEncodeControls(url));
-}
+void printResultURL(const cli::Output& output, const oxlen::ServiceText& url) { printResult(output, url.ForURL()); }
 
 }  // namespace cmd

@@ -6,6 +6,7 @@
 
 #include "cli/output.h"
 #include "json/writer.h"
+#include "oxlen/service_text.h"
 
 namespace cmd {
 
@@ -41,8 +42,8 @@ void printProgress(const cli::Output& output, std::string_view line);
 // Throws std::system_error when standard output refuses it.
 void printResult(const cli::Output& output, std::string_view line);
 
-// A result URL from the service as one result line: its control characters
-// percent-encoded, so a line break inside it cannot forge a second result.
-void printResultURL(const cli::Output& output, std::string_view url);
+// A result URL from the service as one result line, percent-encoded where
+// it would break, forge or reorder a line.
+void printResultURL(const cli::Output& output, const oxlen::ServiceText& url);
 
 }  // namespace cmd

@@ -4,7 +4,6 @@
 
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
-#include "text/control_escaping.h"
 
 namespace cmd {
 
@@ -15,8 +14,7 @@ constexpr std::int64_t defaultPollSeconds = 5;
 }  // namespace
 
 void printStatusLines(const cli::Output& output, const oxlen::VideoStatus& status) {
-  // The status word comes from the service: its control characters must not reach the terminal.
-  printProgress(output, "Status: " + text::EscapeControls(status.Status));
+  printProgress(output, "Status: " + status.Status.ForLine());
   printProgress(output, "Progress: " + std::to_string(status.Progress) + "%");
 }
 
@@ -35,7 +33,7 @@ oxlen::VideoStatus pollVideo(const platform::Deadline& deadline, const oxlen::Cl
       printStatusLines(output, status);
       lastPrintedProgress = status.Progress;
     }
-    if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID(), status.FailureReason());
+    if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID().Raw(), status.FailureReason().Raw());
     if (status.Status == "completed") return status;
 
     // Any other word, known or not, means the task is still going.

@@ -13,7 +13,9 @@
 #include "cmd/key.h"
 #include "cmd/output.h"
 #include "cmd/schema.h"
+#include "cmd/service.h"
 #include "cmd/video.h"
+#include "platform/environment.h"
 #include "platform/file_manager_start.h"
 #include "platform/program_arguments.h"
 
@@ -31,24 +33,27 @@ constexpr std::string_view fileManagerNotice =
 // Long enough to read the notice before the window closes.
 constexpr std::chrono::seconds fileManagerNoticeTime{5};
 
-// The first CLIError in the chain of nested causes, the error itself first.
-std::optional<clierrors::CLIError> findCLIError(const std::exception& error) {
-  if (const auto* found = dynamic_cast<const clierrors::CLIError*>(&error)) {
-    return *found;
-  }
-  try {
-    std::rethrow_if_nested(error);
-  } catch (const std::exception& cause) {
-    return findCLIError(cause);
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
 int report(const cli::Output& output, const clierrors::CLIError& error) {
   // A failure to write the envelope cannot be reported anywhere; the exit code stands.
   output.Notice(clierrors::Envelope(error));
   return error.Exit;
+}
+
+// Reports the first CLIError in the chain of nested causes, the error itself
+// first, where it stands (its message may be large: no copy); its exit code,
+// or none when the chain holds no CLIError. The chains are the program's
+// own, one or two links long.
+std::optional<int> reportFirstCLIError(const cli::Output& output, const std::exception& error) {
+  if (const auto* found = dynamic_cast<const clierrors::CLIError*>(&error)) {
+    return report(output, *found);
+  }
+  try {
+    std::rethrow_if_nested(error);
+  } catch (const std::exception& cause) {
+    return reportFirstCLIError(output, cause);
+  } catch (...) {
+  }
+  return std::nullopt;
 }
 
 int reportInternal(const cli::Output& output, const std::string& message) {
@@ -66,6 +71,13 @@ std::unique_ptr<cli::Command> newRootCmd() {
   options.Text(&globalOptions.BaseURL, "base-url", "",
                "Oxlen API base URL (default: OXLEN_API_BASE_URL or " + std::string(DefaultBaseURL) + ")");
   options.Switch(&globalOptions.DryRun, "dry-run", false, "Print request payload without making API calls");
+  // The secrets that options and environment name are hidden before any
+  // command writes a byte; a saved key is hidden when it is read.
+  root->PersistentPreRun = [](const cli::Invocation& invocation) {
+    hideAPIKey(invocation.output, globalOptions.APIKey);
+    hideAPIKey(invocation.output, platform::GetEnv("OXLEN_API_KEY"));
+    resolveBaseURL(invocation.output);
+  };
   root->Add(newKeyCmd());
   root->Add(newImageCmd());
   root->Add(newVideoCmd());
@@ -80,9 +92,7 @@ int Execute(const std::vector<std::string>& args, const cli::Output& output) {
     cli::Execute(*root, args, output);
     return clierrors::ExitOK;
   } catch (const std::exception& error) {
-    if (const std::optional<clierrors::CLIError> found = findCLIError(error)) {
-      return report(output, *found);
-    }
+    if (const std::optional<int> exit = reportFirstCLIError(output, error)) return *exit;
     return reportInternal(output, error.what());
   } catch (...) {
     return reportInternal(output, "unknown error");

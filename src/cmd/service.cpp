@@ -5,31 +5,65 @@
 
 #include "clierrors/clierrors.h"
 #include "cmd/root.h"
+#include "json/writer.h"
 #include "platform/environment.h"
+#include "text/unsafe_text.h"
+#include "url/url.h"
 
 namespace cmd {
 
-std::string resolveBaseURL() {
+namespace {
+
+constexpr std::size_t shortestHiddenSecret = 8;
+
+// secret, and each other form a write could carry it in.
+void hideSecret(const cli::Output& output, const std::string& secret) {
+  if (secret.size() < shortestHiddenSecret) return;
+  output.Hide(secret);
+  std::string inJSON;
+  json::AppendEscaped(inJSON, secret);
+  output.Hide(std::move(inJSON));
+  output.Hide(text::EscapeUnsafe(secret));
+  output.Hide(text::PercentEncodeUnsafe(secret));
+}
+
+std::string findBaseURL() {
   if (!globalOptions.BaseURL.empty()) return globalOptions.BaseURL;
   if (std::string fromEnv = platform::GetEnv("OXLEN_API_BASE_URL"); !fromEnv.empty()) return fromEnv;
   return std::string(DefaultBaseURL);
 }
 
-config::KeyResult resolveKey() {
+}  // namespace
+
+void hideAPIKey(const cli::Output& output, const std::string& key) { hideSecret(output, key); }
+
+std::string resolveBaseURL(const cli::Output& output) {
+  std::string baseURL = findBaseURL();
+  // As written in the URL, and as it reads once its escapes are decoded.
+  const std::string password = url::Password(baseURL);
+  hideSecret(output, password);
+  hideSecret(output, url::Unescape(password));
+  return baseURL;
+}
+
+config::KeyResult resolveKey(const cli::Output& output) {
+  config::KeyResult key;
   try {
-    return config::ResolveAPIKey(globalOptions.APIKey);
+    key = config::ResolveAPIKey(globalOptions.APIKey);
   } catch (const std::exception& error) {
     throw clierrors::FileIO(error.what());
   }
+  hideAPIKey(output, key.Key);
+  return key;
 }
 
-oxlen::Client requireClient() {
-  const config::KeyResult key = resolveKey();
+oxlen::Client requireClient(const cli::Output& output) {
+  const config::KeyResult key = resolveKey(output);
   if (key.Key.empty()) {
     throw clierrors::Auth("api_key_missing", "API key not configured",
                           "pass --api-key, set OXLEN_API_KEY, or run: oxlen key set <api-key>");
   }
-  return oxlen::NewClient(resolveBaseURL(), key.Key);
+  return oxlen::NewClient(resolveBaseURL(output), key.Key);
 }
 
 namespace {

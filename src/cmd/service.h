@@ -3,24 +3,36 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/output.h"
 #include "config/config.h"
 #include "oxlen/client.h"
 #include "platform/deadline.h"
 
 namespace cmd {
 
+// The secrets of a run are hidden from its output from the moment they are
+// known: the two functions that find them tell output, so no path that
+// prints can show them.
+
+// Makes output hide an API key, in every form a write could carry it: as
+// is, escaped for JSON and for a line, percent-encoded. Keys shorter than 8
+// bytes are left alone: their text could match ordinary words.
+void hideAPIKey(const cli::Output& output, const std::string& key);
+
 // The service address: --base-url, else OXLEN_API_BASE_URL, else the default;
-// returned exactly as found (not trimmed, not checked).
-std::string resolveBaseURL();
+// returned exactly as found (not trimmed, not checked). Its password, if it
+// has one of 8 bytes or more, is hidden from output.
+std::string resolveBaseURL(const cli::Output& output);
 
 // The API key for this run: --api-key, else OXLEN_API_KEY, else the saved
-// store. Throws a FileIO error when the store cannot be read.
-config::KeyResult resolveKey();
+// store; hidden from output. Throws a FileIO error when the store cannot be
+// read.
+config::KeyResult resolveKey(const cli::Output& output);
 
 // The service client for this run, with the key from --api-key, OXLEN_API_KEY
 // or the saved store. Throws a FileIO error when the store cannot be read and
 // the "api_key_missing" error when there is no key anywhere.
-oxlen::Client requireClient();
+oxlen::Client requireClient(const cli::Output& output);
 
 // The deadline a command talks to the service under: seconds from now, 600
 // when seconds is below 1.

@@ -11,7 +11,6 @@
 #include "cmd/polling.h"
 #include "cmd/root.h"
 #include "cmd/service.h"
-#include "text/control_escaping.h"
 #include "text/quoting.h"
 
 namespace cmd {
@@ -128,41 +127,41 @@ void runVideoGenerate(const videoGenerateOptions& options, const cli::Output& ou
   const oxlen::VideoRequest request = buildVideoRequest(options, normalizeInputs(options.Images));
 
   if (globalOptions.DryRun) {
-    dryRun(output, "POST", resolveBaseURL() + "/v1/videos",
+    dryRun(output, "POST", resolveBaseURL(output) + "/v1/videos",
            [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }
 
-  const oxlen::Client client = requireClient();
+  const oxlen::Client client = requireClient(output);
   // One deadline for creation and all polling: a slow creation leaves less time to wait.
   const platform::Deadline deadline = contextWithTimeout(options.Timeout);
   const oxlen::VideoStatus created = client.CreateVideo(deadline, request);
-  const std::string id = created.StableID();
-  // The id comes from the service: its control characters must not reach the terminal.
-  printProgress(output, "Task submitted: " + text::EscapeControls(id));
+  const oxlen::ServiceText id = created.StableID();
+  printProgress(output, "Task submitted: " + id.ForLine());
 
-  const oxlen::VideoStatus completed = pollVideo(deadline, client, id, options.Model, options.PollInterval, output);
-  const std::string url = completed.ResultURL();
+  const oxlen::VideoStatus completed =
+      pollVideo(deadline, client, id.Raw(), options.Model, options.PollInterval, output);
+  const oxlen::ServiceText url = completed.ResultURL();
   if (url.empty()) throw clierrors::API(500, "completed video response did not include a result URL");
   printResultURL(output, url);
 }
 
 void runVideoStatus(const std::string& id, const videoStatusOptions& options, const cli::Output& output) {
-  const oxlen::Client client = requireClient();
+  const oxlen::Client client = requireClient(output);
 
   if (options.Wait) {
     const platform::Deadline deadline = contextWithTimeout(options.Timeout);
     const oxlen::VideoStatus completed = pollVideo(deadline, client, id, options.Model, options.PollInterval, output);
     // A completed task without a URL is not an error here: the caller asked for its state.
-    if (const std::string url = completed.ResultURL(); !url.empty()) printResultURL(output, url);
+    if (const oxlen::ServiceText url = completed.ResultURL(); !url.empty()) printResultURL(output, url);
     return;
   }
 
   const platform::Deadline deadline = contextWithTimeout(videoStatusSeconds);
   const oxlen::VideoStatus status = client.GetVideoStatus(deadline, id, options.Model);
   printStatusLines(output, status);
-  if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID(), status.FailureReason());
-  if (const std::string url = status.ResultURL(); !url.empty()) printResultURL(output, url);
+  if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID().Raw(), status.FailureReason().Raw());
+  if (const oxlen::ServiceText url = status.ResultURL(); !url.empty()) printResultURL(output, url);
 }
 
 }  // namespace cmd

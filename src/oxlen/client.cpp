@@ -7,7 +7,6 @@
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
 #include "oxlen/json_upload.h"
-#include "text/replacing.h"
 #include "text/utf8.h"
 #include "url/url.h"
 
@@ -57,15 +56,7 @@ std::optional<std::array<std::optional<std::string>, 3>> errorReplyTexts(std::st
   return texts;
 }
 
-// Shorter keys are left alone: their text could match ordinary words.
-constexpr std::size_t shortestRedactedKey = 8;
-
 }  // namespace
-
-std::string Client::withoutKey(std::string_view text) const {
-  if (apiKey_.size() < shortestRedactedKey) return std::string(text);
-  return text::ReplaceAll(text, apiKey_, "***");
-}
 
 std::string parseErrorMessage(int status, std::string_view body) {
   std::string prefix = "Oxlen API HTTP " + std::to_string(status);
@@ -75,8 +66,12 @@ std::string parseErrorMessage(int status, std::string_view body) {
       if (text && !text->empty()) return prefix + ": " + *text;
     }
   }
-  if (!body.empty()) return prefix + ": " + std::string(body);
-  return prefix;
+  if (body.empty()) return prefix;
+  // The body may be large: one allocation, one copy.
+  std::string message;
+  message.reserve(prefix.size() + 2 + body.size());
+  message.append(prefix).append(": ").append(body);
+  return message;
 }
 
 void Client::doRequest(const platform::Deadline& deadline, const std::string& method, const std::string& path,
@@ -91,7 +86,9 @@ void Client::doRequest(const platform::Deadline& deadline, const std::string& me
   http::Request request;
   request.method = method;
   request.url = baseURL_ + path;
-  url::ParseURL(request.url);  // a URL that does not parse is the builder's error, not the network's
+  // A URL that does not parse, or that cannot be sent as it stands, is the
+  // builder's error, not the network's: nothing is sent.
+  url::CheckSendable(request.url);
   request.headers = {
       {"Authorization", "Bearer " + apiKey_},
       {"Content-Type", "application/json"},
@@ -106,13 +103,10 @@ void Client::doRequest(const platform::Deadline& deadline, const std::string& me
   try {
     response = httpClient_->send(request);
   } catch (const http::TransportError& error) {
-    throw clierrors::Network(withoutKey(error.what()));
+    throw clierrors::Network(error.what());
   }
 
-  // A service that echoes the credential back must not get it printed.
-  if (response.status >= 400) {
-    throw clierrors::API(response.status, withoutKey(parseErrorMessage(response.status, response.body)));
-  }
+  if (response.status >= 400) throw clierrors::API(response.status, parseErrorMessage(response.status, response.body));
   if (result == nullptr || response.body.empty()) return;
   try {
     (*result)(response.body);

@@ -48,9 +48,6 @@ private:
   void doRequest(const platform::Deadline& deadline, const std::string& method, const std::string& path,
                  const BodyWriter* body, const ResultDecoder* result) const;
 
-  // text with every occurrence of the API key (of 8 bytes or more) shown as "***".
-  std::string withoutKey(std::string_view text) const;
-
   std::string baseURL_;
   std::string apiKey_;
   // Sending changes only the transport's connection cache, not what the client is.

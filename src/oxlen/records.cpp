@@ -35,6 +35,12 @@ void decodeString(JSONCursor& cursor, std::string_view key, std::string& field) 
   cursor.readString(field);
 }
 
+void decodeString(JSONCursor& cursor, std::string_view key, ServiceText& field) {
+  std::string text;
+  decodeString(cursor, key, text);
+  field = ServiceText(std::move(text));
+}
+
 void decodeOptionalString(JSONCursor& cursor, std::string_view key, std::optional<std::string>& field) {
   char next = cursor.peek();
   if (next == 'n') {
@@ -400,22 +406,22 @@ void ImageDataList::clear() {
   filled_.clear();
 }
 
-std::string VideoStatus::ResultURL() const { return !URL.empty() ? URL : RemixedFromVideoID; }
+ServiceText VideoStatus::ResultURL() const { return !URL.empty() ? URL : RemixedFromVideoID; }
 
-std::string VideoStatus::StableID() const {
+ServiceText VideoStatus::StableID() const {
   if (!VideoID.empty()) return VideoID;
   if (!TaskID.empty()) return TaskID;
   return ID;
 }
 
-std::string VideoStatus::FailureReason() const {
-  if (!Error) return "unknown error";
+ServiceText VideoStatus::FailureReason() const {
+  if (!Error) return ServiceText("unknown error");
   JSONCursor cursor(*Error);
   char kind = cursor.peek();
   if (kind == '"') {
     std::string text;
     cursor.readString(text);
-    return text;
+    return ServiceText(std::move(text));
   }
   if (kind == '{') {
     static constexpr std::string_view reasonKeys[] = {"message", "error_message", "error"};
@@ -436,16 +442,16 @@ std::string VideoStatus::FailureReason() const {
       }
     }
     for (const auto& reason : reasons) {
-      if (reason && !reason->empty()) return *reason;
+      if (reason && !reason->empty()) return ServiceText(*reason);
     }
   }
-  return FormatDefaultValue(*Error);
+  return ServiceText(FormatDefaultValue(*Error));
 }
 
-std::string ResultURL(const VideoStatus* status) { return status != nullptr ? status->ResultURL() : ""; }
-std::string StableID(const VideoStatus* status) { return status != nullptr ? status->StableID() : ""; }
-std::string FailureReason(const VideoStatus* status) {
-  return status != nullptr ? status->FailureReason() : "unknown error";
+ServiceText ResultURL(const VideoStatus* status) { return status != nullptr ? status->ResultURL() : ServiceText(); }
+ServiceText StableID(const VideoStatus* status) { return status != nullptr ? status->StableID() : ServiceText(); }
+ServiceText FailureReason(const VideoStatus* status) {
+  return status != nullptr ? status->FailureReason() : ServiceText("unknown error");
 }
 
 namespace {

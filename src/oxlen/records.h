@@ -13,6 +13,7 @@
 #include "json/writer.h"
 #include "oxlen/media.h"
 #include "oxlen/reply_json.h"
+#include "oxlen/service_text.h"
 
 namespace oxlen {
 
@@ -32,8 +33,9 @@ struct ImageRequest {
   std::optional<ExtraBodyMap> ExtraBody;  // absent: written as null
 };
 
+// The fields the program prints are ServiceText: they reach a line only escaped.
 struct ImageDataItem {
-  std::string URL;
+  ServiceText URL;
   std::optional<std::string> B64JSON;        // absent and null differ from ""
   std::optional<std::string> RevisedPrompt;
 };
@@ -108,32 +110,32 @@ struct VideoRequest {
 
 // Reply of task creation and of both status lookups.
 struct VideoStatus {
-  std::string ID;
-  std::string TaskID;
-  std::string VideoID;
+  ServiceText ID;
+  ServiceText TaskID;
+  ServiceText VideoID;
   std::string Object;
   std::string Model;
-  std::string Status;
+  ServiceText Status;
   std::int64_t Progress = 0;
   std::int64_t CreatedAt = 0;
   std::string Seconds;  // a JSON string on the wire, not a number
   std::string Size;
-  std::string URL;
-  std::string RemixedFromVideoID;
+  ServiceText URL;
+  ServiceText RemixedFromVideoID;
   std::optional<std::string> Error;  // the member as written; none when absent or null
 
   // "url", else "remixed_from_video_id".
-  std::string ResultURL() const;
+  ServiceText ResultURL() const;
   // The first non-empty of "video_id", "task_id", "id".
-  std::string StableID() const;
+  ServiceText StableID() const;
   // A one-line explanation of a failed task; "unknown error" without detail.
-  std::string FailureReason() const;
+  ServiceText FailureReason() const;
 };
 
 // The accessors for a record that may be absent: "" and "unknown error" then.
-std::string ResultURL(const VideoStatus* status);
-std::string StableID(const VideoStatus* status);
-std::string FailureReason(const VideoStatus* status);
+ServiceText ResultURL(const VideoStatus* status);
+ServiceText StableID(const VideoStatus* status);
+ServiceText FailureReason(const VideoStatus* status);
 
 // The wire form of the request records; the same function serves the compact
 // request body and the indented dry-run document.

@@ -446,10 +446,9 @@ TEST(HelpOutput, CompletionRequests) {
        "--size\tOutput image size\n:4\n",
        noFiles},
       {{"__complete", "video", "generate", "--prompt", ""}, {}, ":0\n", fallback},
-      {{"__complete", "nosuch", ""},
-       {},
-       ":0\n",
-       "[Debug] [Error] unable to find a command for arguments: [nosuch]\n" + fallback},
+      // A problem with the typed words shows only as an empty answer.
+      {{"__complete", "nosuch", ""}, {}, ":0\n", fallback},
+      {{"__complete", "zz", ""}, {}, ":0\n", fallback},
   };
   for (const CompletionCase& c : cases) {
     SCOPED_TRACE(joined(c.args));

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -260,23 +262,44 @@ TEST_F(KeyCommands, SetThroughALinkPastALinkedDirectoryIsWhatStatusReads) {
 
 // A FIFO at the config path used to hold every command before any deadline;
 // the guard stops a hang of a broken build, a mended one answers at once.
-TEST_F(KeyCommands, FifoAtTheConfigPathIsRefusedAndKeySetReplacesIt) {
-  if (support::UnderRunner()) GTEST_SKIP() << "Windows has no FIFOs in the file system";
+// Nothing but a regular file is ever replaced: a FIFO or a device node at the
+// config path, or at the end of its link, stays as it was.
+TEST_F(KeyCommands, WhatIsNotARegularFileAtTheConfigPathIsRefusedAndLeftAsItWas) {
+  if (support::UnderRunner()) GTEST_SKIP() << "Windows has no FIFOs or device nodes in the file system";
   std::filesystem::create_directories(configDir);
-  ASSERT_EQ(::mkfifo(configFile.c_str(), 0644), 0);
+  const std::string fifo = scratch.path() + "/fifo";
+  const std::string device = scratch.path() + "/null-device";  // a private node: never a system one
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::vector<std::string> nodes = {fifo};
+  // Only root may make a device node; the tests run as root on the build machines.
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) nodes.push_back(device);
   support::RunOptions guarded;
   guarded.program = "timeout";
   guarded.env = withConfigDir();
-  const support::RunResult status = support::Run({"20", OXLEN_BINARY, "key", "status"}, guarded);
-  EXPECT_EQ(status.exit, 8);
-  EXPECT_EQ(status.out, "");
-  EXPECT_EQ(status.err, fileErrorEnvelope("read " + configFile + ": not a regular file"));
+  for (const std::string& node : nodes) {
+    SCOPED_TRACE(node);
+    for (const bool linked : {false, true}) {
+      std::filesystem::remove(configFile);
+      if (linked) {
+        std::filesystem::create_symlink(node, configFile);
+      } else {
+        std::filesystem::rename(node, configFile);
+      }
+      const std::string target = linked ? node : configFile;
+      const support::RunResult status = support::Run({"20", OXLEN_BINARY, "key", "status"}, guarded);
+      EXPECT_EQ(status.exit, 8);
+      EXPECT_EQ(status.out, "");
+      EXPECT_EQ(status.err, fileErrorEnvelope("read " + configFile + ": not a regular file"));
 
-  const support::RunResult set = support::Run({"key", "set", "sk-1"}, withConfigDir());
-  EXPECT_EQ(set.exit, 0);
-  EXPECT_TRUE(std::filesystem::is_regular_file(configFile));
-  EXPECT_EQ(modeOf(configFile), 0600u);
-  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("saved", "configured"));
+      const support::RunResult set = support::Run({"20", OXLEN_BINARY, "key", "set", "sk-12345678"}, guarded);
+      EXPECT_EQ(set.exit, 8);
+      EXPECT_EQ(set.err, fileErrorEnvelope("write " + target + ": not a regular file"));
+      const auto type = std::filesystem::symlink_status(target).type();
+      EXPECT_EQ(type, node == fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::character);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(configDir), {}), 1) << "no temporary file is left";
+      if (!linked) std::filesystem::rename(configFile, node);
+    }
+  }
 }
 
 // A key set killed while writing leaves its temporary file, holding the key.
@@ -294,28 +317,20 @@ TEST_F(KeyCommands, SetAndClearDeleteTemporaryFilesThatAKilledSaveLeft) {
   EXPECT_FALSE(std::filesystem::exists(configFile));
 }
 
-// A save killed in the middle of writing (here by the file size limit, whose
-// signal cannot be held back) leaves part of the key behind; the next key
-// clear removes it.
-TEST_F(KeyCommands, ClearRemovesWhatASaveKilledWhileWritingLeft) {
-  if (support::UnderRunner()) GTEST_SKIP() << "Windows has no file size limit that kills a process";
-  const std::string key = "sk-" + std::string(600, 'k');
+// A save over the file size limit (a full disk behaves alike) is a file
+// error: the program is not killed, and no temporary file holding part of
+// the key is left.
+TEST_F(KeyCommands, ASaveOverTheFileSizeLimitFailsWithAFileErrorAndLeavesNothing) {
+  if (support::UnderRunner()) GTEST_SKIP() << "Windows has no file size limit";
+  const std::string key = "sk-" + std::string(4000, 'k');
   support::RunOptions limited;
   limited.program = "sh";
   limited.env = withConfigDir();
-  const support::RunResult killed =
+  const support::RunResult r =
       support::Run({"-c", "ulimit -c 0; ulimit -f 1; exec \"$0\" key set \"$1\"", OXLEN_BINARY, key}, limited);
-  ASSERT_EQ(killed.exit, 128 + SIGXFSZ);
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(configDir)) {
-    left.push_back(entry.path().filename().string());
-  }
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_TRUE(left[0].starts_with(".config.yml.tmp-"));
-  EXPECT_NE(support::ReadFile(configDir + "/" + left[0]).find("sk-kkk"), std::string::npos);
-
-  const support::RunResult r = support::Run({"key", "clear"}, withConfigDir());
-  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.exit, 8);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, fileErrorEnvelope("write " + configFile + ": file too large"));
   EXPECT_TRUE(std::filesystem::is_empty(configDir));
 }
 

@@ -162,29 +162,6 @@ TEST_F(ClientTest, ErrorRepliesBecomeAPIErrorsByTheStatusTable) {
   }
 }
 
-TEST_F(ClientTest, AnErrorReplyThatEchoesTheKeyDoesNotShowIt) {
-  struct Case {
-    std::string key;
-    std::string body;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"sk-secret-123", R"({"error":"bad key Bearer sk-secret-123"})", "Oxlen API HTTP 401: bad key Bearer ***"},
-      {"sk-secret-123", "sk-secret-123 refused; sk-secret-123\n", "Oxlen API HTTP 401: *** refused; ***\n"},
-      // A key that is part of a longer word is still the key.
-      {"sk-secret-123", R"({"message":"keysk-secret-1234"})", "Oxlen API HTTP 401: key***4"},
-      // Eight bytes are enough to be sure; shorter keys could match ordinary words.
-      {"12345678", R"({"detail":"bad 12345678"})", "Oxlen API HTTP 401: bad ***"},
-      {"invalid", R"({"detail":"invalid key"})", "Oxlen API HTTP 401: invalid key"},
-  };
-  for (const Case& c : cases) {
-    Client client = NewClient(service_.baseURL(), c.key);
-    service_.script("POST", "/v1/images/generations", {fake::Reply::json(401, c.body)});
-    Failure failure = failureOf([&] { client.GenerateImage(later(), ImageRequest{}); });
-    EXPECT_EQ(failure.message, c.message) << c.body;
-  }
-}
-
 TEST(ParseErrorMessageTest, PicksTheFirstNonEmptyStringMemberElseTheRawBody) {
   struct Case {
     long status;

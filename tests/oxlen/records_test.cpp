@@ -187,7 +187,7 @@ TEST(DecodeTest, ImageItemsWithoutMembersKeepTheirPlaces) {
   DecodeJSON(R"({"data":[{},{"url":"a"},null,{},{"revised_prompt":""},{}]})", response);
   ASSERT_EQ(response.Data.size(), 6u);
   std::vector<std::string> urls;
-  for (const ImageDataItem& item : response.Data) urls.push_back(item.URL);
+  for (const ImageDataItem& item : response.Data) urls.push_back(item.URL.Raw());
   EXPECT_EQ(urls, (std::vector<std::string>{"", "a", "", "", "", ""}));
   EXPECT_EQ(response.Data[4].RevisedPrompt, std::optional<std::string>(""));
   EXPECT_FALSE(response.Data[5].RevisedPrompt.has_value());
@@ -241,17 +241,17 @@ TEST(DecodeTest, WireEdgeCases) {
 TEST(VideoStatusTest, ResultURLAndStableID) {
   VideoStatus status;
   EXPECT_EQ(status.ResultURL(), "");
-  status.RemixedFromVideoID = "remix";
+  status.RemixedFromVideoID = ServiceText("remix");
   EXPECT_EQ(status.ResultURL(), "remix");
-  status.URL = "url";
+  status.URL = ServiceText("url");
   EXPECT_EQ(status.ResultURL(), "url");
 
   EXPECT_EQ(status.StableID(), "");
-  status.ID = "id";
+  status.ID = ServiceText("id");
   EXPECT_EQ(status.StableID(), "id");
-  status.TaskID = "task";
+  status.TaskID = ServiceText("task");
   EXPECT_EQ(status.StableID(), "task");
-  status.VideoID = "video";
+  status.VideoID = ServiceText("video");
   EXPECT_EQ(status.StableID(), "video");
 
   EXPECT_EQ(ResultURL(nullptr), "");

@@ -1,0 +1,111 @@
+// What the built program guarantees as a process, whatever it is started in:
+// a closed output pipe is an ordinary error, closed standard descriptors take
+// no file's place, a refused or unreachable proxy is named as the proxy, and a
+// base URL that cannot be sent is the program's own error, with nothing sent.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/against_fake.h"
+#include "fake/service.h"
+#include "support/run_binary.h"
+
+namespace {
+
+using e2e::against;
+
+nlohmann::json errorOf(const std::string& envelopeLine) { return nlohmann::json::parse(envelopeLine)["error"]; }
+
+// The program writes its result into a pipe whose reader has gone: no death
+// by signal, but the failure of a result (exit 1, the envelope); output owed
+// to no one still ends well.
+TEST(ProcessGuarantees, AClosedOutputPipeIsAnOrdinaryError) {
+  if (support::UnderRunner()) GTEST_SKIP() << "Windows has no SIGPIPE";
+  support::TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+  };
+  const std::vector<Case> cases = {
+      {{"schema", "image.generate"}, 1},
+      {{"completion", "bash"}, 1},
+      {{"--help"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    // The reader ends at once; the program starts writing a second later.
+    std::string script = "{ sleep 1; \"$0\"";
+    for (std::size_t i = 0; i < c.args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
+    script += " 2>\"" + dir.path() + "/err\"; echo $? >\"" + dir.path() + "/status\"; } | true";
+    std::vector<std::string> args = {"-c", script, OXLEN_BINARY};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    support::RunOptions options;
+    options.program = "sh";
+    ASSERT_EQ(support::Run(args, options).exit, 0);
+    EXPECT_EQ(support::ReadFile(dir.path() + "/status"), std::to_string(c.exit) + "\n");
+    const std::string err = support::ReadFile(dir.path() + "/err");
+    if (c.exit == 0) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    const nlohmann::json error = errorOf(err);
+    EXPECT_EQ(error["type"], "internal");
+    EXPECT_EQ(error["message"], "write standard output: broken pipe");
+  }
+}
+
+// Started with standard input, output and error closed, the program opens
+// them on the null device first: the config file it saves cannot become its
+// standard error, and the confirmation line cannot land in it.
+TEST(ProcessGuarantees, ClosedStandardDescriptorsTakeNoFilesPlace) {
+  if (support::UnderRunner()) GTEST_SKIP() << "the shell's closing of descriptors is a POSIX one";
+  support::TempDir dir;
+  support::RunOptions options;
+  options.program = "sh";
+  options.env = {{"OXLEN_CONFIG_DIR", dir.path()}};
+  const support::RunResult r =
+      support::Run({"-c", "exec 0<&- 1>&- 2>&-; \"$0\" key set sk-12345678; echo $? >\"$1/status\"", OXLEN_BINARY,
+                    dir.path()},
+                   options);
+  ASSERT_EQ(r.exit, 0);
+  EXPECT_EQ(support::ReadFile(dir.path() + "/status"), "0\n");
+  EXPECT_EQ(support::ReadFile(dir.path() + "/config.yml"), "api_key: \"sk-12345678\"\n");
+}
+
+TEST(ProcessGuarantees, AProxyThatIsDownIsNamedAsTheProxy) {
+  fake::Service service;
+  // The service is up on "localhost"; the proxy in front of it is not.
+  const std::string base = "http://localhost:" + std::to_string(service.port());
+  support::RunOptions options;
+  options.env = {{"http_proxy", "http://127.0.0.1:1"}};
+  const support::RunResult r = support::Run({"--base-url", base, "--api-key", "k", "video", "status", "t1"}, options);
+  EXPECT_EQ(r.exit, 4);
+  const nlohmann::json error = errorOf(r.err);
+  EXPECT_EQ(error["type"], "network");
+  const std::string message = error["message"];
+  EXPECT_NE(message.find("connect to proxy 127.0.0.1 port 1: "), std::string::npos) << message;
+  EXPECT_TRUE(service.requests().empty());
+}
+
+// A blank in the base URL is no network failure: the request cannot be built.
+TEST(ProcessGuarantees, ABaseURLThatCannotBeSentIsTheProgramsOwnError) {
+  fake::Service service;
+  const std::string base = service.baseURL() + "/a b";
+  const support::RunResult r = support::Run({"--base-url", base, "--api-key", "k", "video", "status", "t1"});
+  EXPECT_EQ(r.exit, 1);
+  const nlohmann::json error = errorOf(r.err);
+  EXPECT_EQ(error["type"], "internal");
+  EXPECT_EQ(error["message"], "parse \"" + base + "/oxlenapi?model_name=oxlen-video-v2.0&video_id=t1\": invalid character \" \" in URL");
+  EXPECT_TRUE(service.requests().empty());
+
+  // The dry run shows the URL as given.
+  const support::RunResult dry = support::Run({"--dry-run", "--base-url", base, "image", "generate", "--prompt", "p"});
+  EXPECT_EQ(dry.exit, 0);
+  EXPECT_EQ(nlohmann::json::parse(dry.out)["request"]["url"], base + "/v1/images/generations");
+}
+
+}  // namespace
