@@ -114,7 +114,7 @@ std::unique_ptr<cli::Command> newDoctorCmd() {
 
 void runDoctor(bool offline, const cli::Output& output) {
   KeyCheck key = checkAPIKey(output);
-  std::string baseURL = resolveBaseURL(output);
+  std::string baseURL = resolveBaseURL();
   EndpointCheck endpoint{"skip", std::nullopt, "offline mode"};
   if (!offline) {
     platform::Deadline deadline(probeDeadline);

@@ -83,7 +83,7 @@ void runImageGenerate(const imageGenerateOptions& options, const cli::Output& ou
   const oxlen::ImageRequest request = buildImageRequest(options, normalizeInputs(options.Images));
 
   if (globalOptions.DryRun) {
-    dryRun(output, "POST", resolveBaseURL(output) + "/v1/images/generations",
+    dryRun(output, "POST", resolveBaseURL() + "/v1/images/generations",
            [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }

@@ -76,7 +76,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
   root->PersistentPreRun = [](const cli::Invocation& invocation) {
     hideAPIKey(invocation.output, globalOptions.APIKey);
     hideAPIKey(invocation.output, platform::GetEnv("OXLEN_API_KEY"));
-    resolveBaseURL(invocation.output);
+    hidePassword(invocation.output, resolveBaseURL());
   };
   root->Add(newKeyCmd());
   root->Add(newImageCmd());

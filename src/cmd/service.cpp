@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t shortestHiddenSecret = 8;
 
-// secret, and each other form a write could carry it in.
+// Hides secret, and each other form a write could carry it in.
 void hideSecret(const cli::Output& output, const std::string& secret) {
   if (secret.size() < shortestHiddenSecret) return;
   output.Hide(secret);
@@ -27,23 +27,21 @@ void hideSecret(const cli::Output& output, const std::string& secret) {
   output.Hide(text::PercentEncodeUnsafe(secret));
 }
 
-std::string findBaseURL() {
-  if (!globalOptions.BaseURL.empty()) return globalOptions.BaseURL;
-  if (std::string fromEnv = platform::GetEnv("OXLEN_API_BASE_URL"); !fromEnv.empty()) return fromEnv;
-  return std::string(DefaultBaseURL);
-}
-
 }  // namespace
 
 void hideAPIKey(const cli::Output& output, const std::string& key) { hideSecret(output, key); }
 
-std::string resolveBaseURL(const cli::Output& output) {
-  std::string baseURL = findBaseURL();
+void hidePassword(const cli::Output& output, const std::string& baseURL) {
   // As written in the URL, and as it reads once its escapes are decoded.
   const std::string password = url::Password(baseURL);
   hideSecret(output, password);
   hideSecret(output, url::Unescape(password));
-  return baseURL;
+}
+
+std::string resolveBaseURL() {
+  if (!globalOptions.BaseURL.empty()) return globalOptions.BaseURL;
+  if (std::string fromEnv = platform::GetEnv("OXLEN_API_BASE_URL"); !fromEnv.empty()) return fromEnv;
+  return std::string(DefaultBaseURL);
 }
 
 config::KeyResult resolveKey(const cli::Output& output) {
@@ -63,7 +61,7 @@ oxlen::Client requireClient(const cli::Output& output) {
     throw clierrors::Auth("api_key_missing", "API key not configured",
                           "pass --api-key, set OXLEN_API_KEY, or run: oxlen key set <api-key>");
   }
-  return oxlen::NewClient(resolveBaseURL(output), key.Key);
+  return oxlen::NewClient(resolveBaseURL(), key.Key);
 }
 
 namespace {

@@ -11,18 +11,21 @@
 namespace cmd {
 
 // The secrets of a run are hidden from its output from the moment they are
-// known: the two functions that find them tell output, so no path that
-// prints can show them.
+// known: those that options and environment name before any command runs,
+// a saved key by resolveKey, which alone reads it.
 
 // Makes output hide an API key, in every form a write could carry it: as
 // is, escaped for JSON and for a line, percent-encoded. Keys shorter than 8
 // bytes are left alone: their text could match ordinary words.
 void hideAPIKey(const cli::Output& output, const std::string& key);
 
+// Makes output hide the password of a base URL, as written and decoded, by
+// the same rule.
+void hidePassword(const cli::Output& output, const std::string& baseURL);
+
 // The service address: --base-url, else OXLEN_API_BASE_URL, else the default;
-// returned exactly as found (not trimmed, not checked). Its password, if it
-// has one of 8 bytes or more, is hidden from output.
-std::string resolveBaseURL(const cli::Output& output);
+// returned exactly as found (not trimmed, not checked).
+std::string resolveBaseURL();
 
 // The API key for this run: --api-key, else OXLEN_API_KEY, else the saved
 // store; hidden from output. Throws a FileIO error when the store cannot be

@@ -127,7 +127,7 @@ void runVideoGenerate(const videoGenerateOptions& options, const cli::Output& ou
   const oxlen::VideoRequest request = buildVideoRequest(options, normalizeInputs(options.Images));
 
   if (globalOptions.DryRun) {
-    dryRun(output, "POST", resolveBaseURL(output) + "/v1/videos",
+    dryRun(output, "POST", resolveBaseURL() + "/v1/videos",
            [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }
