@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "oxlen/client.h"
+#include "oxlen/default_value_format.h"
 #include "oxlen/records.h"
 #include "oxlen/reply_json.h"
 #include "text/utf8.h"
