@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Peak memory of `image generate` decoding a large reply, served whole by a
-# tiny loopback server, in two shapes:
-#   one big string   {"created":1,"data":[{"b64_json":"AAAA..."}]}
-#   many empty items {"data":[{},{},...]}
+# Peak memory of the program handling one large reply, served whole by a tiny
+# loopback server, in these shapes:
+#   image generate, 200:
+#     one big string     {"created":1,"data":[{"b64_json":"AAAA..."}]}
+#     many empty items   {"data":[{},{},...]}
+#   video status t1, 200, a failed task whose error member is
+#     a large array      {"id":"t1","status":"failed","error":[1,1,...]}
+#     nested arrays      ... "error":[[[...[1]...]]]
+#     nested objects     ... "error":{"a":{"a":...1...}}
+#   image generate, 400:
+#     a plain text body  eeee... (the message of the error)
 #
-# Limits: one big string at most 2 x the reply size + 16 MiB; many empty items
-# at most 20 x the reply size. Prints both ratios; exits 1 when a limit is
+# Limits: one big string at most 2 x the reply size + 16 MiB; many empty
+# items and the failed tasks at most 20 x the reply size; the plain text at
+# most 3 x the reply size. Prints every ratio; exits 1 when any limit is
 # exceeded.
 #
 # Environment: BUILD_DIR (default <repo>/build-bench, a Release build),
@@ -42,34 +50,52 @@ SIZE=$((SIZE_MIB * 1024 * 1024))
 python3 - "$WORK" "$SIZE" <<'EOF'
 import sys
 work, size = sys.argv[1], int(sys.argv[2])
+
+def write(name, data):
+    with open(work + "/" + name, "wb") as f:
+        f.write(data)
+
 head, tail = b'{"created":1,"data":[{"b64_json":"', b'"}]}'
-with open(work + "/string.json", "wb") as f:
-    f.write(head + b"A" * (size - len(head) - len(tail)) + tail)
+write("string.json", head + b"A" * (size - len(head) - len(tail)) + tail)
 count = (size - len(b'{"data":[]}') + 1) // 3
-with open(work + "/items.json", "wb") as f:
-    f.write(b'{"data":[' + b",".join([b"{}"] * count) + b"]}")
+write("items.json", b'{"data":[' + b",".join([b"{}"] * count) + b"]}")
+
+head, tail = b'{"id":"t1","status":"failed","error":', b"}"
+room = size - len(head) - len(tail)
+write("failed_array.json", head + b"[" + b",".join([b"1"] * ((room - 1) // 2)) + b"]" + tail)
+depth = (room - 1) // 2
+write("failed_nested_arrays.json", head + b"[" * depth + b"1" + b"]" * depth + tail)
+depth = (room - 1) // 6
+write("failed_nested_objects.json", head + b'{"a":' * depth + b"1" + b"}" * depth + tail)
+
+write("plain.txt", b"e" * size)
 EOF
 
-# Answers every POST with the file WORK/reply; writes its base URL to WORK/ready.
+# Answers every request with the file WORK/reply, the status in WORK/status and
+# the media type in WORK/type; writes its base URL to WORK/ready.
 cat > "$WORK/server.py" <<'EOF'
-import http.server, sys
+import http.server, os, sys
 work = sys.argv[1]
 class Handler(http.server.BaseHTTPRequestHandler):
-    def do_POST(self):
+    def answer(self):
         self.rfile.read(int(self.headers.get("Content-Length", "0")))
         with open(work + "/reply", "rb") as f:
             body = f.read()
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
+        with open(work + "/status") as f:
+            status = int(f.read())
+        with open(work + "/type") as f:
+            media_type = f.read()
+        self.send_response(status)
+        self.send_header("Content-Type", media_type)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+    do_GET = do_POST = answer
     def log_message(self, *args):
         pass
 server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
 with open(work + "/ready.tmp", "w") as f:
     f.write("http://127.0.0.1:%d" % server.server_address[1])
-import os
 os.rename(work + "/ready.tmp", work + "/ready")
 server.serve_forever()
 EOF
@@ -85,33 +111,55 @@ BASE_URL=$(cat "$WORK/ready")
 export OXLEN_CONFIG_DIR="$WORK/config" OXLEN_NO_KEYCHAIN=1 no_proxy='*'
 unset OXLEN_API_KEY OXLEN_API_BASE_URL http_proxy https_proxy all_proxy HTTPS_PROXY ALL_PROXY
 
-# Peak resident set size in KiB of one request answered with the given reply.
+IMAGE=(image generate --prompt x --size 1024x768)
+VIDEO_STATUS=(video status t1)
+
+# Peak resident set size in KiB of one run answered with the reply file $1
+# (status $2, media type $3), which must end with exit status $4; the
+# command's arguments follow.
 peak_kib() {
-  ln -sf "$WORK/$1" "$WORK/reply"
-  if ! /usr/bin/time -f '%M' -o "$WORK/time.out" \
-    "$OXLEN" --api-key bench --base-url "$BASE_URL" image generate --prompt x --size 1024x768 > /dev/null; then
-    echo "the request answered with $1 failed" >&2
+  local reply=$1 status=$2 type=$3 want=$4
+  shift 4
+  ln -sf "$WORK/$reply" "$WORK/reply"
+  printf '%s' "$status" > "$WORK/status"
+  printf '%s' "$type" > "$WORK/type"
+  local got=0
+  /usr/bin/time -f '%M' -o "$WORK/time.out" \
+    "$OXLEN" --api-key bench --base-url "$BASE_URL" "$@" > /dev/null 2> "$WORK/stderr" || got=$?
+  if [ "$got" -ne "$want" ]; then
+    echo "the run answered with $reply ended with exit status $got, not $want: $(head -c 300 "$WORK/stderr")" >&2
     exit 1
   fi
   tail -n 1 "$WORK/time.out"
 }
 
-string_peak=$(peak_kib string.json)
-items_peak=$(peak_kib items.json)
-
 SIZE_KIB=$((SIZE / 1024))
-STRING_LIMIT_KIB=$((SIZE_KIB * 2 + 16 * 1024))
-ITEMS_LIMIT_KIB=$((SIZE_KIB * 20))
 status=0
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-within() { [ "$1" -le "$2" ]; }
-verdict() { if within "$1" "$2"; then echo ok; else echo EXCEEDED; fi; }
-within "$string_peak" "$STRING_LIMIT_KIB" || status=1
-within "$items_peak" "$ITEMS_LIMIT_KIB" || status=1
+
+# Runs one shape and prints its line: name, limit in KiB and its text, then
+# the arguments of peak_kib.
+measure() {
+  local name=$1 limit=$2 limit_text=$3 peak verdict=ok
+  shift 3
+  peak=$(peak_kib "$@")
+  if [ "$peak" -gt "$limit" ]; then
+    verdict=EXCEEDED
+    status=1
+  fi
+  echo "$name: peak $((peak / 1024)) MiB = $(ratio "$peak" "$SIZE_KIB") x reply" \
+    "(limit $limit_text = $((limit / 1024)) MiB): $verdict"
+}
 
 echo "reply: $SIZE_MIB MiB"
-echo "one big string: peak $((string_peak / 1024)) MiB = $(ratio "$string_peak" "$SIZE_KIB") x reply" \
-  "(limit 2 x reply + 16 MiB = $((STRING_LIMIT_KIB / 1024)) MiB): $(verdict "$string_peak" "$STRING_LIMIT_KIB")"
-echo "many empty items: peak $((items_peak / 1024)) MiB = $(ratio "$items_peak" "$SIZE_KIB") x reply" \
-  "(limit 20 x reply = $((ITEMS_LIMIT_KIB / 1024)) MiB): $(verdict "$items_peak" "$ITEMS_LIMIT_KIB")"
+measure "one big string" $((SIZE_KIB * 2 + 16 * 1024)) "2 x reply + 16 MiB" \
+  string.json 200 application/json 0 "${IMAGE[@]}"
+measure "many empty items" $((SIZE_KIB * 20)) "20 x reply" items.json 200 application/json 0 "${IMAGE[@]}"
+measure "failed task, error a large array" $((SIZE_KIB * 20)) "20 x reply" \
+  failed_array.json 200 application/json 5 "${VIDEO_STATUS[@]}"
+measure "failed task, error nested arrays" $((SIZE_KIB * 20)) "20 x reply" \
+  failed_nested_arrays.json 200 application/json 5 "${VIDEO_STATUS[@]}"
+measure "failed task, error nested objects" $((SIZE_KIB * 20)) "20 x reply" \
+  failed_nested_objects.json 200 application/json 5 "${VIDEO_STATUS[@]}"
+measure "400 with a plain text body" $((SIZE_KIB * 3)) "3 x reply" plain.txt 400 text/plain 2 "${IMAGE[@]}"
 exit $status

@@ -13,6 +13,7 @@
 
 #include "cli/output.h"
 #include "oxlen/client.h"
+#include "oxlen/default_value_format.h"
 #include "oxlen/records.h"
 #include "oxlen/reply_json.h"
 #include "text/utf8.h"

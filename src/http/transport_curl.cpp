@@ -59,9 +59,9 @@ bool isFollowedRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// A stated body length is reserved up front, so a large reply is never copied
-// while it grows; beyond this much it is not taken on trust.
-constexpr std::uint64_t maxReservation = 256ull * 1024 * 1024;
+// A stated body length is not taken on trust: the body grows with what
+// arrives, and only a small first piece is reserved before a byte does.
+constexpr std::uint64_t maxReservation = 64 * 1024;
 
 std::optional<std::uint64_t> parseLength(std::string_view value) {
   std::uint64_t length = 0;

@@ -317,10 +317,12 @@ MediaInput OpenMediaInput(const std::string& input) {
   if (url::isRemoteOrData(input)) return input;
   std::string mediaType = MediaTypeForExtension(lowerCaseForLookup(ExtensionOf(input)));
   platform::FileReader file(input);
-  if (std::optional<std::uint64_t> size = file.size()) {
+  // Streamed only when the length can be announced before the file is read:
+  // a pipe or a device has none, and files that the system makes up as they
+  // are read report 0 (a directory fails here, on its first read).
+  if (std::optional<std::uint64_t> size = file.size(); size && *size > 0) {
     return MediaInput(std::make_shared<LocalImage>(input, std::move(file), *size, std::move(mediaType)));
   }
-  // A pipe or a device announces no length (and a directory fails here, on its first read).
   std::string out = "data:" + mediaType + ";base64,";
   appendFileAsBase64(file, out);
   return out;

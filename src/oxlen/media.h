@@ -77,9 +77,11 @@ private:
 
 // The input for one --image value: "" stays "", URLs and data URIs go through
 // unchanged, and anything else is a local file, opened and sized here and
-// read only when the value is written. A pipe or device, which has no size, is
-// read whole at once. Throws std::system_error when the file cannot be opened
-// or read, with a text like "open <path>: no such file or directory".
+// read only when the value is written. A file without a size to announce (a
+// pipe, a device, or a size of 0, which some generated files report whatever
+// they hold) is read whole at once. Throws std::system_error when the file
+// cannot be opened or read, with a text like "open <path>: no such file or
+// directory".
 MediaInput OpenMediaInput(const std::string& input);
 
 // The text of OpenMediaInput(input), file contents included.

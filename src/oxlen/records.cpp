@@ -7,6 +7,8 @@
 #include <functional>
 #include <limits>
 
+#include "oxlen/default_value_format.h"
+
 namespace oxlen {
 
 namespace {
@@ -244,151 +246,7 @@ const std::vector<Field<VideoStatus>>& videoStatusFields() {
 #undef OXLEN_STRING_FIELD
 #undef OXLEN_INTEGER_FIELD
 
-// A double as the default value format writes it: the shortest digits that
-// read back to the same value, in exponent form when the decimal exponent is
-// below -4 or at least 6.
-std::string formatNumber(double value) {
-  if (std::isinf(value)) return value < 0 ? "-Inf" : "+Inf";
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  std::string sign;
-  if (!text.empty() && text[0] == '-') {
-    sign = "-";
-    text.remove_prefix(1);
-  }
-  std::size_t e = text.find('e');
-  std::string digits;
-  for (char c : text.substr(0, e)) {
-    if (c != '.') digits += c;
-  }
-  int exponent = 0;
-  std::string_view exponentText = text.substr(e + 1);
-  if (!exponentText.empty() && exponentText[0] == '+') exponentText.remove_prefix(1);
-  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-
-  if (exponent < -4 || exponent >= 6) {
-    std::string out = sign + digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    out += exponent < 0 ? "e-" : "e+";
-    int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10) out += '0';
-    out += std::to_string(magnitude);
-    return out;
-  }
-  int point = exponent + 1;  // digits before the decimal point
-  int count = static_cast<int>(digits.size());
-  if (point <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-  if (point >= count) return sign + digits + std::string(static_cast<std::size_t>(point - count), '0');
-  return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
-}
-
-// One value of a JSON text, kept only while it is formatted. The values sit
-// in one vector and refer to each other by index, so neither building,
-// walking nor freeing them recurses.
-struct FormatNode {
-  char kind = 'n';            // the first byte of the value: '{', '[', '"', 't', 'f', 'n' or a number's
-  std::string key;            // the member name, inside an object
-  std::string_view text;      // a scalar as written
-  std::vector<std::size_t> children;
-};
-
-std::vector<FormatNode> buildNodes(std::string_view jsonText) {
-  JSONCursor cursor(jsonText);
-  std::vector<FormatNode> nodes;
-  std::vector<std::size_t> open;
-  std::string key;
-  auto add = [&](std::string name) {
-    FormatNode node;
-    node.kind = cursor.peek();
-    node.key = std::move(name);
-    if (node.kind == '{') {
-      cursor.beginObject();
-    } else if (node.kind == '[') {
-      cursor.beginArray();
-    } else {
-      node.text = cursor.skipValue();
-    }
-    std::size_t index = nodes.size();
-    if (!open.empty()) nodes[open.back()].children.push_back(index);
-    bool container = node.kind == '{' || node.kind == '[';
-    nodes.push_back(std::move(node));
-    if (container) open.push_back(index);
-  };
-  add("");
-  while (!open.empty()) {
-    bool more = nodes[open.back()].kind == '{' ? cursor.nextMember(key) : cursor.nextElement();
-    if (more) {
-      add(key);
-    } else {
-      open.pop_back();
-    }
-  }
-  return nodes;
-}
-
-void formatScalar(const FormatNode& node, std::string& out) {
-  switch (node.kind) {
-    case '"': {
-      JSONCursor cursor(node.text);
-      std::string text;
-      cursor.readString(text);
-      out += text;
-      return;
-    }
-    case 't': out += "true"; return;
-    case 'f': out += "false"; return;
-    case 'n': out += "<nil>"; return;
-    default: out += formatNumber(readDouble(node.text));
-  }
-}
-
 }  // namespace
-
-std::string FormatDefaultValue(std::string_view jsonText) {
-  std::vector<FormatNode> nodes = buildNodes(jsonText);
-  for (FormatNode& node : nodes) {
-    if (node.kind != '{') continue;
-    // Members in ascending byte order of their names; of equal names the last one counts.
-    std::stable_sort(node.children.begin(), node.children.end(),
-                     [&](std::size_t a, std::size_t b) { return nodes[a].key < nodes[b].key; });
-    std::vector<std::size_t> unique;
-    for (std::size_t i = 0; i < node.children.size(); ++i) {
-      std::size_t child = node.children[i];
-      bool shadowed = i + 1 < node.children.size() && nodes[node.children[i + 1]].key == nodes[child].key;
-      if (!shadowed) unique.push_back(child);
-    }
-    node.children = std::move(unique);
-  }
-
-  std::string out;
-  // The containers being written, each with the position of its next child.
-  std::vector<std::pair<std::size_t, std::size_t>> open;
-  auto write = [&](std::size_t index) {
-    const FormatNode& node = nodes[index];
-    if (node.kind == '{' || node.kind == '[') {
-      out += node.kind == '{' ? "map[" : "[";
-      open.emplace_back(index, 0);
-    } else {
-      formatScalar(node, out);
-    }
-  };
-  write(0);
-  while (!open.empty()) {
-    auto& [index, position] = open.back();
-    const FormatNode& node = nodes[index];
-    if (position == node.children.size()) {
-      out += ']';
-      open.pop_back();
-      continue;
-    }
-    if (position > 0) out += ' ';
-    std::size_t child = node.children[position++];
-    if (node.kind == '{') out += nodes[child].key + ":";
-    write(child);
-  }
-  return out;
-}
 
 const ImageDataItem& ImageDataList::operator[](std::size_t index) const {
   auto found = std::lower_bound(filled_.begin(), filled_.end(), index,

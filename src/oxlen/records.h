@@ -150,11 +150,4 @@ void WriteJSON(json::Writer& writer, const VideoRequest& request);
 void DecodeJSON(std::string_view text, ImageResponse& response);
 void DecodeJSON(std::string_view text, VideoStatus& status);
 
-// A JSON text (one value, as CheckJSON accepts) in the default value format
-// of failure texts: numbers as doubles in their shortest form (exponent form
-// below 1e-4 and from 1e6 on, "e+06"; a negative zero as "-0"), strings bare,
-// arrays as "[a b]", objects as "map[k:v]" in key order (the last of equal
-// keys), null as "<nil>". Walks any nesting without recursion.
-std::string FormatDefaultValue(std::string_view jsonText);
-
 }  // namespace oxlen

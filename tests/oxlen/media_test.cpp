@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -142,6 +143,17 @@ TEST(NormalizeMediaInputTest, TurnsLocalFilesIntoDataURIs) {
   std::filesystem::create_directory(dir.path() + "/images.d");
   std::string inFolder = dir.write("images.d/photo", "abc");
   EXPECT_EQ(NormalizeMediaInput(inFolder), "data:application/octet-stream;base64,YWJj");
+}
+
+TEST(NormalizeMediaInputTest, AFileThatReportsSizeZeroIsReadForWhatItHolds) {
+  // The system makes this file up as it is read; it reports a size of 0.
+  const std::string path = "/proc/version";
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) != 0 || error) GTEST_SKIP() << "no " << path << " of size 0 here";
+  std::ifstream in(path, std::ios::binary);
+  const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(content.empty());
+  EXPECT_EQ(NormalizeMediaInput(path), "data:application/octet-stream;base64," + EncodeBase64(content));
 }
 
 TEST(NormalizeMediaInputTest, AFileLargerThanOneReadChunkIsEncodedWhole) {

@@ -290,34 +290,5 @@ TEST(VideoStatusTest, FailureReasonFromTheErrorMember) {
   for (const Case& c : cases) EXPECT_EQ(decodeStatus(c.reply).FailureReason(), c.reason) << c.reply;
 }
 
-TEST(FormatDefaultValueTest, NumbersInShortestFormWithExponentsOutsideTheMiddleRange) {
-  struct Case {
-    std::string json;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"500", "500"},
-      {"1e6", "1e+06"},
-      {"999999", "999999"},
-      {"123456.5", "123456.5"},
-      {"1234567", "1.234567e+06"},
-      {"0.0001", "0.0001"},
-      {"0.00001", "1e-05"},
-      {"0.000012345", "1.2345e-05"},
-      {"1.5", "1.5"},
-      {"-2.25", "-2.25"},
-      {"0", "0"},
-      {"-0", "-0"},
-      {"1e21", "1e+21"},
-      {"1e100", "1e+100"},
-      {"1e-100", "1e-100"},
-      {"0.30000000000000004", "0.30000000000000004"},
-      {"12345678901234567890", "1.2345678901234567e+19"},
-      {"[1,[2,\"x y\"],{}]", "[1 [2 x y] map[]]"},
-      {R"({"z":null,"a":{"y":false,"x":"\u0041"}})", "map[a:map[x:A y:false] z:<nil>]"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FormatDefaultValue(c.json), c.text) << c.json;
-}
-
 }  // namespace
 }  // namespace oxlen
