@@ -317,10 +317,12 @@ MediaInput OpenMediaInput(const std::string& input) {
   if (url::isRemoteOrData(input)) return input;
   std::string mediaType = MediaTypeForExtension(lowerCaseForLookup(ExtensionOf(input)));
   platform::FileReader file(input);
-  // Streamed only when the length can be announced before the file is read:
-  // a pipe or a device has none, and files that the system makes up as they
-  // are read report 0 (a directory fails here, on its first read).
-  if (std::optional<std::uint64_t> size = file.size(); size && *size > 0) {
+  // Streamed only when the length can be announced before the file is read
+  // and is worth streaming: a pipe or a device has none, and files that the
+  // system makes up as they are read report 0 or a page they do not hold, so
+  // what fits in one block is read whole (a directory fails here, on its
+  // first read).
+  if (std::optional<std::uint64_t> size = file.size(); size && *size > readChunk) {
     return MediaInput(std::make_shared<LocalImage>(input, std::move(file), *size, std::move(mediaType)));
   }
   std::string out = "data:" + mediaType + ";base64,";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -109,32 +110,38 @@ TEST(ImageUpload, BodyAndDryRunHoldTheFileAsBase64ForEverySize) {
   }
 }
 
-TEST(ImageUpload, AFileThatReportsSizeZeroIsSentWithWhatItHolds) {
-  // The system makes this file up as it is read and reports a size of 0; a
-  // link gives it the name of an image.
-  const std::string generated = "/proc/version";
-  std::error_code error;
-  if (std::filesystem::file_size(generated, error) != 0 || error) GTEST_SKIP() << "no " << generated << " of size 0 here";
-  std::ifstream in(generated, std::ios::binary);
-  const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ASSERT_FALSE(content.empty());
-  support::TempDir dir;
-  const std::string path = dir.path() + "/version.png";
-  std::filesystem::create_symlink(generated, path);
-  fake::Service service;
-  service.script("POST", imagePath, {ok(urlReply)});
+// Files the system makes up as they are read announce a size they do not
+// hold: /proc reports 0, sysfs a page. They are sent with what they hold.
+TEST(ImageUpload, AFileWhoseSizeIsNotWhatItHoldsIsSentWithWhatItHolds) {
+  for (const std::string generated : {"/proc/version", "/sys/class/net/lo/address"}) {
+    SCOPED_TRACE(generated);
+    std::ifstream in(generated, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::error_code error;
+    const auto announced = std::filesystem::file_size(generated, error);
+    if (content.empty() || error || announced == content.size()) {
+      std::cout << "no generated file at " << generated << " here\n";
+      continue;
+    }
+    support::TempDir dir;
+    // A link gives it the name of an image.
+    const std::string path = dir.path() + "/version.png";
+    std::filesystem::create_symlink(generated, path);
+    fake::Service service;
+    service.script("POST", imagePath, {ok(urlReply)});
 
-  const support::RunResult sent =
-      support::Run(against(service, {"image", "generate", "--prompt", "p", "--image", path}));
-  EXPECT_EQ(sent.exit, 0) << sent.err;
-  const std::vector<fake::Request> received = requestsTo(service, imagePath);
-  ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].body, expectedBody(content));
+    const support::RunResult sent =
+        support::Run(against(service, {"image", "generate", "--prompt", "p", "--image", path}));
+    EXPECT_EQ(sent.exit, 0) << sent.err;
+    const std::vector<fake::Request> received = requestsTo(service, imagePath);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].body, expectedBody(content));
 
-  const support::RunResult shown = support::Run({"--dry-run", "image", "generate", "--prompt", "p", "--image", path},
-                                                support::Env{{"OXLEN_API_BASE_URL", "http://x"}});
-  EXPECT_EQ(shown.exit, 0) << shown.err;
-  EXPECT_EQ(shown.out, expectedDocument(content));
+    const support::RunResult shown = support::Run({"--dry-run", "image", "generate", "--prompt", "p", "--image", path},
+                                                  support::Env{{"OXLEN_API_BASE_URL", "http://x"}});
+    EXPECT_EQ(shown.exit, 0) << shown.err;
+    EXPECT_EQ(shown.out, expectedDocument(content));
+  }
 }
 
 TEST(ImageUpload, AFileThatChangesSizeWhileSentAbortsTheRequestWithAFileError) {
