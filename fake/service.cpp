@@ -154,7 +154,7 @@ struct Service::State {
 };
 
 Service::State::State(Options chosen) : options(std::move(chosen)) {
-  if (options.tls) tls = std::make_unique<TlsServer>();
+  if (options.tls) tls = std::make_unique<TlsServer>(options.tlsNames);
   listener = listenOnLoopback(options.port);
   port = boundPort(listener.get());
   baseURL = std::string(options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port);

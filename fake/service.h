@@ -12,6 +12,8 @@ namespace fake {
 struct Options {
   int port = 0;            // 0: an ephemeral port chosen by the system
   bool tls = false;        // HTTPS with a self-signed certificate for 127.0.0.1 and localhost
+  // The names that certificate holds, in OpenSSL's notation.
+  std::string tlsNames = "DNS:localhost,IP:127.0.0.1";
   bool keepBodies = true;  // false: record only each body's length (for very large uploads)
   int progressStep = 25;   // percent a simulated video task advances per status lookup
   // Called on the connection's thread once the reply to a request is chosen,

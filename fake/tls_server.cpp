@@ -69,7 +69,7 @@ void addExtension(X509* certificate, int nid, const char* value) {
 
 // No keyUsage and no basicConstraints: either can make verifiers refuse a
 // certificate that is its own issuer and also the server's leaf.
-CertificatePtr makeCertificate(EVP_PKEY* key) {
+CertificatePtr makeCertificate(EVP_PKEY* key, const std::string& names) {
   CertificatePtr certificate(X509_new());
   if (!certificate) throwOpenSSL("allocate certificate");
   check(X509_set_version(certificate.get(), 2), "set certificate version");
@@ -92,7 +92,7 @@ CertificatePtr makeCertificate(EVP_PKEY* key) {
         "set certificate subject");
   check(X509_set_issuer_name(certificate.get(), name), "set certificate issuer");
 
-  addExtension(certificate.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+  addExtension(certificate.get(), NID_subject_alt_name, names.c_str());
   addExtension(certificate.get(), NID_ext_key_usage, "serverAuth");
   addExtension(certificate.get(), NID_subject_key_identifier, "hash");
 
@@ -155,9 +155,9 @@ private:
 
 void TlsServer::ContextDeleter::operator()(ssl_ctx_st* context) const { SSL_CTX_free(context); }
 
-TlsServer::TlsServer() {
+TlsServer::TlsServer(const std::string& names) {
   const KeyPtr key = makeKey();
-  const CertificatePtr certificate = makeCertificate(key.get());
+  const CertificatePtr certificate = makeCertificate(key.get(), names);
 
   context_.reset(SSL_CTX_new(TLS_server_method()));
   if (!context_) throwOpenSSL("make TLS context");

@@ -13,11 +13,12 @@ namespace fake {
 std::string OpenSSLErrorText(const std::string& what);
 
 // A TLS server identity made in-process: a fresh P-256 key and a self-signed
-// certificate valid for 127.0.0.1 and localhost, so tests need no files.
+// certificate for the given subject alternative names (OpenSSL's notation:
+// "DNS:localhost,IP:127.0.0.1"), so tests need no files.
 class TlsServer {
 public:
   // Throws std::runtime_error when OpenSSL fails to make the key or certificate.
-  TlsServer();
+  explicit TlsServer(const std::string& names = "DNS:localhost,IP:127.0.0.1");
   ~TlsServer();
   TlsServer(const TlsServer&) = delete;
   TlsServer& operator=(const TlsServer&) = delete;

@@ -26,12 +26,22 @@ Register-ArgumentCompleter -Native -CommandName '@NAME@' -ScriptBlock {
             $words += $element.Extent.Text
         }
     }
-    $current = $wordToComplete
-    # Older PowerShell drops empty arguments to programs.
-    $legacy = $PSVersionTable.PSVersion -lt [version]'7.3' -or $PSNativeCommandArgumentPassing -eq 'Legacy'
-    if ($current -eq '' -and $legacy) { $current = '""' }
+    $arguments = @($words) + @($wordToComplete)
+    # Windows PowerShell and PowerShell before 7.3 (or with Legacy argument
+    # passing) join the arguments of a program into its command line without
+    # escaping them and drop empty ones: each word then goes as one quoted
+    # argument by the rules programs split their command line by. Later
+    # versions quote them themselves.
+    $version = $PSVersionTable.PSVersion
+    $legacy = $version.Major -lt 7 -or ($version.Major -eq 7 -and $version.Minor -lt 3) -or
+        $PSNativeCommandArgumentPassing -eq 'Legacy'
+    if ($legacy) {
+        $arguments = @($arguments | ForEach-Object {
+            '"' + ($_ -replace '(\\*)"', '$1$1\"' -replace '(\\+)$', '$1$1') + '"'
+        })
+    }
 
-    $lines = @(& '@NAME@' @REQUEST@ @words $current 2>$null)
+    $lines = @(& '@NAME@' @REQUEST@ @arguments 2>$null)
     if ($lines.Count -eq 0 -or $lines[-1] -notmatch '^:(\d+)$') { return }
     $directive = [int]$Matches[1]
     if ($directive -band 1) { return }

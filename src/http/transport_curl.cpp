@@ -180,6 +180,7 @@ private:
   // One handle for the whole run: libcurl keeps its connections open for reuse.
   std::unique_ptr<CURL, EasyHandleCleanup> handle_;
   char errorText_[CURL_ERROR_SIZE] = {};
+  PeerCheck peerCheck_;
 };
 
 template <typename T>
@@ -205,7 +206,8 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
   setOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
   setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  setTrustedRoots(h);
+  peerCheck_ = {};
+  setTrustedRoots(h, request.url, peerCheck_);
   setOption(h, CURLOPT_TIMEOUT_MS, timeoutMs);
   setOption(h, CURLOPT_HTTPHEADER, headers);
   setOption(h, CURLOPT_HEADERFUNCTION, onHeader);
@@ -275,6 +277,10 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
     } catch (const url::URLParseError&) {
       // Nothing more exact to say than libcurl's own words.
     }
+  }
+  if (code == CURLE_ABORTED_BY_CALLBACK && !peerCheck_.refusal.empty()) {
+    detail.backendText = peerCheck_.refusal;
+    return {FailureKind::TLSVerification, detail};
   }
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:

@@ -2,15 +2,30 @@
 
 #include <curl/curl.h>
 
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace http {
 
 // What differs between systems in the curl backend, one source per system.
 
-// The trusted roots: SSL_CERT_FILE (and where the TLS library has one, a CA
-// directory from SSL_CERT_DIR) in place of the system's store.
-void setTrustedRoots(CURL* handle);
+// What a check of the peer's certificate of our own (set up by
+// setTrustedRoots where the TLS library's falls short) refused; empty when it
+// refused nothing. libcurl then ends the transfer as aborted by a callback.
+struct PeerCheck {
+  std::string refusal;
+  // What the check needs while the transfer runs.
+  CURL* handle = nullptr;
+  std::string host;
+  std::vector<unsigned char> address;
+};
+
+// The trusted roots for a request to url: SSL_CERT_FILE (and where the TLS
+// library has one, a CA directory from SSL_CERT_DIR) in place of the system's
+// store. Runs after the peer and host checks are turned on; check must live
+// until the transfer ends.
+void setTrustedRoots(CURL* handle, const std::string& url, PeerCheck& check);
 
 // libcurl's CURLINFO_OS_ERRNO as an error whose text reads the same on every
 // system for the common socket failures.

@@ -6,7 +6,7 @@
 
 namespace http {
 
-void setTrustedRoots(CURL* handle) {
+void setTrustedRoots(CURL* handle, const std::string&, PeerCheck&) {
   // libcurl does not read the standard overrides of the trusted roots itself.
   if (std::string file = platform::GetEnv("SSL_CERT_FILE"); !file.empty()) {
     curl_easy_setopt(handle, CURLOPT_CAINFO, file.c_str());

@@ -7,9 +7,12 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "platform/path_elements.h"
+#include "platform/stop_request_hold_windows.h"
 #include "platform/system_error_windows.h"
 #include "platform/wide_text_windows.h"
 
@@ -53,6 +56,18 @@ public:
 
 private:
   HANDLE handle_;
+};
+
+// Something other than a regular disk file (a directory, a device, a pipe)
+// where one was wanted.
+class NotRegularFile : public std::system_error {
+public:
+  explicit NotRegularFile(const std::string& context)
+      : std::system_error(std::make_error_code(std::errc::invalid_argument)), text_(context + ": not a regular file") {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+  std::string text_;
 };
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
@@ -211,21 +226,38 @@ void CreateDirectories(const std::string& path, unsigned) {
   }
 }
 
+// True when a regular disk file is at the path (through a link: where it
+// leads), false when nothing is; anything else (a directory, a device, a pipe)
+// is refused. Opened for its attributes only: no data is read or written.
+bool regularFileOrNothing(const std::string& path) {
+  FileHandle file(CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.open()) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+      return false;
+    }
+    throw WindowsError(error, "open " + path);
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    throw NotRegularFile("write " + path);
+  }
+  return true;
+}
+
 // Windows has no permission bits: a new file inherits its directory's access
-// rules, and a read-only file stays refused.
+// rules, and a read-only file stays refused. Only a regular file, or nothing,
+// is replaced.
 void WriteFileAtomic(const std::string& path, std::string_view data, unsigned) {
   const std::string& target = path;
-  DWORD attributes = attributesOf(target);
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      throw SystemError(EISDIR, "open " + target);
-    }
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-      throw SystemError(EACCES, "open " + target);
-    }
-  } else if (DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
-    throw WindowsError(error, "open " + target);
+  if (regularFileOrNothing(target) && (attributesOf(target) & FILE_ATTRIBUTE_READONLY) != 0) {
+    throw SystemError(EACCES, "open " + target);
   }
+  // From here until the temporary file is renamed or removed.
+  StopRequestHold hold;
 
   const std::string directory = directoryOf(target);
   const std::string base = baseOf(target);

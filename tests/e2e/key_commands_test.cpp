@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(KeyCommands, SetWritesOneQuotedLineUnderHomeWithPrivateModes) {
-  if (support::UnderRunner()) GTEST_SKIP() << support::homeNotRedirected;
+  if (support::UnderRunner() && !support::UnderLauncher()) GTEST_SKIP() << support::homeNotRedirected;
   const std::string key = R"(sk-a"b\c d)";
   const support::RunResult r = support::Run({"key", "set", key}, {{"HOME", home.path()}});
   EXPECT_EQ(r.exit, 0);
@@ -75,9 +75,11 @@ TEST_F(KeyCommands, SetWritesOneQuotedLineUnderHomeWithPrivateModes) {
 
   const std::string file = home.path() + "/.config/oxlen/config.yml";
   EXPECT_EQ(support::ReadFile(file), "api_key: \"sk-a\\\"b\\\\c d\"\n");
-  EXPECT_EQ(modeOf(file), 0600u);
-  EXPECT_EQ(modeOf(home.path() + "/.config/oxlen"), 0700u);
-  EXPECT_EQ(modeOf(home.path() + "/.config"), 0700u);
+  if (!support::UnderRunner()) {  // Windows files have no modes
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(home.path() + "/.config/oxlen"), 0700u);
+    EXPECT_EQ(modeOf(home.path() + "/.config"), 0700u);
+  }
 
   const support::RunResult status = support::Run({"key", "status"}, {{"HOME", home.path()}});
   EXPECT_EQ(status.exit, 0);
@@ -210,7 +212,10 @@ TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
       {{"key", "set", "ends-in\""}, configDir,
        "api key ends with a double quote and cannot be saved to the config file"},
       {{"key", "set", "k"}, blocker + "/sub", "mkdir " + shown(blocker) + ": not a directory"},
-      {{"key", "set", "k"}, directoryAsFile, "open " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
+      // The Windows store refuses anything but a regular file in one way.
+      {{"key", "set", "k"}, directoryAsFile,
+       support::UnderRunner() ? "write " + shown(directoryAsFile + "/config.yml") + ": not a regular file"
+                              : "open " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
       {{"key", "status"}, directoryAsFile, "read " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
       {{"key", "clear"}, directoryAsFile, "remove " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
   };

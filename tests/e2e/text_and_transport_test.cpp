@@ -71,8 +71,22 @@ TEST(TextAndTransport, NoOutputHasACarriageReturn) {
   }
 }
 
-// The fake's certificate names localhost as well as 127.0.0.1; localhost is
-// used because Schannel (Windows) matches no certificate to an IP address.
+// Started from the file manager (a parent named explorer.exe), the program
+// explains itself in lines that end in a line feed alone, and stops.
+TEST(TextAndTransport, TheFileManagerNoticeEndsLinesWithALineFeedOnly) {
+  if (!support::UnderLauncher()) {
+    GTEST_SKIP() << "only a Windows parent named explorer.exe gets the notice (the launcher under Wine)";
+  }
+  support::RunOptions options;
+  options.parentName = "explorer.exe";
+  const support::RunResult r = support::Run({"--help"}, options);
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n");
+  EXPECT_EQ(r.err.size(), 78u);
+}
+
+// The fake's certificate names localhost as well as 127.0.0.1.
 class HTTPS : public ::testing::Test {
 protected:
   static fake::Options tls() {
@@ -114,6 +128,55 @@ TEST_F(HTTPS, TheSystemsOwnRootsDoNotVouchForTheFake) {
   const support::RunResult r = support::Run(args, {{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", std::nullopt}});
   EXPECT_EQ(r.exit, 4) << r.err;
   EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(requestsTo(service, imagePath).empty());
+}
+
+// A host that is an IP address matches only an IP address name of the
+// certificate, exactly; the CA file vouches for the certificate each time.
+TEST(HTTPSByAddress, TheCertificateMustNameTheAddressItself) {
+  struct Case {
+    std::string names;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"DNS:localhost,IP:127.0.0.1", true},
+      {"IP:127.0.0.2,DNS:localhost", false},
+      {"DNS:127.0.0.1", false},  // the address written as a DNS name
+      {"IP:127.0.0.0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    fake::Options options;
+    options.tls = true;
+    options.tlsNames = c.names;
+    fake::Service service(options);
+    service.script("POST", imagePath, {ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
+    support::TempDir dir;
+    const std::string caFile = dir.write("ca.pem", service.certificatePEM());
+    const support::RunResult r = support::Run(
+        {"--base-url", service.baseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"},
+        {{"SSL_CERT_FILE", caFile}});
+    if (c.accepted) {
+      EXPECT_EQ(r.exit, 0) << r.err;
+      EXPECT_EQ(r.out, "https://cdn.example/1.png\n");
+      EXPECT_EQ(requestsTo(service, imagePath).size(), 1u);
+    } else {
+      EXPECT_EQ(r.exit, 4) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("TLS certificate verification failed"), std::string::npos) << r.err;
+      EXPECT_TRUE(requestsTo(service, imagePath).empty());
+    }
+  }
+  // Trusting a different certificate for the right address is no trust at all.
+  fake::Options options;
+  options.tls = true;
+  fake::Service service(options);
+  fake::Service other(options);
+  support::TempDir dir;
+  const support::RunResult r =
+      support::Run({"--base-url", service.baseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"},
+                   {{"SSL_CERT_FILE", dir.write("other.pem", other.certificatePEM())}});
+  EXPECT_EQ(r.exit, 4) << r.err;
   EXPECT_TRUE(requestsTo(service, imagePath).empty());
 }
 

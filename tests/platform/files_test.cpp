@@ -67,7 +67,9 @@ TEST(WriteFileAtomic, FailsWithoutTouchingAnythingWhenTheDirectoryIsMissingOrThe
     platform::WriteFileAtomic(dir.path() + "/config.yml", "x", 0600);
     FAIL() << "no error";
   } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::errc::is_a_directory);
+    // Refused as a directory, or as anything that is not a regular file.
+    EXPECT_TRUE(error.code() == std::errc::is_a_directory || error.code() == std::errc::invalid_argument)
+        << error.what();
   }
   EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
 }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <random>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/stop_request_hold_windows.h"
+#include "platform/wide_text_windows.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -75,6 +81,81 @@ TEST(WriteFileAtomic, RefusesAReadOnlyFile) {
     EXPECT_STREQ(error.what(), ("open " + path + ": permission denied").c_str());
   }
   EXPECT_EQ(support::ReadFile(path), "old\n");
+}
+
+// Owns the server end of a named pipe of the test's own.
+class PipeServer {
+public:
+  explicit PipeServer(const std::string& path)
+      : handle_(CreateNamedPipeW(platform::Widen(path).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
+                                 512, 512, 0, nullptr)) {}
+  ~PipeServer() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  PipeServer(const PipeServer&) = delete;
+  PipeServer& operator=(const PipeServer&) = delete;
+  bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+  HANDLE handle_;
+};
+
+// Only a regular file, or nothing, is replaced: a directory or a pipe at the
+// path is refused as on other systems, and nothing is changed.
+TEST(WriteFileAtomic, RefusesWhatIsNotARegularFile) {
+  support::TempDir dir;
+  const std::string directory = platform::JoinPath({dir.path(), "config.yml"});
+  std::filesystem::create_directories(std::filesystem::u8path(directory + "\\inside"));
+  const std::string pipe = "\\\\.\\pipe\\oxlen-test-" + std::to_string(std::random_device()());
+  PipeServer server(pipe);
+  ASSERT_TRUE(server.open()) << GetLastError();
+
+  for (const std::string& path : {directory, pipe}) {
+    SCOPED_TRACE(path);
+    try {
+      platform::WriteFileAtomic(path, "api_key: \"k\"\n", 0600);
+      FAIL() << "no error";
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(error.code(), std::errc::invalid_argument);
+      EXPECT_STREQ(error.what(), ("write " + path + ": not a regular file").c_str());
+    }
+  }
+  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(directory), std::vector<std::string>{"inside"});
+}
+
+// Console stop requests: Wine cannot send a console event to a test program,
+// so the handler is called the way the system calls it, on a thread of its own.
+TEST(StopRequestHold, AConsoleStopWaitsForTheHoldThenEndsTheProcess) {
+  using namespace std::chrono_literals;
+  for (DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    SCOPED_TRACE(event);
+    // No hold: the default handling (ending the process) follows at once.
+    EXPECT_EQ(platform::HoldingConsoleHandler(event), FALSE);
+
+    std::future<BOOL> handled;
+    {
+      platform::StopRequestHold outer;
+      {
+        platform::StopRequestHold inner;
+        handled = std::async(std::launch::async, platform::HoldingConsoleHandler, event);
+        EXPECT_EQ(handled.wait_for(200ms), std::future_status::timeout);
+      }
+      EXPECT_EQ(handled.wait_for(200ms), std::future_status::timeout);  // one hold is still there
+    }
+    ASSERT_EQ(handled.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(handled.get(), FALSE);
+  }
+}
+
+// Once a replace is over, a stop request ends the process at once again.
+TEST(StopRequestHold, AReplaceLeavesNoHoldBehind) {
+  support::TempDir dir;
+  const std::string path = platform::JoinPath({dir.path(), "config.yml"});
+  platform::WriteFileAtomic(path, "api_key: \"k\"\n", 0600);
+  std::future<BOOL> handled = std::async(std::launch::async, platform::HoldingConsoleHandler, CTRL_C_EVENT);
+  ASSERT_EQ(handled.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(handled.get(), FALSE);
 }
 
 }  // namespace

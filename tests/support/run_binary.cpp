@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -48,12 +49,18 @@ std::vector<std::string> childEnvironment(const Env& overrides) {
     if (!scrubbed(name)) vars[name] = entry.substr(eq + 1);
   }
   vars["HOME"] = emptyHome();
-  if (UnderRunner()) vars["OXLEN_CONFIG_DIR"] = emptyConfigDirectory();
+  if (UnderRunner() && !UnderLauncher()) vars["OXLEN_CONFIG_DIR"] = emptyConfigDirectory();
   for (const auto& [name, value] : overrides) {
     if (value)
       vars[name] = *value;
     else
       vars.erase(name);
+  }
+  // Wine shows the Linux file system as drive Z:.
+  if (UnderLauncher() && vars.count("HOME")) {
+    std::string profile = "Z:" + vars["HOME"];
+    std::replace(profile.begin(), profile.end(), '/', '\\');
+    vars["OXLEN_TEST_USERPROFILE"] = profile;
   }
   std::vector<std::string> out;
   for (const auto& [name, value] : vars) out.push_back(name + "=" + value);
@@ -78,12 +85,27 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   launch.Args = args;
   // The Windows build's program runs under Wine in the Linux build's tests:
   // OXLEN_TEST_BINARY names it, OXLEN_TEST_RUNNER the program that runs it.
+  // The launcher, OXLEN_TEST_LAUNCHER, starts it as a Windows parent would.
+  std::optional<TempDir> parentDir;
   if (options.program.empty()) {
     if (std::string binary = platform::GetEnv("OXLEN_TEST_BINARY"); !binary.empty()) launch.Program = binary;
     if (std::string runner = platform::GetEnv("OXLEN_TEST_RUNNER"); !runner.empty()) {
       launch.Args.insert(launch.Args.begin(), launch.Program);
+      if (UnderLauncher()) {
+        std::string launcher = platform::GetEnv("OXLEN_TEST_LAUNCHER");
+        if (!options.parentName.empty()) {
+          parentDir.emplace();
+          const std::string copy = parentDir->path() + "/" + options.parentName;
+          std::filesystem::copy_file(launcher, copy);
+          launcher = copy;
+        }
+        launch.Args.insert(launch.Args.begin(), launcher);
+      }
       launch.Program = runner;
     }
+  }
+  if (!options.parentName.empty() && !parentDir) {
+    throw std::logic_error("a parent name needs the launcher (OXLEN_TEST_LAUNCHER)");
   }
   launch.Stdin = options.stdinData;
   launch.Environment = childEnvironment(options.env);
@@ -97,6 +119,8 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
 }
 
 bool UnderRunner() { return !platform::GetEnv("OXLEN_TEST_RUNNER").empty(); }
+
+bool UnderLauncher() { return UnderRunner() && !platform::GetEnv("OXLEN_TEST_LAUNCHER").empty(); }
 
 TempDir::TempDir() {
   const std::filesystem::path base = std::filesystem::temp_directory_path();

@@ -15,6 +15,9 @@ struct RunOptions {
   std::string cwd;        // empty: the test's working directory
   std::string stdinData;  // the child's whole standard input
   std::string program;    // empty: the oxlen binary under test
+  // Through the launcher only (UnderLauncher): the name of the program's
+  // parent process, a copy of the launcher under that name ("explorer.exe").
+  std::string parentName;
 };
 
 struct RunResult {
@@ -27,9 +30,10 @@ struct RunResult {
 // environment without any OXLEN_* or proxy variables and with HOME pointing at
 // an empty directory of its own, so a developer's saved key never leaks in;
 // then env is applied.
-// Under a runner (UnderRunner), where HOME does not reach the program, the
-// config directory is an empty one of the test process's own unless env names
-// one (ctest runs each test in a process of its own).
+// Under a runner (UnderRunner) without the launcher, where HOME does not
+// reach the program, the config directory is an empty one of the test
+// process's own unless env names one (ctest runs each test in a process of
+// its own).
 RunResult Run(const std::vector<std::string>& args, const Env& env = {});
 RunResult Run(const std::vector<std::string>& args, const RunOptions& options);
 
@@ -37,9 +41,14 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options);
 // build under Wine. Tests skip what Wine cannot show, saying why.
 bool UnderRunner();
 
-// Why tests of the home lookup are skipped under the runner.
+// Whether, under the runner, the program is started by the Windows launcher
+// that OXLEN_TEST_LAUNCHER names, as a Windows parent would start it: then
+// HOME reaches the program as its USERPROFILE.
+bool UnderLauncher();
+
+// Why tests of the home lookup are skipped under the runner without the launcher.
 inline constexpr const char* homeNotRedirected =
-    "Wine cannot redirect USERPROFILE for a child: the program reads the Wine prefix's profile";
+    "Wine cannot redirect USERPROFILE for a child started from Linux: the program reads the Wine prefix's profile";
 
 // A fresh directory removed with everything in it when the object goes.
 class TempDir {
