@@ -283,18 +283,15 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
   bool existed = false;
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0) {
-    if (S_ISDIR(old.st_mode)) {
-      throw SystemError(EISDIR, "open " + target);
+    // Only a regular file is ever replaced: a directory, a FIFO, a device or
+    // a socket there is someone else's, even at the end of a link.
+    if (!S_ISREG(old.st_mode)) {
+      throw NotRegularFile("write " + target);
     }
     // Replacing by rename needs no write permission on the file itself; an
     // overwrite does, so a read-only file stays refused.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
       throw SystemError(errno, "open " + target);
-    }
-    // Only a regular file is ever replaced: a FIFO, a device or a socket
-    // there is someone else's, even at the end of a link.
-    if (!S_ISREG(old.st_mode)) {
-      throw NotRegularFile("write " + target);
     }
     existed = true;
     mode = old.st_mode & 07777;

@@ -212,10 +212,7 @@ TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
       {{"key", "set", "ends-in\""}, configDir,
        "api key ends with a double quote and cannot be saved to the config file"},
       {{"key", "set", "k"}, blocker + "/sub", "mkdir " + shown(blocker) + ": not a directory"},
-      // The Windows store refuses anything but a regular file in one way.
-      {{"key", "set", "k"}, directoryAsFile,
-       support::UnderRunner() ? "write " + shown(directoryAsFile + "/config.yml") + ": not a regular file"
-                              : "open " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
+      {{"key", "set", "k"}, directoryAsFile, "write " + shown(directoryAsFile + "/config.yml") + ": not a regular file"},
       {{"key", "status"}, directoryAsFile, "read " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
       {{"key", "clear"}, directoryAsFile, "remove " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
   };

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -67,9 +68,9 @@ TEST(WriteFileAtomic, FailsWithoutTouchingAnythingWhenTheDirectoryIsMissingOrThe
     platform::WriteFileAtomic(dir.path() + "/config.yml", "x", 0600);
     FAIL() << "no error";
   } catch (const std::system_error& error) {
-    // Refused as a directory, or as anything that is not a regular file.
-    EXPECT_TRUE(error.code() == std::errc::is_a_directory || error.code() == std::errc::invalid_argument)
-        << error.what();
+    // Refused as what it is not: a regular file, in the same words on every system.
+    EXPECT_EQ(error.code(), std::errc::invalid_argument) << error.what();
+    EXPECT_TRUE(std::string_view(error.what()).ends_with("config.yml: not a regular file")) << error.what();
   }
   EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
 }
