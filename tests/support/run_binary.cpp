@@ -76,8 +76,9 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   launch.Program = options.program;
 #endif
   launch.Args = args;
-  // The Windows build's program runs under Wine in the Linux build's tests:
-  // OXLEN_TEST_BINARY names it, OXLEN_TEST_RUNNER the program that runs it.
+  // Another build's program runs in the Linux build's tests, the Windows one
+  // under Wine, the arm64 one under an emulator: OXLEN_TEST_BINARY names it,
+  // OXLEN_TEST_RUNNER the program that runs it.
   if (options.program.empty()) {
     if (std::string binary = platform::GetEnv("OXLEN_TEST_BINARY"); !binary.empty()) launch.Program = binary;
     if (std::string runner = platform::GetEnv("OXLEN_TEST_RUNNER"); !runner.empty()) {
@@ -96,7 +97,11 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   return result;
 }
 
-bool UnderRunner() { return !platform::GetEnv("OXLEN_TEST_RUNNER").empty(); }
+bool UnderRunner() {
+  // An emulator running a Linux program of another architecture passes the
+  // environment and the file system through as they are: only Wine differs.
+  return !platform::GetEnv("OXLEN_TEST_RUNNER").empty() && platform::GetEnv("OXLEN_TEST_BINARY").ends_with(".exe");
+}
 
 TempDir::TempDir() {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
