@@ -9,6 +9,9 @@ set(usr "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 # site-functions is /usr/local's alone.
 if(EXISTS "${usr}/share/zsh/site-functions/_oxlen")
   file(MAKE_DIRECTORY "${usr}/share/zsh/vendor-completions")
+  # Made with the packer's umask: the package must have the same modes wherever it is packed.
+  file(CHMOD "${usr}/share/zsh/vendor-completions" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+       GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   file(RENAME "${usr}/share/zsh/site-functions/_oxlen" "${usr}/share/zsh/vendor-completions/_oxlen")
   file(REMOVE_RECURSE "${usr}/share/zsh/site-functions")
 endif()

@@ -52,11 +52,20 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  # CPack names the packing machine's architecture; a cross build's package
+  # is for the system it was built for.
+  if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  endif()
 endif()
 set(CPACK_PACKAGE_NAME oxlen)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Command-line client of the Oxlen image and video generation service")
 set(CPACK_PACKAGE_CONTACT "Oxlen CLI maintainers <oxlen-cli@localhost>")
 set(CPACK_STRIP_FILES ON)
+# Directories made while staging get these modes whatever the packer's umask,
+# so that packing again elsewhere gives the same bytes.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The dependencies, libcurl's runtime among them, are read from the libraries the binary links.

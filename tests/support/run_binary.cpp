@@ -83,9 +83,10 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   launch.Program = options.program;
 #endif
   launch.Args = args;
-  // The Windows build's program runs under Wine in the Linux build's tests:
-  // OXLEN_TEST_BINARY names it, OXLEN_TEST_RUNNER the program that runs it.
-  // The launcher, OXLEN_TEST_LAUNCHER, starts it as a Windows parent would.
+  // Another build's program runs in the Linux build's tests, the Windows one
+  // under Wine, the arm64 one under an emulator: OXLEN_TEST_BINARY names it,
+  // OXLEN_TEST_RUNNER the program that runs it. The launcher,
+  // OXLEN_TEST_LAUNCHER, starts the Windows one as a Windows parent would.
   std::optional<TempDir> parentDir;
   if (options.program.empty()) {
     if (std::string binary = platform::GetEnv("OXLEN_TEST_BINARY"); !binary.empty()) launch.Program = binary;
@@ -118,7 +119,11 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   return result;
 }
 
-bool UnderRunner() { return !platform::GetEnv("OXLEN_TEST_RUNNER").empty(); }
+bool UnderRunner() {
+  // An emulator running a Linux program of another architecture passes the
+  // environment and the file system through as they are: only Wine differs.
+  return !platform::GetEnv("OXLEN_TEST_RUNNER").empty() && platform::GetEnv("OXLEN_TEST_BINARY").ends_with(".exe");
+}
 
 bool UnderLauncher() { return UnderRunner() && !platform::GetEnv("OXLEN_TEST_LAUNCHER").empty(); }
 

@@ -30,15 +30,17 @@ struct RunResult {
 // environment without any OXLEN_* or proxy variables and with HOME pointing at
 // an empty directory of its own, so a developer's saved key never leaks in;
 // then env is applied.
-// Under a runner (UnderRunner) without the launcher, where HOME does not
+// Under Wine (UnderRunner) without the launcher, where HOME does not
 // reach the program, the config directory is an empty one of the test
 // process's own unless env names one (ctest runs each test in a process of
 // its own).
 RunResult Run(const std::vector<std::string>& args, const Env& env = {});
 RunResult Run(const std::vector<std::string>& args, const RunOptions& options);
 
-// Whether the program under test runs through OXLEN_TEST_RUNNER: the Windows
-// build under Wine. Tests skip what Wine cannot show, saying why.
+// Whether the program under test is the Windows build (OXLEN_TEST_BINARY ends
+// in .exe), run under Wine through OXLEN_TEST_RUNNER. Tests skip what Wine
+// cannot show, saying why. A Linux program run under an emulator is not
+// under a runner in this sense: it sees the same files and environment.
 bool UnderRunner();
 
 // Whether, under the runner, the program is started by the Windows launcher

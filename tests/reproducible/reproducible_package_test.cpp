@@ -1,0 +1,100 @@
+// The Debian package is reproducible: scripts/package, run on a copy of the
+// sources in another directory by a packer with another umask, packs the
+// same bytes as this build tree does, and lists them in a SHA256SUMS that
+// sha256sum accepts. It builds the program once more, which takes minutes:
+// its label, "reproducible", shows the cost in ctest's summary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/process.h"
+#include "support/run_binary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every time stamp of both packages must come from here, none from a clock
+// or from the files' own times.
+constexpr const char* sourceDateEpoch = "1700000000";
+
+bool installed(const std::string& program) {
+  try {
+    platform::FindProgram(program);
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+support::RunResult runTool(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& cwd = "") {
+  support::RunOptions options;
+  options.program = program;
+  options.cwd = cwd;
+  options.env["SOURCE_DATE_EPOCH"] = sourceDateEpoch;
+  return support::Run(args, options);
+}
+
+// The sources without their history, build trees and packages.
+void copySources(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+    const std::string name = entry.path().filename().string();
+    if (name == ".git" || name == ".cache" || name == "dist" || name.starts_with("build") ||
+        fs::exists(entry.path() / "CMakeCache.txt")) {
+      continue;
+    }
+    fs::copy(entry.path(), to / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+}
+
+// The end of a long log, where a failure shows.
+std::string tail(const std::string& log) { return log.size() > 6000 ? log.substr(log.size() - 6000) : log; }
+
+TEST(ReproduciblePackage, PackedAgainElsewhereItIsTheSameBytes) {
+  if (std::string(OXLEN_BUILD_TYPE) != "RelWithDebInfo" || OXLEN_SANITIZED) {
+    GTEST_SKIP() << "scripts/package packs the release build (RelWithDebInfo, no sanitizers); this tree is built "
+                    "otherwise";
+  }
+  for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "file", "sha256sum", "ninja"}) {
+    if (!installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/build --test-tools installs it)";
+  }
+  const support::TempDir work;
+  const std::string copy = work.path() + "/another/copy-of-the-sources";
+  const std::string out = work.path() + "/packages";
+  copySources(OXLEN_SOURCE_DIR, copy);
+
+  // The copy's packages, built from scratch by the script under a looser umask.
+  const support::RunResult packed =
+      runTool("sh", {"-c", "umask 002 && exec \"$0\" \"$1\"", copy + "/scripts/package", out}, work.path());
+  ASSERT_EQ(packed.exit, 0) << tail(packed.err);
+  const std::string sums = support::ReadFile(out + "/SHA256SUMS");
+  const std::string debName = sums.substr(sums.find("  ") + 2, sums.find('\n') - sums.find("  ") - 2);
+  ASSERT_TRUE(debName.starts_with("oxlen_" OXLEN_VERSION "_") && debName.ends_with(".deb")) << sums;
+
+  // This tree's package, packed the way the script does.
+  const support::RunResult here = runTool(
+      "sh", {"-c", "umask 022 && exec \"$0\" \"$@\"", OXLEN_CPACK, "--config", OXLEN_BUILD_DIR "/CPackConfig.cmake",
+             "-B", work.path() + "/here"},
+      work.path());
+  ASSERT_EQ(here.exit, 0) << here.out << here.err;
+  const std::string ours = work.path() + "/here/" + debName;
+  const std::string theirs = out + "/" + debName;
+
+  // Modes, owners and times of the members first, where a difference reads best.
+  EXPECT_EQ(runTool("dpkg-deb", {"--contents", theirs}).out, runTool("dpkg-deb", {"--contents", ours}).out);
+  EXPECT_EQ(runTool("dpkg-deb", {"--info", theirs}).out, runTool("dpkg-deb", {"--info", ours}).out);
+  EXPECT_TRUE(support::ReadFile(theirs) == support::ReadFile(ours))
+      << debName << " differs between this build tree and a copy packed elsewhere; "
+      << "diffoscope shows where (scripts/package twice, from two clones)";
+
+  const support::RunResult checked = runTool("sha256sum", {"-c", "SHA256SUMS"}, out);
+  EXPECT_EQ(checked.exit, 0) << checked.out << checked.err;
+  EXPECT_EQ(checked.out, debName + ": OK\n");
+}
+
+}  // namespace
