@@ -33,10 +33,25 @@ const std::error_category& errnoCategory() {
   return category;
 }
 
+// The one refusal of ours that no system error number names.
+class NotRegularFileCategory : public std::error_category {
+public:
+  const char* name() const noexcept override { return "file type"; }
+  std::string message(int) const override { return "not a regular file"; }
+  std::error_condition default_error_condition(int) const noexcept override {
+    return std::make_error_condition(std::errc::invalid_argument);
+  }
+};
+
 }  // namespace
 
 std::system_error SystemError(int code, const std::string& context) {
   return std::system_error(std::error_code(code, errnoCategory()), context);
+}
+
+std::system_error NotRegularFileError(const std::string& context) {
+  static const NotRegularFileCategory category;
+  return std::system_error(std::error_code(static_cast<int>(std::errc::invalid_argument), category), context);
 }
 
 std::string CleanElements(std::string_view path, std::string_view separators, char separator) {

@@ -15,6 +15,11 @@ namespace platform {
 // `context` (for example "open /x/config.yml"); the message is lower case.
 std::system_error SystemError(int code, const std::string& context);
 
+// The error for something other than a regular file (a directory, a FIFO, a
+// device) met while doing `context`: its what() reads "<context>: not a
+// regular file" and its code() compares equal to std::errc::invalid_argument.
+std::system_error NotRegularFileError(const std::string& context);
+
 // True when the error says the file, or a directory on its path, does not exist.
 bool IsNotFound(const std::system_error& error);
 

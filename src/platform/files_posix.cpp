@@ -21,17 +21,6 @@ namespace platform {
 
 namespace {
 
-// Something other than a regular file (a FIFO, a device) where one was wanted.
-class NotRegularFile : public std::system_error {
-public:
-  explicit NotRegularFile(const std::string& context)
-      : std::system_error(std::make_error_code(std::errc::invalid_argument)), text_(context + ": not a regular file") {}
-  const char* what() const noexcept override { return text_.c_str(); }
-
-private:
-  std::string text_;
-};
-
 // Holds interrupt and termination requests back on this thread; one that
 // arrives meanwhile is delivered as usual once the hold goes.
 class StopRequestHold {
@@ -221,7 +210,7 @@ std::string ReadFile(const std::string& path) {
     throw SystemError(EISDIR, "read " + path);
   }
   if (!S_ISREG(info.st_mode)) {
-    throw NotRegularFile("read " + path);
+    throw NotRegularFileError("read " + path);
   }
   ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
   std::string content;
@@ -286,7 +275,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
     // Only a regular file is ever replaced: a directory, a FIFO, a device or
     // a socket there is someone else's, even at the end of a link.
     if (!S_ISREG(old.st_mode)) {
-      throw NotRegularFile("write " + target);
+      throw NotRegularFileError("write " + target);
     }
     // Replacing by rename needs no write permission on the file itself; an
     // overwrite does, so a read-only file stays refused.

@@ -58,18 +58,6 @@ private:
   HANDLE handle_;
 };
 
-// Something other than a regular disk file (a directory, a device, a pipe)
-// where one was wanted.
-class NotRegularFile : public std::system_error {
-public:
-  explicit NotRegularFile(const std::string& context)
-      : std::system_error(std::make_error_code(std::errc::invalid_argument)), text_(context + ": not a regular file") {}
-  const char* what() const noexcept override { return text_.c_str(); }
-
-private:
-  std::string text_;
-};
-
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // The length of the volume at the start of path: "C:" or "\\host\share".
@@ -243,7 +231,7 @@ bool regularFileOrNothing(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &information) ||
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    throw NotRegularFile("write " + path);
+    throw NotRegularFileError("write " + path);
   }
   return true;
 }
