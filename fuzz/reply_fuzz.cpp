@@ -15,7 +15,8 @@
 #include "oxlen/client.h"
 #include "oxlen/default_value_format.h"
 #include "oxlen/records.h"
-#include "oxlen/reply_json.h"
+#include "oxlen/reply_decoding.h"
+#include "json/reader.h"
 #include "text/utf8.h"
 
 namespace {

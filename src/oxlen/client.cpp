@@ -7,6 +7,7 @@
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
 #include "oxlen/json_upload.h"
+#include "oxlen/reply_decoding.h"
 #include "text/utf8.h"
 #include "url/url.h"
 
@@ -33,11 +34,11 @@ namespace {
 std::optional<std::array<std::optional<std::string>, 3>> errorReplyTexts(std::string_view body) {
   static constexpr std::string_view errorMemberNames[] = {"message", "error", "detail"};
   try {
-    CheckJSON(body);
-  } catch (const DecodeError&) {
+    json::CheckJSON(body);
+  } catch (const json::DecodeError&) {
     return std::nullopt;
   }
-  JSONCursor cursor(body);
+  json::Cursor cursor(body);
   if (cursor.peek() != '{') return std::nullopt;
   std::array<std::optional<std::string>, 3> texts;
   std::string name;
@@ -110,7 +111,7 @@ void Client::doRequest(const platform::Deadline& deadline, const std::string& me
   if (result == nullptr || response.body.empty()) return;
   try {
     (*result)(response.body);
-  } catch (const DecodeError& error) {
+  } catch (const json::DecodeError& error) {
     std::throw_with_nested(std::runtime_error(std::string("decode Oxlen response: ") + error.what()));
   }
 }

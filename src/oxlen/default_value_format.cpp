@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "oxlen/reply_json.h"
+#include "json/reader.h"
 
 namespace oxlen {
 
@@ -245,7 +245,7 @@ private:
     return out;
   }
 
-  JSONCursor cursor_;
+  json::Cursor cursor_;
   std::string written_;
   std::string key_;
   std::string scratch_;

@@ -5,7 +5,7 @@
 
 namespace oxlen {
 
-// A JSON text (one value, as CheckJSON accepts) in the default value format
+// A JSON text (one value, as json::CheckJSON accepts) in the default value format
 // of failure texts: numbers as doubles in their shortest form (exponent form
 // below 1e-4 and from 1e6 on, "e+06"; a negative zero as "-0"), strings bare,
 // arrays as "[a b]", objects as "map[k:v]" in key order (the last of equal

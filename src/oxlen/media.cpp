@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "clierrors/clierrors.h"
-#include "oxlen/base64.h"
+#include "text/base64.h"
 #include "platform/file_reader.h"
 #include "url/url.h"
 #include "platform/media_types.h"
@@ -173,7 +173,7 @@ const MediaTypeTable& mediaTypes() {
 // Reads a file of unknown size to its end, encoding each chunk into out.
 void appendFileAsBase64(platform::FileReader& file, std::string& out) {
   auto chunk = std::make_unique_for_overwrite<char[]>(readChunk);
-  Base64Encoder encoder(out);
+  text::Base64Encoder encoder(out);
   for (;;) {
     std::size_t got = file.read(chunk.get(), readChunk);
     if (got > 0) encoder.update(std::string_view(chunk.get(), got));
@@ -232,7 +232,7 @@ LocalImage::LocalImage(std::string path, platform::FileReader file, std::uint64_
   prefix_ += ";base64,";
 }
 
-std::uint64_t LocalImage::size() const { return prefix_.size() + Base64Encoder::EncodedLength(fileSize_); }
+std::uint64_t LocalImage::size() const { return prefix_.size() + text::Base64Encoder::EncodedLength(fileSize_); }
 
 void LocalImage::fail(const std::string& cause) const { throw clierrors::FileIO(cause); }
 
@@ -267,7 +267,7 @@ void LocalImage::produceNext() {
   // The announced length no longer holds: the exchange must end, not send other bytes.
   if (got < count || longer) fail("read " + path_ + ": the file changed size while it was being sent");
   fileLeft_ -= count;
-  blockSize_ = EncodeBase64Into(std::string_view(raw_.get(), count), block_.get());
+  blockSize_ = text::EncodeBase64Into(std::string_view(raw_.get(), count), block_.get());
   blockOffset_ = 0;
 }
 
@@ -294,7 +294,7 @@ std::size_t LocalImage::read(char* out, std::size_t capacity) {
 
 std::string LocalImage::dataURI() {
   std::string out = "data:" + mediaType_ + ";base64,";
-  out.reserve(out.size() + static_cast<std::size_t>(Base64Encoder::EncodedLength(fileSize_)));
+  out.reserve(out.size() + static_cast<std::size_t>(text::Base64Encoder::EncodedLength(fileSize_)));
   restart();
   prefixOffset_ = prefix_.size();
   auto chunk = std::make_unique_for_overwrite<char[]>(blockText);

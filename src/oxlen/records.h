@@ -12,7 +12,6 @@
 
 #include "json/writer.h"
 #include "oxlen/media.h"
-#include "oxlen/reply_json.h"
 #include "oxlen/service_text.h"
 
 namespace oxlen {
@@ -141,13 +140,5 @@ ServiceText FailureReason(const VideoStatus* status);
 // request body and the indented dry-run document.
 void WriteJSON(json::Writer& writer, const ImageRequest& request);
 void WriteJSON(json::Writer& writer, const VideoRequest& request);
-
-// Decoding of a successful reply: exactly one JSON value; members matched to
-// fields by exact key first, otherwise ignoring letter case; unknown members
-// ignored; null leaves a field empty; a member of the wrong JSON type fails.
-// A top-level null leaves the record empty. Throws DecodeError. No document
-// is built: the members go straight into the record.
-void DecodeJSON(std::string_view text, ImageResponse& response);
-void DecodeJSON(std::string_view text, VideoStatus& status);
 
 }  // namespace oxlen

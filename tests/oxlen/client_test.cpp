@@ -215,7 +215,7 @@ TEST_F(ClientTest, SuccessfulRepliesDecodeOrFailWithTheDecoderErrorNested) {
       try {
         std::rethrow_if_nested(error);
         ADD_FAILURE() << "no nested cause";
-      } catch (const DecodeError& cause) {
+      } catch (const json::DecodeError& cause) {
         EXPECT_EQ(std::string(error.what()), std::string("decode Oxlen response: ") + cause.what());
       }
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "oxlen/default_value_format.h"
-#include "oxlen/reply_json.h"
+#include "json/reader.h"
 
 namespace oxlen {
 namespace {
@@ -24,7 +24,7 @@ struct ModelNode {
 };
 
 std::string modelFormat(std::string_view jsonText) {
-  JSONCursor cursor(jsonText);
+  json::Cursor cursor(jsonText);
   std::vector<ModelNode> nodes;
   std::vector<std::size_t> open;
   std::string key;

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "clierrors/clierrors.h"
-#include "oxlen/base64.h"
+#include "text/base64.h"
 #include "oxlen/media.h"
 #include "support/run_binary.h"
 
@@ -17,25 +17,25 @@ namespace oxlen {
 namespace {
 
 TEST(Base64Test, EncodesWithTheStandardAlphabetAndPadding) {
-  EXPECT_EQ(EncodeBase64(""), "");
-  EXPECT_EQ(EncodeBase64("f"), "Zg==");
-  EXPECT_EQ(EncodeBase64("fo"), "Zm8=");
-  EXPECT_EQ(EncodeBase64("foo"), "Zm9v");
-  EXPECT_EQ(EncodeBase64("foob"), "Zm9vYg==");
-  EXPECT_EQ(EncodeBase64("fooba"), "Zm9vYmE=");
-  EXPECT_EQ(EncodeBase64("foobar"), "Zm9vYmFy");
-  EXPECT_EQ(EncodeBase64(std::string("\xfb\xff\xbf", 3)), "+/+/");
-  EXPECT_EQ(EncodeBase64(std::string("\x00\x00\x00", 3)), "AAAA");
+  EXPECT_EQ(text::EncodeBase64(""), "");
+  EXPECT_EQ(text::EncodeBase64("f"), "Zg==");
+  EXPECT_EQ(text::EncodeBase64("fo"), "Zm8=");
+  EXPECT_EQ(text::EncodeBase64("foo"), "Zm9v");
+  EXPECT_EQ(text::EncodeBase64("foob"), "Zm9vYg==");
+  EXPECT_EQ(text::EncodeBase64("fooba"), "Zm9vYmE=");
+  EXPECT_EQ(text::EncodeBase64("foobar"), "Zm9vYmFy");
+  EXPECT_EQ(text::EncodeBase64(std::string("\xfb\xff\xbf", 3)), "+/+/");
+  EXPECT_EQ(text::EncodeBase64(std::string("\x00\x00\x00", 3)), "AAAA");
 }
 
 TEST(Base64Test, PiecesOfAnySizeGiveTheSameTextAsOneWhole) {
   std::mt19937 random(7);
   std::string bytes(1000, '\0');
   for (char& c : bytes) c = static_cast<char>(random());
-  const std::string whole = EncodeBase64(bytes);
+  const std::string whole = text::EncodeBase64(bytes);
   for (std::size_t step : {1, 2, 4, 5, 7, 64, 999}) {
     std::string out;
-    Base64Encoder encoder(out);
+    text::Base64Encoder encoder(out);
     for (std::size_t offset = 0; offset < bytes.size(); offset += step) {
       encoder.update(std::string_view(bytes).substr(offset, step));
     }
@@ -153,7 +153,7 @@ TEST(NormalizeMediaInputTest, AFileThatReportsSizeZeroIsReadForWhatItHolds) {
   std::ifstream in(path, std::ios::binary);
   const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_FALSE(content.empty());
-  EXPECT_EQ(NormalizeMediaInput(path), "data:application/octet-stream;base64," + EncodeBase64(content));
+  EXPECT_EQ(NormalizeMediaInput(path), "data:application/octet-stream;base64," + text::EncodeBase64(content));
 }
 
 TEST(NormalizeMediaInputTest, AFileLargerThanOneReadChunkIsEncodedWhole) {
@@ -163,7 +163,7 @@ TEST(NormalizeMediaInputTest, AFileLargerThanOneReadChunkIsEncodedWhole) {
   for (char& c : content) c = static_cast<char>(random());
   std::string path = dir.write("big.jpg", content);
   std::string uri = NormalizeMediaInput(path);
-  EXPECT_EQ(uri, "data:image/jpeg;base64," + EncodeBase64(content));
+  EXPECT_EQ(uri, "data:image/jpeg;base64," + text::EncodeBase64(content));
 }
 
 TEST(NormalizeMediaInputTest, UnreadableInputsFailWithTheFileError) {
@@ -219,12 +219,12 @@ TEST(LocalImageTest, ReadsTheDataURIInPiecesOfAnySize) {
     const std::string path = dir.write("in.bin", content);
     // A quoted parameter shows that the media type is written in its escaped form.
     LocalImage image = openImage(path, "text/x; a=\"<b>\"");
-    const std::string expected = "data:text/x; a=\\\"\\u003cb\\u003e\\\";base64," + EncodeBase64(content);
+    const std::string expected = "data:text/x; a=\\\"\\u003cb\\u003e\\\";base64," + text::EncodeBase64(content);
     EXPECT_EQ(image.size(), expected.size());
     for (std::size_t step : {1, 2, 3, 4, 5, 7, 4096}) {
       EXPECT_EQ(readInSteps(image, step), expected) << "length " << length << ", step " << step;
     }
-    EXPECT_EQ(image.dataURI(), "data:text/x; a=\"<b>\";base64," + EncodeBase64(content));
+    EXPECT_EQ(image.dataURI(), "data:text/x; a=\"<b>\";base64," + text::EncodeBase64(content));
   }
 }
 

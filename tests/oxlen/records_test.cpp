@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "oxlen/records.h"
+#include "oxlen/reply_decoding.h"
 
 namespace oxlen {
 namespace {
@@ -137,25 +138,25 @@ TEST(DecodeTest, WrongTypesAndTrailingTextFailTheDecode) {
       "{",
       "{\"id\":\"a\",}",
   };
-  for (const char* text : failures) EXPECT_THROW(decodeStatus(text), DecodeError) << text;
+  for (const char* text : failures) EXPECT_THROW(decodeStatus(text), json::DecodeError) << text;
 
   ImageResponse response;
-  EXPECT_THROW(DecodeJSON(R"({"data":{"url":"a"}})", response), DecodeError);
-  EXPECT_THROW(DecodeJSON(R"({"data":["a"]})", response), DecodeError);
-  EXPECT_THROW(DecodeJSON(R"({"data":[{"b64_json":1}]})", response), DecodeError);
+  EXPECT_THROW(DecodeJSON(R"({"data":{"url":"a"}})", response), json::DecodeError);
+  EXPECT_THROW(DecodeJSON(R"({"data":["a"]})", response), json::DecodeError);
+  EXPECT_THROW(DecodeJSON(R"({"data":[{"b64_json":1}]})", response), json::DecodeError);
 }
 
 TEST(DecodeTest, ErrorTextsNameTheFieldAndTheParserComplaint) {
   try {
     decodeStatus(R"({"seconds":8})");
     FAIL();
-  } catch (const DecodeError& error) {
+  } catch (const json::DecodeError& error) {
     EXPECT_STREQ(error.what(), "cannot decode number 8 into field \"seconds\" of type string");
   }
   try {
     decodeStatus(" ");
     FAIL();
-  } catch (const DecodeError& error) {
+  } catch (const json::DecodeError& error) {
     EXPECT_NE(std::string(error.what()).find("unexpected end of input"), std::string::npos) << error.what();
     EXPECT_EQ(std::string(error.what()).find("[json.exception"), std::string::npos) << error.what();
   }
@@ -178,8 +179,8 @@ TEST(DecodeTest, AnyNestingIsWalkedWithoutRecursion) {
 
   ImageResponse response;
   EXPECT_THROW(DecodeJSON("{\"data\":" + std::string(depth, '[') + std::string(depth, ']') + "}", response),
-               DecodeError);
-  EXPECT_THROW(decodeStatus("{\"error\":" + std::string(depth, '[') + "}"), DecodeError);
+               json::DecodeError);
+  EXPECT_THROW(decodeStatus("{\"error\":" + std::string(depth, '[') + "}"), json::DecodeError);
 }
 
 TEST(DecodeTest, ImageItemsWithoutMembersKeepTheirPlaces) {
@@ -230,7 +231,7 @@ TEST(DecodeTest, WireEdgeCases) {
   };
   for (const Case& c : cases) {
     if (!c.decodes) {
-      EXPECT_THROW(decodeStatus(c.reply), DecodeError) << c.reply;
+      EXPECT_THROW(decodeStatus(c.reply), json::DecodeError) << c.reply;
       continue;
     }
     EXPECT_EQ(decodeStatus(c.reply).FailureReason(), c.reason) << c.reply;

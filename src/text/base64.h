@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace oxlen {
+namespace text {
 
 // Standard base64 (RFC 4648 alphabet, "=" padding, no line breaks), fed in
 // pieces of any size: bytes that do not fill a group of three wait for the next
@@ -32,4 +32,4 @@ std::string EncodeBase64(std::string_view bytes);
 // characters, the last group padded; returns how many were written.
 std::size_t EncodeBase64Into(std::string_view bytes, char* out);
 
-}  // namespace oxlen
+}  // namespace text

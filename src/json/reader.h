@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace oxlen {
+namespace json {
 
 // A reply that does not fit its record: a JSON syntax error or a member of
 // the wrong JSON type.
@@ -16,7 +16,7 @@ public:
 
 // The service's replies are read in two passes over the received text and
 // never become a document tree: CheckJSON proves the text is one JSON value,
-// then a JSONCursor walks it straight into the records. Neither recurses, so
+// then a Cursor walks it straight into the records. Neither recurses, so
 // any nesting is walked with a small stack.
 
 // Throws DecodeError unless text is exactly one JSON value with optional
@@ -25,9 +25,9 @@ public:
 void CheckJSON(std::string_view text);
 
 // Walks text that CheckJSON accepted; on other text its results are undefined.
-class JSONCursor {
+class Cursor {
 public:
-  explicit JSONCursor(std::string_view text) : text_(text) {}
+  explicit Cursor(std::string_view text) : text_(text) {}
 
   // The first byte of the next value: '{', '[', '"', 't', 'f', 'n', or the
   // first byte of a number.
@@ -61,6 +61,6 @@ private:
 
 // A short description of the next value for error texts: "object", "array",
 // "string", "bool", "null" or "number <as written>". Consumes a number.
-std::string DescribeValue(JSONCursor& cursor);
+std::string DescribeValue(Cursor& cursor);
 
-}  // namespace oxlen
+}  // namespace json

@@ -1,10 +1,10 @@
-#include "oxlen/reply_json.h"
+#include "json/reader.h"
 
 #include <vector>
 
 #include "text/utf8.h"
 
-namespace oxlen {
+namespace json {
 
 namespace {
 
@@ -186,21 +186,21 @@ char32_t hex4(std::string_view text) {
 
 void CheckJSON(std::string_view text) { Checker(text).run(); }
 
-void JSONCursor::skipSpace() {
+void Cursor::skipSpace() {
   while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
 }
 
-char JSONCursor::peek() {
+char Cursor::peek() {
   skipSpace();
   return pos_ < text_.size() ? text_[pos_] : '\0';
 }
 
-void JSONCursor::beginObject() {
+void Cursor::beginObject() {
   skipSpace();
   ++pos_;
 }
 
-bool JSONCursor::nextMember(std::string& key) {
+bool Cursor::nextMember(std::string& key) {
   skipSpace();
   if (text_[pos_] == '}') {
     ++pos_;
@@ -213,9 +213,9 @@ bool JSONCursor::nextMember(std::string& key) {
   return true;
 }
 
-void JSONCursor::beginArray() { beginObject(); }
+void Cursor::beginArray() { beginObject(); }
 
-bool JSONCursor::nextElement() {
+bool Cursor::nextElement() {
   skipSpace();
   if (text_[pos_] == ']') {
     ++pos_;
@@ -225,13 +225,13 @@ bool JSONCursor::nextElement() {
   return true;
 }
 
-void JSONCursor::skipString() {
+void Cursor::skipString() {
   ++pos_;
   while (text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
   ++pos_;
 }
 
-void JSONCursor::readString(std::string& out) {
+void Cursor::readString(std::string& out) {
   skipSpace();
   std::size_t start = pos_ + 1;
   skipString();
@@ -277,7 +277,7 @@ void JSONCursor::readString(std::string& out) {
   }
 }
 
-std::string_view JSONCursor::readNumber() {
+std::string_view Cursor::readNumber() {
   skipSpace();
   std::size_t start = pos_;
   while (pos_ < text_.size() && (isDigit(text_[pos_]) || text_[pos_] == '-' || text_[pos_] == '+' ||
@@ -287,19 +287,19 @@ std::string_view JSONCursor::readNumber() {
   return text_.substr(start, pos_ - start);
 }
 
-bool JSONCursor::readBool() {
+bool Cursor::readBool() {
   skipSpace();
   bool value = text_[pos_] == 't';
   pos_ += value ? 4 : 5;
   return value;
 }
 
-void JSONCursor::readNull() {
+void Cursor::readNull() {
   skipSpace();
   pos_ += 4;
 }
 
-std::string_view JSONCursor::skipValue() {
+std::string_view Cursor::skipValue() {
   skipSpace();
   std::size_t start = pos_;
   std::size_t depth = 0;
@@ -327,7 +327,7 @@ std::string_view JSONCursor::skipValue() {
   return text_.substr(start, pos_ - start);
 }
 
-std::string DescribeValue(JSONCursor& cursor) {
+std::string DescribeValue(Cursor& cursor) {
   switch (cursor.peek()) {
     case '{': return "object";
     case '[': return "array";
@@ -339,4 +339,4 @@ std::string DescribeValue(JSONCursor& cursor) {
   }
 }
 
-}  // namespace oxlen
+}  // namespace json

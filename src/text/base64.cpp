@@ -1,11 +1,11 @@
-#include "oxlen/base64.h"
+#include "text/base64.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-namespace oxlen {
+namespace text {
 
 namespace {
 
@@ -108,4 +108,4 @@ std::string EncodeBase64(std::string_view bytes) {
   return out;
 }
 
-}  // namespace oxlen
+}  // namespace text
