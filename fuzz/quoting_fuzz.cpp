@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/printable_runes.h"
 #include "text/quoting.h"
 #include "text/utf8.h"
 

@@ -36,7 +36,4 @@ struct Completions {
 // Offers candidates for an option's value or a command's positional words.
 using CompletionFunc = std::function<Completions(const CompletionRequest&)>;
 
-// The names of the set bits joined by ", ", or "ShellCompDirectiveDefault".
-std::string DirectiveNames(unsigned directive);
-
 }  // namespace cli

@@ -1,7 +1,11 @@
 #include <memory>
 
-#include "cli/builtin_commands.h"
-#include "cli/completion_scripts.h"
+#include "cli/completion_command.h"
+
+#include "cli/completion_bash.h"
+#include "cli/completion_fish.h"
+#include "cli/completion_powershell.h"
+#include "cli/completion_zsh.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "cli/completion_scripts.h"
+#include "cli/completion_powershell.h"
 #include "cli/completion_template.h"
 
 namespace cli {

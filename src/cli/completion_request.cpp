@@ -1,6 +1,6 @@
 #include <optional>
 
-#include "cli/builtin_commands.h"
+#include "cli/completion_request.h"
 #include "cli/execute.h"
 #include "cli/option_parser.h"
 #include "cli/parse_error.h"

@@ -1,6 +1,6 @@
 #include "cli/completion_template.h"
 
-#include "cli/builtin_commands.h"
+#include "cli/completion_request.h"
 #include "cli/command.h"
 
 namespace cli {

@@ -1,4 +1,4 @@
-#include "cli/completion_scripts.h"
+#include "cli/completion_zsh.h"
 #include "cli/completion_template.h"
 
 namespace cli {

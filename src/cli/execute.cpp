@@ -1,6 +1,8 @@
 #include "cli/execute.h"
 
-#include "cli/builtin_commands.h"
+#include "cli/completion_command.h"
+#include "cli/completion_request.h"
+#include "cli/help_command.h"
 #include "cli/help.h"
 #include "cli/option_parser.h"
 #include "cli/parse_error.h"

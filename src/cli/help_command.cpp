@@ -1,4 +1,6 @@
-#include "cli/builtin_commands.h"
+#include "cli/help_command.h"
+
+#include "cli/completion_request.h"
 #include "cli/execute.h"
 #include "cli/help.h"
 #include "cli/parse_error.h"

@@ -10,7 +10,7 @@
 #include "cmd/output.h"
 #include "cmd/root.h"
 #include "cmd/service.h"
-#include "oxlen/media.h"
+#include "oxlen/media_input.h"
 #include "oxlen/records.h"
 #include "text/quoting.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "oxlen/media.h"
+#include "oxlen/media_input.h"
 
 namespace cmd {
 

@@ -5,6 +5,7 @@
 #include "platform/deadline.h"
 #include "text/quoting.h"
 #include "url/url.h"
+#include "text/ascii_case.h"
 
 namespace http {
 
@@ -12,7 +13,7 @@ namespace {
 
 std::string lowerCase(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) c = text::ASCIILower(c);
   return out;
 }
 
@@ -20,7 +21,7 @@ std::string lowerCase(std::string_view text) {
 std::string lowerFirst(std::string text) {
   if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
       !std::isupper(static_cast<unsigned char>(text[1]))) {
-    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    text[0] = ::text::ASCIILower(text[0]);
   }
   return text;
 }
@@ -72,7 +73,7 @@ std::string CauseText(FailureKind kind, const FailureDetail& detail) {
 
 std::string MethodForErrorText(std::string_view method) {
   std::string out = lowerCase(method);
-  if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+  if (!out.empty()) out[0] = text::ASCIIUpper(out[0]);
   return out;
 }
 

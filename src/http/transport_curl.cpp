@@ -20,6 +20,7 @@
 #include "http/request_checks.h"
 #include "http/transport.h"
 #include "url/url.h"
+#include "text/ascii_case.h"
 
 namespace http {
 
@@ -32,14 +33,6 @@ struct HeaderListCleanup {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 // What one exchange collects while libcurl runs its callbacks. Exceptions must
 // not cross libcurl's C frames, so the callbacks park them here.
@@ -112,8 +105,8 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    if (equalsIgnoringCase(name, "Location")) exchange.blockHasLocation = true;
-    if (equalsIgnoringCase(name, "Content-Length")) exchange.blockLength = parseLength(value);
+    if (text::EqualASCIIFold(name, "Location")) exchange.blockHasLocation = true;
+    if (text::EqualASCIIFold(name, "Content-Length")) exchange.blockLength = parseLength(value);
     exchange.response.headers.push_back({std::string(name), std::string(value)});
     return length;
   } catch (...) {
@@ -318,7 +311,7 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
 // scheme://host:port of a URL, in lower case with the scheme's port filled in.
 std::string originOf(const url::URL& where) {
   std::string host = url::Hostname(where);
-  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : host) c = text::ASCIILower(c);
   std::string port = url::Port(where);
   if (port.empty()) port = where.scheme == "https" ? "443" : "80";
   return where.scheme + "://" + host + ":" + port;
@@ -339,7 +332,7 @@ Request redirected(const Request& original, const Request& hop, int status, cons
   const bool home = originOf(nextURL) == originOf(url::ParseURL(original.url));
   follow.headers.clear();
   for (const Header& header : original.headers) {
-    if (!home && equalsIgnoringCase(header.name, "Authorization")) continue;
+    if (!home && text::EqualASCIIFold(header.name, "Authorization")) continue;
     follow.headers.push_back(header);
   }
   return follow;

@@ -4,6 +4,8 @@
 #include <array>
 #include <memory>
 #include <charconv>
+#include <cstring>
+#include <utility>
 
 #include "text/utf8.h"
 
@@ -112,7 +114,7 @@ std::string Quote(std::string_view raw) {
   return out;
 }
 
-void Sink::appendStringContent(std::string_view raw, StringLifetime) {
+void Sink::appendStringContent(std::string_view raw) {
   std::string piece;
   for (std::size_t offset = 0; offset < raw.size();) {
     piece.clear();
@@ -121,10 +123,35 @@ void Sink::appendStringContent(std::string_view raw, StringLifetime) {
   }
 }
 
-void Sink::appendStringSource(StringSource& source) {
-  source.restart();
+void Sink::appendStringSource(const std::shared_ptr<StringSource>& source) {
+  source->restart();
   std::string piece(pieceSize, '\0');
-  while (std::size_t got = source.read(piece.data(), piece.size())) append(std::string_view(piece).substr(0, got));
+  while (std::size_t got = source->read(piece.data(), piece.size())) append(std::string_view(piece).substr(0, got));
+}
+
+TextSource::TextSource(std::string raw) : raw_(std::move(raw)), size_(EscapedLength(raw_)) {}
+
+void TextSource::restart() {
+  offset_ = 0;
+  escaped_.clear();
+  escapedOffset_ = 0;
+}
+
+std::size_t TextSource::read(char* out, std::size_t capacity) {
+  std::size_t copied = 0;
+  while (copied < capacity) {
+    if (escapedOffset_ == escaped_.size()) {
+      if (offset_ == raw_.size()) break;
+      escaped_.clear();
+      escapedOffset_ = 0;
+      offset_ = AppendEscapedPiece(escaped_, raw_, offset_, offset_ + pieceSize);
+    }
+    const std::size_t n = std::min(capacity - copied, escaped_.size() - escapedOffset_);
+    std::memcpy(out + copied, escaped_.data() + escapedOffset_, n);
+    escapedOffset_ += n;
+    copied += n;
+  }
+  return copied;
 }
 
 void BufferedSink::append(std::string_view text) {
@@ -132,7 +159,7 @@ void BufferedSink::append(std::string_view text) {
   if (buffer_.size() >= limit_) flush();
 }
 
-void BufferedSink::appendStringContent(std::string_view raw, StringLifetime) {
+void BufferedSink::appendStringContent(std::string_view raw) {
   for (std::size_t i = 0; i < raw.size();) {
     std::size_t run = plainRunEnd(raw, i, raw.size());
     if (run - i >= limit_) {
@@ -148,17 +175,17 @@ void BufferedSink::appendStringContent(std::string_view raw, StringLifetime) {
   }
 }
 
-void BufferedSink::appendStringSource(StringSource& source) {
-  if (buffer_.size() + source.size() <= limit_) {
+void BufferedSink::appendStringSource(const std::shared_ptr<StringSource>& source) {
+  if (buffer_.size() + source->size() <= limit_) {
     Sink::appendStringSource(source);  // a small document still leaves in one piece
     return;
   }
   // A large value goes from a reusable chunk straight to the target, never through buffer_.
   flush();
-  source.restart();
+  source->restart();
   const std::size_t room = std::max(limit_, pieceSize);
   auto chunk = std::make_unique_for_overwrite<char[]>(room);
-  while (std::size_t got = source.read(chunk.get(), room)) target_.append(std::string_view(chunk.get(), got));
+  while (std::size_t got = source->read(chunk.get(), room)) target_.append(std::string_view(chunk.get(), got));
 }
 
 void BufferedSink::flush() {
@@ -188,13 +215,13 @@ void Writer::beforeValue() {
 void Writer::beginObject() {
   beforeValue();
   sink_.append("{");
-  stack_.push_back({true});
+  stack_.push_back({});
 }
 
 void Writer::beginArray() {
   beforeValue();
   sink_.append("[");
-  stack_.push_back({false});
+  stack_.push_back({});
 }
 
 void Writer::endObject() {
@@ -214,7 +241,7 @@ void Writer::endArray() {
 void Writer::key(std::string_view name) {
   beforeValue();
   sink_.append("\"");
-  sink_.appendStringContent(name, strings_);
+  sink_.appendStringContent(name);
   sink_.append(layout_ == Layout::Indented ? "\": " : "\":");
   afterKey_ = true;
 }
@@ -222,11 +249,11 @@ void Writer::key(std::string_view name) {
 void Writer::string(std::string_view value) {
   beforeValue();
   sink_.append("\"");
-  sink_.appendStringContent(value, strings_);
+  sink_.appendStringContent(value);
   sink_.append("\"");
 }
 
-void Writer::string(StringSource& source) {
+void Writer::string(const std::shared_ptr<StringSource>& source) {
   beforeValue();
   sink_.append("\"");
   sink_.appendStringSource(source);
@@ -248,11 +275,6 @@ void Writer::boolean(bool value) {
 void Writer::null() {
   beforeValue();
   sink_.append("null");
-}
-
-void Writer::number(std::string_view text) {
-  beforeValue();
-  sink_.append(text);
 }
 
 }  // namespace json

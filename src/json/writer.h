@@ -1,19 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace json {
-
-// How long the keys and string values handed to a Writer stay valid.
-enum class StringLifetime {
-  // Until the call that hands one over returns: a sink escapes or copies it at once.
-  Call,
-  // Unchanged until the sink is done with its text: a sink may keep a reference.
-  Sink,
-};
 
 // The content of one string value produced piece by piece while it is written,
 // for a value too large to hold (a file sent as base64). Its text is already
@@ -29,21 +22,37 @@ public:
   virtual std::size_t read(char* out, std::size_t capacity) = 0;
 };
 
+// A text value the source owns, escaped piece by piece as it is read: a
+// large value (a file's data URI read whole) travels without a second,
+// escaped copy.
+class TextSource final : public StringSource {
+public:
+  explicit TextSource(std::string raw);
+  std::uint64_t size() const override { return size_; }
+  void restart() override;
+  std::size_t read(char* out, std::size_t capacity) override;
+
+private:
+  const std::string raw_;
+  const std::uint64_t size_;
+  std::size_t offset_ = 0;   // in raw_
+  std::string escaped_;      // the escaped piece being handed out
+  std::size_t escapedOffset_ = 0;
+};
+
 // Where JSON text goes. The writer hands text over in bounded pieces, so a
 // sink may forward it anywhere (a string, a file descriptor, an upload).
 class Sink {
 public:
   virtual ~Sink() = default;
   virtual void append(std::string_view text) = 0;
-  // The raw content of one string value, not yet escaped. The default escapes
-  // it piece by piece into append(); a sink may instead keep a reference to a
-  // large value whose lifetime is StringLifetime::Sink and escape it later,
-  // when it is read (see EscapedLength).
-  virtual void appendStringContent(std::string_view raw, StringLifetime lifetime);
+  // The raw content of one string value, not yet escaped, valid only for the
+  // call. The default escapes it piece by piece into append().
+  virtual void appendStringContent(std::string_view raw);
   // The content of a produced value. The default restarts source and hands its
-  // content to append() in bounded pieces; a sink may keep a reference instead
-  // and read it later.
-  virtual void appendStringSource(StringSource& source);
+  // content to append() in bounded pieces; a sink may instead keep its share
+  // of the source and read it later.
+  virtual void appendStringSource(const std::shared_ptr<StringSource>& source);
 };
 
 // Collects everything in one string.
@@ -65,8 +74,8 @@ class BufferedSink : public Sink {
 public:
   explicit BufferedSink(Sink& target, std::size_t bufferLimit = 1 << 20) : target_(target), limit_(bufferLimit) {}
   void append(std::string_view text) override;
-  void appendStringContent(std::string_view raw, StringLifetime lifetime) override;
-  void appendStringSource(StringSource& source) override;
+  void appendStringContent(std::string_view raw) override;
+  void appendStringSource(const std::shared_ptr<StringSource>& source) override;
   // Hands the buffered text on; the target's exceptions pass unchanged.
   void flush();
 
@@ -85,10 +94,7 @@ enum class Layout { Compact, Indented };
 // blanks per level and ": " after keys; empty containers stay "{}" / "[]".
 class Writer {
 public:
-  // With StringLifetime::Sink the caller promises that every key and string
-  // value it writes outlives the sink's use of it.
-  Writer(Sink& sink, Layout layout, StringLifetime strings = StringLifetime::Call)
-      : sink_(sink), layout_(layout), strings_(strings) {}
+  Writer(Sink& sink, Layout layout) : sink_(sink), layout_(layout) {}
 
   void beginObject();
   void endObject();
@@ -96,17 +102,15 @@ public:
   void endArray();
   void key(std::string_view name);
   void string(std::string_view value);
-  // A value whose content source produces; the sink decides when it is read.
-  void string(StringSource& source);
+  // A value whose content source produces; the sink decides when it is read,
+  // and may keep a share of the source until then.
+  void string(const std::shared_ptr<StringSource>& source);
   void integer(std::int64_t value);
   void boolean(bool value);
   void null();
-  // Raw, already valid JSON number text (for example the shortest form of a double).
-  void number(std::string_view text);
 
 private:
   struct Level {
-    bool isObject;
     bool empty = true;
   };
   void beforeValue();
@@ -114,7 +118,6 @@ private:
 
   Sink& sink_;
   Layout layout_;
-  StringLifetime strings_;
   std::vector<Level> stack_;
   bool afterKey_ = false;
 };

@@ -79,8 +79,7 @@ void Client::doRequest(const platform::Deadline& deadline, const std::string& me
                        const BodyWriter* body, const ResultDecoder* result) const {
   JSONUploadBody upload;
   if (body != nullptr) {
-    // The request record outlives the upload: its large values need no copy.
-    json::Writer writer(upload, json::Layout::Compact, json::StringLifetime::Sink);
+    json::Writer writer(upload, json::Layout::Compact);
     (*body)(writer);
   }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "json/writer.h"
-#include "oxlen/media.h"
+#include "oxlen/media_input.h"
 #include "oxlen/service_text.h"
 
 namespace oxlen {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/path_elements.h"
+#include "text/ascii_case.h"
 
 namespace platform {
 
@@ -19,7 +20,7 @@ public:
     std::string text = std::generic_category().message(code);
     if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
         std::islower(static_cast<unsigned char>(text[1]))) {
-      text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+      text[0] = ::text::ASCIILower(text[0]);
     }
     return text;
   }

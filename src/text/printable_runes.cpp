@@ -1,4 +1,4 @@
-#include "text/quoting.h"
+#include "text/printable_runes.h"
 
 #include <algorithm>
 #include <array>

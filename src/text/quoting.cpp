@@ -1,5 +1,7 @@
 #include "text/quoting.h"
 
+#include "text/printable_runes.h"
+
 #include "text/utf8.h"
 
 namespace text {

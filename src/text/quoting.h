@@ -20,8 +20,6 @@ std::string QuoteRune(char32_t r);
 // or double-quoted as Quote does when back quotes cannot hold it.
 std::string QuoteListBackquoted(const std::vector<std::string>& words);
 
-// Letters, marks, numbers, punctuation, symbols and the ASCII blank.
-bool IsPrintableRune(char32_t r);
 
 
 }  // namespace text

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/quoting.h"
+#include "text/ascii_case.h"
 
 namespace url {
 
@@ -16,7 +17,7 @@ bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  return std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+  return text::ASCIILower(c) - 'a' + 10;
 }
 
 bool isAlphanumeric(unsigned char c) { return std::isalnum(c) != 0 && c < 0x80; }
@@ -124,7 +125,7 @@ URL parseWithoutFragment(std::string_view text) {
   std::string_view rest;
   std::string_view scheme = splitScheme(text, rest);
   url.scheme.assign(scheme);
-  for (char& c : url.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : url.scheme) c = text::ASCIILower(c);
 
   if (std::size_t question = rest.find('?'); question != std::string_view::npos) {
     url.rawQuery.assign(rest.substr(question + 1));

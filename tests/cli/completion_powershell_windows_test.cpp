@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "cli/completion_scripts.h"
+#include "cli/completion_powershell.h"
 #include "platform/wide_text_windows.h"
 
 namespace {

@@ -10,7 +10,10 @@
 
 #include "cli/command.h"
 #include "cli/completion_candidates.h"
-#include "cli/completion_scripts.h"
+#include "cli/completion_bash.h"
+#include "cli/completion_fish.h"
+#include "cli/completion_powershell.h"
+#include "cli/completion_zsh.h"
 #include "platform/process.h"
 
 namespace {

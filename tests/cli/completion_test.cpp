@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "bakery.h"
-#include "cli/builtin_commands.h"
+#include "cli/completion_request.h"
 #include "cli/completion.h"
 #include "cli/execute.h"
 #include "cli/help.h"

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "oxlen/json_upload.h"
 #include "oxlen/records.h"
@@ -28,7 +31,12 @@ std::string readAll(JSONUploadBody& body, std::size_t step) {
 
 TEST(JSONUploadBodyTest, StreamsTheSameBytesAsTheWriterProducesInOnePiece) {
   ImageRequest request{"model", "prompt", "1x1", ExtraBodyMap{}};
-  (*request.ExtraBody)["image"] = std::vector<MediaInput>{awkwardValue(300 * 1024), "small", awkwardValue(70 * 1024)};
+  std::vector<MediaInput> images;
+  images.emplace_back(std::make_shared<json::TextSource>(awkwardValue(300 * 1024)));
+  images.emplace_back("small");
+  images.emplace_back(awkwardValue(70 * 1024));
+  images.emplace_back(std::make_shared<json::TextSource>(awkwardValue(70 * 1024)));
+  (*request.ExtraBody)["image"] = std::move(images);
   (*request.ExtraBody)["response_format"] = "url";
 
   json::StringSink whole;
@@ -36,7 +44,7 @@ TEST(JSONUploadBodyTest, StreamsTheSameBytesAsTheWriterProducesInOnePiece) {
   WriteJSON(wholeWriter, request);
 
   JSONUploadBody body;
-  json::Writer writer(body, json::Layout::Compact, json::StringLifetime::Sink);
+  json::Writer writer(body, json::Layout::Compact);
   WriteJSON(writer, request);
 
   EXPECT_EQ(body.size(), whole.text().size());
@@ -49,9 +57,9 @@ TEST(JSONUploadBodyTest, StreamsTheSameBytesAsTheWriterProducesInOnePiece) {
 TEST(JSONUploadBodyTest, RewindInTheMiddleStartsOverFromTheFirstByte) {
   VideoRequest request;
   request.Model = "m";
-  request.Image = "data:image/png;base64," + std::string(200 * 1024, 'Q');
+  request.Image = MediaInput(std::make_shared<json::TextSource>("data:image/png;base64," + std::string(200 * 1024, 'Q')));
   JSONUploadBody body;
-  json::Writer writer(body, json::Layout::Compact, json::StringLifetime::Sink);
+  json::Writer writer(body, json::Layout::Compact);
   WriteJSON(writer, request);
 
   char buffer[1000];
@@ -64,18 +72,18 @@ TEST(JSONUploadBodyTest, RewindInTheMiddleStartsOverFromTheFirstByte) {
   EXPECT_EQ(body.read(buffer, sizeof buffer), 0u);
 }
 
-// Without the promise that values outlive the body, even a large value is
-// escaped at once: the body must not read what the caller has since changed.
-TEST(JSONUploadBodyTest, LargeValuesOfCallLifetimeAreCopiedAtOnce) {
+// Text is escaped at once, however large: the body must not read what the
+// caller has since changed.
+TEST(JSONUploadBodyTest, LargeTextIsCopiedAtOnce) {
   JSONUploadBody body;
   json::Writer writer(body, json::Layout::Compact);
   {
-    std::string value(JSONUploadBody::ReferenceThreshold + 5, 'a');
+    std::string value(200 * 1024, 'a');
     writer.string(value);
     value.assign(value.size(), 'b');
   }
   const std::string all = readAll(body, 4096);
-  EXPECT_EQ(all, "\"" + std::string(JSONUploadBody::ReferenceThreshold + 5, 'a') + "\"");
+  EXPECT_EQ(all, "\"" + std::string(200 * 1024, 'a') + "\"");
   EXPECT_EQ(all.size(), body.size());
 }
 

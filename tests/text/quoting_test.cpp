@@ -1,3 +1,4 @@
+#include "text/printable_runes.h"
 #include "text/quoting.h"
 
 #include <gtest/gtest.h>

@@ -1,29 +1,16 @@
-#include "oxlen/media.h"
+#include "oxlen/media_types.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
-#include <cstring>
-#include <system_error>
-
-#include "clierrors/clierrors.h"
-#include "text/base64.h"
-#include "platform/file_reader.h"
-#include "url/url.h"
 #include "platform/media_types.h"
 #include "text/ascii_case.h"
 
 namespace oxlen {
 
 namespace {
-
-// Read in multiples of three bytes, so every chunk encodes without carry.
-constexpr std::size_t readChunk = 3 * 256 * 1024;
 
 using MediaTypeTable = std::map<std::string, std::string, std::less<>>;
 
@@ -170,18 +157,6 @@ const MediaTypeTable& mediaTypes() {
   return table;
 }
 
-// Reads a file of unknown size to its end, encoding each chunk into out.
-void appendFileAsBase64(platform::FileReader& file, std::string& out) {
-  auto chunk = std::make_unique_for_overwrite<char[]>(readChunk);
-  text::Base64Encoder encoder(out);
-  for (;;) {
-    std::size_t got = file.read(chunk.get(), readChunk);
-    if (got > 0) encoder.update(std::string_view(chunk.get(), got));
-    if (got < readChunk) break;
-  }
-  encoder.finish();
-}
-
 }  // namespace
 
 std::string_view ExtensionOf(std::string_view path) {
@@ -215,121 +190,8 @@ std::string MediaTypeForExtension(std::string_view extension) {
   return "application/octet-stream";
 }
 
-namespace {
-// One block of the file: a multiple of three bytes, so blocks encode without carry.
-constexpr std::size_t blockBytes = 3 * 256 * 1024;
-constexpr std::size_t blockText = blockBytes / 3 * 4;
-}  // namespace
-
-LocalImage::LocalImage(std::string path, platform::FileReader file, std::uint64_t fileSize, std::string mediaType)
-    : path_(std::move(path)),
-      file_(std::move(file)),
-      fileSize_(fileSize),
-      mediaType_(std::move(mediaType)),
-      fileLeft_(fileSize) {
-  prefix_ = "data:";
-  json::AppendEscaped(prefix_, mediaType_);
-  prefix_ += ";base64,";
+std::string MediaTypeForPath(std::string_view path) {
+  return MediaTypeForExtension(lowerCaseForLookup(ExtensionOf(path)));
 }
-
-std::uint64_t LocalImage::size() const { return prefix_.size() + text::Base64Encoder::EncodedLength(fileSize_); }
-
-void LocalImage::fail(const std::string& cause) const { throw clierrors::FileIO(cause); }
-
-void LocalImage::restart() {
-  try {
-    file_.rewind();
-  } catch (const std::system_error& error) {
-    fail(error.what());
-  }
-  fileLeft_ = fileSize_;
-  prefixOffset_ = 0;
-  blockSize_ = blockOffset_ = 0;
-}
-
-void LocalImage::produceNext() {
-  if (!raw_) {
-    raw_ = std::make_unique_for_overwrite<char[]>(blockBytes);
-    block_ = std::make_unique_for_overwrite<char[]>(blockText);
-  }
-  const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, blockBytes));
-  std::size_t got = 0;
-  bool longer = false;
-  try {
-    got = file_.read(raw_.get(), count);
-    if (got == count && count == fileLeft_) {
-      char extra;
-      longer = file_.read(&extra, 1) != 0;
-    }
-  } catch (const std::system_error& error) {
-    fail(error.what());
-  }
-  // The announced length no longer holds: the exchange must end, not send other bytes.
-  if (got < count || longer) fail("read " + path_ + ": the file changed size while it was being sent");
-  fileLeft_ -= count;
-  blockSize_ = text::EncodeBase64Into(std::string_view(raw_.get(), count), block_.get());
-  blockOffset_ = 0;
-}
-
-std::size_t LocalImage::read(char* out, std::size_t capacity) {
-  std::size_t copied = 0;
-  if (prefixOffset_ < prefix_.size()) {
-    const std::size_t n = std::min(capacity, prefix_.size() - prefixOffset_);
-    std::memcpy(out, prefix_.data() + prefixOffset_, n);
-    prefixOffset_ += n;
-    copied = n;
-  }
-  while (copied < capacity) {
-    if (blockOffset_ == blockSize_) {
-      if (fileLeft_ == 0) break;
-      produceNext();
-    }
-    const std::size_t n = std::min(capacity - copied, blockSize_ - blockOffset_);
-    std::memcpy(out + copied, block_.get() + blockOffset_, n);
-    blockOffset_ += n;
-    copied += n;
-  }
-  return copied;
-}
-
-std::string LocalImage::dataURI() {
-  std::string out = "data:" + mediaType_ + ";base64,";
-  out.reserve(out.size() + static_cast<std::size_t>(text::Base64Encoder::EncodedLength(fileSize_)));
-  restart();
-  prefixOffset_ = prefix_.size();
-  auto chunk = std::make_unique_for_overwrite<char[]>(blockText);
-  while (std::size_t got = read(chunk.get(), blockText)) out.append(chunk.get(), got);
-  return out;
-}
-
-void MediaInput::write(json::Writer& writer) const {
-  if (file_) {
-    writer.string(*file_);
-  } else {
-    writer.string(text_);
-  }
-}
-
-std::string MediaInput::text() const { return file_ ? file_->dataURI() : text_; }
-
-MediaInput OpenMediaInput(const std::string& input) {
-  if (input.empty()) return {};
-  if (url::isRemoteOrData(input)) return input;
-  std::string mediaType = MediaTypeForExtension(lowerCaseForLookup(ExtensionOf(input)));
-  platform::FileReader file(input);
-  // Streamed only when the length can be announced before the file is read
-  // and is worth streaming: a pipe or a device has none, and files that the
-  // system makes up as they are read report 0 or a page they do not hold, so
-  // what fits in one block is read whole (a directory fails here, on its
-  // first read).
-  if (std::optional<std::uint64_t> size = file.size(); size && *size > readChunk) {
-    return MediaInput(std::make_shared<LocalImage>(input, std::move(file), *size, std::move(mediaType)));
-  }
-  std::string out = "data:" + mediaType + ";base64,";
-  appendFileAsBase64(file, out);
-  return out;
-}
-
-std::string NormalizeMediaInput(const std::string& input) { return OpenMediaInput(input).text(); }
 
 }  // namespace oxlen
