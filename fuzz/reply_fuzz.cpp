@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool wellFormed = true;
   try {
-    oxlen::CheckJSON(text);
-  } catch (const oxlen::DecodeError&) {
+    json::CheckJSON(text);
+  } catch (const json::DecodeError&) {
     wellFormed = false;
   }
   if (text::ValidUTF8(text) && !hasSurrogateEscape(text) && text.substr(0, 3) != "\xef\xbb\xbf" &&
@@ -90,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const oxlen::ServiceText& text : {status.StableID(), status.Status, status.ResultURL(), status.FailureReason()}) {
       checkEchoed(text);
     }
-  } catch (const oxlen::DecodeError&) {
+  } catch (const json::DecodeError&) {
   }
   try {
     oxlen::ImageResponse response;
     oxlen::DecodeJSON(text, response);
     for (const oxlen::ImageDataItem& item : response.Data) checkEchoed(item.URL);
-  } catch (const oxlen::DecodeError&) {
+  } catch (const json::DecodeError&) {
   }
   if (wellFormed) (void)oxlen::FormatDefaultValue(text);
   (void)oxlen::parseErrorMessage(400, text);

@@ -14,6 +14,7 @@
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
 #include "fake/service.h"
+#include "json/reader.h"
 #include "oxlen/client.h"
 #include "support/scoped_env.h"
 #include "platform/environment.h"
@@ -91,7 +92,9 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   request.Model = "oxlen-video";
   request.Prompt = "a <cat> & \"dog\"\n";
   request.Height = 720;
-  request.ExtraBody["images"] = std::vector<MediaInput>{"https://x/a.png"};
+  std::vector<MediaInput> images;  // move-only: no initializer list
+  images.emplace_back("https://x/a.png");
+  request.ExtraBody["images"] = std::move(images);
   service_.script("POST", "/v1/videos", {fake::Reply::json(200, R"({"id":"task-1","status":"queued"})")});
 
   VideoStatus status = client.CreateVideo(later(), request);
