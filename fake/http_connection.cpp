@@ -29,7 +29,7 @@ bool listsToken(const std::optional<std::string>& value, std::string_view token)
   std::string_view rest = *value;
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
-    if (equalsIgnoringCase(trim(rest.substr(0, comma)), token)) return true;
+    if (EqualsIgnoringCase(trim(rest.substr(0, comma)), token)) return true;
     rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
   }
   return false;
@@ -81,19 +81,19 @@ void parseHeaderLine(std::string_view line, Request& request) {
 
 }  // namespace
 
-bool HttpConnection::fill() {
+bool HttpConnection::Fill() {
   if (start_ > 0) {
     buffer_.erase(0, start_);
     start_ = 0;
   }
   char chunk[16 * 1024];
-  const std::size_t got = stream_.read(chunk, sizeof chunk);
+  const std::size_t got = stream_.Read(chunk, sizeof chunk);
   if (got == 0) return false;
   buffer_.append(chunk, got);
   return true;
 }
 
-std::optional<std::string> HttpConnection::readLine(std::size_t limit) {
+std::optional<std::string> HttpConnection::ReadLine(std::size_t limit) {
   std::size_t scanned = 0;  // bytes after start_ known to hold no line end
   for (;;) {
     const std::size_t end = buffer_.find("\r\n", start_ + scanned);
@@ -102,27 +102,27 @@ std::optional<std::string> HttpConnection::readLine(std::size_t limit) {
       start_ = end + 2;
       return line;
     }
-    if (buffered() > limit) throw MalformedRequest(400, "line too long");
-    scanned = buffered() > 0 ? buffered() - 1 : 0;
-    if (!fill()) return std::nullopt;
+    if (Buffered() > limit) throw MalformedRequest(400, "line too long");
+    scanned = Buffered() > 0 ? Buffered() - 1 : 0;
+    if (!Fill()) return std::nullopt;
   }
 }
 
-std::optional<Request> HttpConnection::next() {
+std::optional<Request> HttpConnection::Next() {
   // Empty lines before a request line are allowed and skipped.
   for (;;) {
-    while (buffered() >= 2 && buffer_.compare(start_, 2, "\r\n") == 0) start_ += 2;
-    if (buffered() >= 2 || (buffered() == 1 && buffer_[start_] != '\r')) break;
-    if (!fill()) return std::nullopt;
+    while (Buffered() >= 2 && buffer_.compare(start_, 2, "\r\n") == 0) start_ += 2;
+    if (Buffered() >= 2 || (Buffered() == 1 && buffer_[start_] != '\r')) break;
+    if (!Fill()) return std::nullopt;
   }
 
   std::size_t headEnd;
   for (;;) {
     headEnd = buffer_.find("\r\n\r\n", start_);
-    const std::size_t headSize = headEnd == std::string::npos ? buffered() : headEnd - start_;
+    const std::size_t headSize = headEnd == std::string::npos ? Buffered() : headEnd - start_;
     if (headSize > headerLimit) throw MalformedRequest(431, "request head too large");
     if (headEnd != std::string::npos) break;
-    if (!fill()) return std::nullopt;
+    if (!Fill()) return std::nullopt;
   }
   const std::vector<std::string_view> lines =
       splitLines(std::string_view(buffer_).substr(start_, headEnd - start_));
@@ -132,45 +132,45 @@ std::optional<Request> HttpConnection::next() {
   for (std::size_t i = 1; i < lines.size(); ++i) parseHeaderLine(lines[i], request);
   start_ = headEnd + 4;
 
-  const std::optional<std::string> connection = request.header("Connection");
+  const std::optional<std::string> connection = request.Header("Connection");
   keepAlive_ = version == "HTTP/1.0" ? listsToken(connection, "keep-alive") : !listsToken(connection, "close");
   headRequest_ = request.method == "HEAD";
 
-  const std::optional<std::string> transferEncoding = request.header("Transfer-Encoding");
+  const std::optional<std::string> transferEncoding = request.Header("Transfer-Encoding");
   const bool chunked = listsToken(transferEncoding, "chunked");
   if (transferEncoding && !chunked) throw MalformedRequest(501, "unsupported transfer encoding");
   std::size_t length = 0;
   if (!chunked) {
-    if (const std::optional<std::string> text = request.header("Content-Length")) {
+    if (const std::optional<std::string> text = request.Header("Content-Length")) {
       const std::optional<std::uint64_t> parsed = parseNumber<std::uint64_t>(*text, 10);
       if (!parsed) throw MalformedRequest(400, "malformed Content-Length");
       length = static_cast<std::size_t>(*parsed);
     }
   }
 
-  const bool expectsContinue = equalsIgnoringCase(request.header("Expect").value_or(""), "100-continue");
+  const bool expectsContinue = EqualsIgnoringCase(request.Header("Expect").value_or(""), "100-continue");
   if ((chunked || length > 0) && version != "HTTP/1.0" && expectsContinue) {
-    stream_.write("HTTP/1.1 100 Continue\r\n\r\n");
+    stream_.Write("HTTP/1.1 100 Continue\r\n\r\n");
   }
 
   if (onHead_) onHead_(request);
   if (chunked) {
-    if (!readChunkedBody(request)) return std::nullopt;
+    if (!ReadChunkedBody(request)) return std::nullopt;
   } else if (length > 0) {
     if (keepBodies_) request.body.reserve(std::min(length, reserveLimit));
-    if (!readBody(length, request)) return std::nullopt;
+    if (!ReadBody(length, request)) return std::nullopt;
   }
   return request;
 }
 
-void HttpConnection::appendBody(Request& request, std::string_view bytes) const {
+void HttpConnection::AppendBody(Request& request, std::string_view bytes) const {
   request.bodyLength += bytes.size();
   if (keepBodies_) request.body.append(bytes);
 }
 
-bool HttpConnection::readBody(std::size_t length, Request& request) {
-  const std::size_t fromBuffer = std::min(length, buffered());
-  appendBody(request, std::string_view(buffer_).substr(start_, fromBuffer));
+bool HttpConnection::ReadBody(std::size_t length, Request& request) {
+  const std::size_t fromBuffer = std::min(length, Buffered());
+  AppendBody(request, std::string_view(buffer_).substr(start_, fromBuffer));
   start_ += fromBuffer;
   std::size_t remaining = length - fromBuffer;
   if (remaining == 0) return true;
@@ -178,44 +178,44 @@ bool HttpConnection::readBody(std::size_t length, Request& request) {
   // The rest goes straight from the stream into the body, never through buffer_.
   std::string scratch(std::min(remaining, receiveChunk), '\0');
   while (remaining > 0) {
-    const std::size_t got = stream_.read(scratch.data(), std::min(remaining, scratch.size()));
+    const std::size_t got = stream_.Read(scratch.data(), std::min(remaining, scratch.size()));
     if (got == 0) return false;
-    appendBody(request, std::string_view(scratch).substr(0, got));
+    AppendBody(request, std::string_view(scratch).substr(0, got));
     remaining -= got;
   }
   return true;
 }
 
-bool HttpConnection::readChunkedBody(Request& request) {
+bool HttpConnection::ReadChunkedBody(Request& request) {
   for (;;) {
-    const std::optional<std::string> sizeLine = readLine(lineLimit);
+    const std::optional<std::string> sizeLine = ReadLine(lineLimit);
     if (!sizeLine) return false;
     const std::string_view sizeText = trim(std::string_view(*sizeLine).substr(0, sizeLine->find(';')));
     const std::optional<std::uint64_t> size = parseNumber<std::uint64_t>(sizeText, 16);
     if (!size) throw MalformedRequest(400, "malformed chunk size");
     if (*size == 0) break;
-    if (!readBody(static_cast<std::size_t>(*size), request)) return false;
-    const std::optional<std::string> end = readLine(lineLimit);
+    if (!ReadBody(static_cast<std::size_t>(*size), request)) return false;
+    const std::optional<std::string> end = ReadLine(lineLimit);
     if (!end) return false;
     if (!end->empty()) throw MalformedRequest(400, "chunk longer than its size");
   }
   // Trailer fields are read and ignored.
   for (;;) {
-    const std::optional<std::string> trailer = readLine(lineLimit);
+    const std::optional<std::string> trailer = ReadLine(lineLimit);
     if (!trailer) return false;
     if (trailer->empty()) return true;
   }
 }
 
-bool HttpConnection::send(const Reply& reply, bool close) {
+bool HttpConnection::Send(const Reply& reply, bool close) {
   std::string_view body = headRequest_ ? std::string_view{} : std::string_view(reply.body);
   if (reply.truncateBody) body = body.substr(0, body.size() / 2);
 
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " ";
-  head += reasonPhrase(reply.status);
+  head += ReasonPhrase(reply.status);
   head += "\r\n";
   for (const auto& [name, value] : reply.headers) {
-    if (equalsIgnoringCase(name, "Content-Length") || equalsIgnoringCase(name, "Connection")) continue;
+    if (EqualsIgnoringCase(name, "Content-Length") || EqualsIgnoringCase(name, "Connection")) continue;
     head += name + ": " + value + "\r\n";
   }
   head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
@@ -224,9 +224,9 @@ bool HttpConnection::send(const Reply& reply, bool close) {
 
   if (body.size() <= coalesceLimit) {
     head += body;
-    return stream_.write(head);
+    return stream_.Write(head);
   }
-  return stream_.write(head) && stream_.write(body);
+  return stream_.Write(head) && stream_.Write(body);
 }
 
 }  // namespace fake

@@ -30,23 +30,23 @@ public:
 
   // The next request, or nullopt when the peer closed the connection (or it
   // failed) before a complete request arrived. Throws MalformedRequest.
-  std::optional<Request> next();
+  std::optional<Request> Next();
 
   // Whether the last request allows the connection to stay open after its reply.
-  bool keepAlive() const { return keepAlive_; }
+  bool KeepAlive() const { return keepAlive_; }
 
   // Writes reply to the last request; with close, it also says "Connection: close".
   // With Reply::truncateBody only half of the announced body is sent.
   // False when the connection failed.
-  bool send(const Reply& reply, bool close);
+  bool Send(const Reply& reply, bool close);
 
 private:
-  bool fill();
-  std::size_t buffered() const { return buffer_.size() - start_; }
-  std::optional<std::string> readLine(std::size_t limit);
-  bool readBody(std::size_t length, Request& request);
-  bool readChunkedBody(Request& request);
-  void appendBody(Request& request, std::string_view bytes) const;
+  bool Fill();
+  std::size_t Buffered() const { return buffer_.size() - start_; }
+  std::optional<std::string> ReadLine(std::size_t limit);
+  bool ReadBody(std::size_t length, Request& request);
+  bool ReadChunkedBody(Request& request);
+  void AppendBody(Request& request, std::string_view bytes) const;
 
   Stream& stream_;
   const bool keepBodies_;

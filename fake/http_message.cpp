@@ -15,28 +15,28 @@ char lowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 }  // namespace
 
-std::optional<std::string> Request::header(std::string_view name) const {
+std::optional<std::string> Request::Header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (equalsIgnoringCase(key, name)) return value;
+    if (EqualsIgnoringCase(key, name)) return value;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> Request::queryParameter(std::string_view name) const {
+std::optional<std::string> Request::QueryParameter(std::string_view name) const {
   std::string_view rest = query;
   while (!rest.empty()) {
     const std::size_t amp = rest.find('&');
     const std::string_view pair = rest.substr(0, amp);
     rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
     const std::size_t eq = pair.find('=');
-    const std::string key = percentDecode(pair.substr(0, eq), true);
+    const std::string key = PercentDecode(pair.substr(0, eq), true);
     if (key != name) continue;
-    return eq == std::string_view::npos ? std::string{} : percentDecode(pair.substr(eq + 1), true);
+    return eq == std::string_view::npos ? std::string{} : PercentDecode(pair.substr(eq + 1), true);
   }
   return std::nullopt;
 }
 
-Reply Reply::json(int status, std::string body) {
+Reply Reply::JSON(int status, std::string body) {
   Reply reply;
   reply.status = status;
   reply.body = std::move(body);
@@ -44,14 +44,14 @@ Reply Reply::json(int status, std::string body) {
   return reply;
 }
 
-Reply Reply::redirect(int status, std::string location) {
+Reply Reply::Redirect(int status, std::string location) {
   Reply reply;
   reply.status = status;
   reply.headers.emplace_back("Location", std::move(location));
   return reply;
 }
 
-std::string percentDecode(std::string_view text, bool plusAsSpace) {
+std::string PercentDecode(std::string_view text, bool plusAsSpace) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -68,7 +68,7 @@ std::string percentDecode(std::string_view text, bool plusAsSpace) {
   return out;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (lowerASCII(a[i]) != lowerASCII(b[i])) return false;
@@ -76,7 +76,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view reasonPhrase(int status) {
+std::string_view ReasonPhrase(int status) {
   switch (status) {
     case 100: return "Continue";
     case 200: return "OK";

@@ -23,9 +23,9 @@ struct Request {
   int connection = 0;          // which accepted connection carried it, counting from 1
 
   // First header of that name, compared without regard to letter case.
-  std::optional<std::string> header(std::string_view name) const;
+  std::optional<std::string> Header(std::string_view name) const;
   // First query parameter of that name, form-decoded ('+' is a blank, %XX a byte).
-  std::optional<std::string> queryParameter(std::string_view name) const;
+  std::optional<std::string> QueryParameter(std::string_view name) const;
 };
 
 struct Reply {
@@ -42,20 +42,20 @@ struct Reply {
   bool truncateBody = false;  // announce the whole body, send half of it, then close
 
   // A reply with "Content-Type: application/json".
-  static Reply json(int status, std::string body);
+  static Reply JSON(int status, std::string body);
   // A 3xx reply with a Location (a redirect for 301, 302, 303, 307 and 308),
   // which may name another origin.
-  static Reply redirect(int status, std::string location);
+  static Reply Redirect(int status, std::string location);
 };
 
 // Decodes %XX escapes; with plusAsSpace, '+' becomes a blank (form encoding).
 // A '%' not followed by two hex digits is kept as it is.
-std::string percentDecode(std::string_view text, bool plusAsSpace);
+std::string PercentDecode(std::string_view text, bool plusAsSpace);
 
 // Compares ASCII text without regard to letter case.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // The standard reason phrase of an HTTP status, or "Status" for one it does not know.
-std::string_view reasonPhrase(int status);
+std::string_view ReasonPhrase(int status);
 
 }  // namespace fake

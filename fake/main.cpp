@@ -121,9 +121,9 @@ int main(int argc, char** argv) {
 
   try {
     fake::Service service(options.service);
-    if (options.certFile) writeFileAtomically(*options.certFile, service.certificatePEM());
-    std::cout << service.baseURL() << std::endl;
-    if (options.readyFile) writeFileAtomically(*options.readyFile, service.baseURL() + "\n");
+    if (options.certFile) writeFileAtomically(*options.certFile, service.CertificatePEM());
+    std::cout << service.BaseURL() << std::endl;
+    if (options.readyFile) writeFileAtomically(*options.readyFile, service.BaseURL() + "\n");
 
     int received = 0;
     sigwait(&stopSignals, &received);

@@ -103,7 +103,7 @@ struct Connection {
   std::thread thread;
 };
 
-struct Script {
+struct ScriptedReplies {
   std::vector<Reply> replies;
   std::size_t next = 0;
 };
@@ -144,7 +144,7 @@ struct Service::State {
   mutable std::mutex mutex;
   std::condition_variable stopSignal;
   bool stopping = false;
-  std::map<std::string, Script> scripts;  // by "METHOD path"
+  std::map<std::string, ScriptedReplies> scripts;  // by "METHOD path"
   std::vector<Route> routes;
   std::vector<std::shared_ptr<const Request>> log;
   // Added and reaped by the accepting thread only, walked by stop() after that thread ended.
@@ -230,7 +230,7 @@ void Service::State::reapFinishedConnections() {
 
 void Service::State::serve(Connection& connection, int fd) {
   {
-    const std::unique_ptr<Stream> stream = tls ? tls->accept(fd) : std::make_unique<SocketStream>(fd);
+    const std::unique_ptr<Stream> stream = tls ? tls->Accept(fd) : std::make_unique<SocketStream>(fd);
     if (stream) serveRequests(*stream, connection.id);
   }
   // Closed under the lock so that stop() never shuts down a descriptor number
@@ -248,9 +248,9 @@ void Service::State::serveRequests(Stream& stream, int connectionId) {
   for (;;) {
     std::optional<Request> received;
     try {
-      received = http.next();
+      received = http.Next();
     } catch (const MalformedRequest& malformed) {
-      http.send(Reply::json(malformed.status, errorJSON(malformed.what())), true);
+      http.Send(Reply::JSON(malformed.status, errorJSON(malformed.what())), true);
       return;
     }
     if (!received) return;
@@ -269,8 +269,8 @@ void Service::State::serveRequests(Stream& stream, int connectionId) {
     }
     if (reply.delayMs > 0 && waitForStop(std::chrono::milliseconds(reply.delayMs))) return;
     if (reply.drop) return;
-    const bool close = reply.closeAfter || reply.truncateBody || !http.keepAlive() || isStopping();
-    if (!http.send(reply, close) || close) return;
+    const bool close = reply.closeAfter || reply.truncateBody || !http.KeepAlive() || isStopping();
+    if (!http.Send(reply, close) || close) return;
   }
 }
 
@@ -279,7 +279,7 @@ Reply Service::State::route(const Request& request) {
   {
     std::lock_guard lock(mutex);
     if (const auto found = scripts.find(request.method + " " + request.path); found != scripts.end()) {
-      Script& script = found->second;
+      ScriptedReplies& script = found->second;
       const Reply& reply = script.replies[script.next];
       if (script.next + 1 < script.replies.size()) ++script.next;
       return reply;
@@ -293,11 +293,11 @@ Reply Service::State::route(const Request& request) {
     }
     if (best != nullptr) handler = best->handler;
   }
-  if (!handler) return simulation->answer(request);
+  if (!handler) return simulation->Answer(request);
   try {
     return handler(request);
   } catch (const std::exception& failure) {
-    return Reply::json(500, errorJSON(std::string("fake handler failed: ") + failure.what()));
+    return Reply::JSON(500, errorJSON(std::string("fake handler failed: ") + failure.what()));
   }
 }
 
@@ -340,19 +340,19 @@ Service::Service(Options options) : state_(std::make_unique<State>(std::move(opt
 
 Service::~Service() = default;
 
-std::string Service::baseURL() const { return state_->baseURL; }
+std::string Service::BaseURL() const { return state_->baseURL; }
 
-int Service::port() const { return state_->port; }
+int Service::Port() const { return state_->port; }
 
-std::string Service::certificatePEM() const { return state_->tls ? state_->tls->certificatePEM() : std::string{}; }
+std::string Service::CertificatePEM() const { return state_->tls ? state_->tls->CertificatePEM() : std::string{}; }
 
-void Service::script(std::string method, std::string path, std::vector<Reply> replies) {
+void Service::Script(std::string method, std::string path, std::vector<Reply> replies) {
   if (replies.empty()) throw std::invalid_argument("fake::Service::script needs at least one reply");
   std::lock_guard lock(state_->mutex);
-  state_->scripts[method + " " + path] = Script{std::move(replies), 0};
+  state_->scripts[method + " " + path] = ScriptedReplies{std::move(replies), 0};
 }
 
-void Service::handle(std::string method, std::string pathPrefix, Handler handler) {
+void Service::Handle(std::string method, std::string pathPrefix, Handler handler) {
   std::lock_guard lock(state_->mutex);
   for (Route& route : state_->routes) {
     if (route.method == method && route.prefix == pathPrefix) {
@@ -363,7 +363,7 @@ void Service::handle(std::string method, std::string pathPrefix, Handler handler
   state_->routes.push_back(Route{std::move(method), std::move(pathPrefix), std::move(handler)});
 }
 
-std::vector<Request> Service::requests() const {
+std::vector<Request> Service::Requests() const {
   std::lock_guard lock(state_->mutex);
   std::vector<Request> copies;
   copies.reserve(state_->log.size());
@@ -371,6 +371,6 @@ std::vector<Request> Service::requests() const {
   return copies;
 }
 
-int Service::connections() const { return state_->accepted.load(); }
+int Service::Connections() const { return state_->accepted.load(); }
 
 }  // namespace fake

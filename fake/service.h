@@ -46,26 +46,26 @@ public:
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
-  std::string baseURL() const;  // http://127.0.0.1:PORT or https://127.0.0.1:PORT, no trailing '/'
-  int port() const;
+  std::string BaseURL() const;  // http://127.0.0.1:PORT or https://127.0.0.1:PORT, no trailing '/'
+  int Port() const;
   // TLS only (empty otherwise): the self-signed certificate in PEM form, the one
   // trust anchor a client needs (write it to a file for SSL_CERT_FILE or a CA option).
-  std::string certificatePEM() const;
+  std::string CertificatePEM() const;
 
   // Replies for "method path", served in order; the last one repeats when the list
   // runs out. Scripting the same route again replaces its list and starts it over.
   // Throws std::invalid_argument for an empty list.
-  void script(std::string method, std::string path, std::vector<Reply> replies);
+  void Script(std::string method, std::string path, std::vector<Reply> replies);
   // Answers method requests whose path starts with pathPrefix (for instance
   // "/v1/videos/" for status lookups by id). Registering the same method and
   // prefix again replaces the handler. Called on connection threads, possibly
   // at the same time: the handler must be thread-safe.
-  void handle(std::string method, std::string pathPrefix, Handler handler);
+  void Handle(std::string method, std::string pathPrefix, Handler handler);
 
   // Everything received so far, in order. A copy, bodies included: for very
   // large uploads turn Options::keepBodies off.
-  std::vector<Request> requests() const;
-  int connections() const;                // TCP connections accepted so far
+  std::vector<Request> Requests() const;
+  int Connections() const;                // TCP connections accepted so far
 
 private:
   struct State;

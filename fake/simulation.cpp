@@ -17,28 +17,28 @@ std::int64_t unixTime() {
       .count();
 }
 
-Reply jsonReply(int status, const nlohmann::ordered_json& document) { return Reply::json(status, document.dump()); }
+Reply jsonReply(int status, const nlohmann::ordered_json& document) { return Reply::JSON(status, document.dump()); }
 
 }  // namespace
 
 Simulation::Simulation(std::string baseURL, int progressStep)
     : baseURL_(std::move(baseURL)), progressStep_(std::max(1, progressStep)) {}
 
-Reply Simulation::answer(const Request& request) {
+Reply Simulation::Answer(const Request& request) {
   const std::string_view path = request.path;
   if (request.method == "GET" && path == "/") return jsonReply(200, {{"service", "oxlen-fake"}});
-  if (request.method == "POST" && path == "/v1/images/generations") return generateImage();
-  if (request.method == "POST" && path == "/v1/videos") return createVideo();
+  if (request.method == "POST" && path == "/v1/images/generations") return GenerateImage();
+  if (request.method == "POST" && path == "/v1/videos") return CreateVideo();
   if (request.method == "GET" && path == "/oxlenapi") {
-    if (const std::optional<std::string> id = request.queryParameter("video_id")) return videoStatus(*id);
+    if (const std::optional<std::string> id = request.QueryParameter("video_id")) return VideoStatus(*id);
   }
   if (request.method == "GET" && path.size() > videosPrefix.size() && path.starts_with(videosPrefix)) {
-    return videoStatus(percentDecode(path.substr(videosPrefix.size()), false));
+    return VideoStatus(PercentDecode(path.substr(videosPrefix.size()), false));
   }
   return jsonReply(404, {{"error", "not found"}});
 }
 
-Reply Simulation::generateImage() {
+Reply Simulation::GenerateImage() {
   int number;
   {
     std::lock_guard lock(mutex_);
@@ -48,7 +48,7 @@ Reply Simulation::generateImage() {
   return jsonReply(200, {{"created", unixTime()}, {"data", nlohmann::ordered_json::array({{{"url", url}}})}});
 }
 
-Reply Simulation::createVideo() {
+Reply Simulation::CreateVideo() {
   std::string id;
   {
     std::lock_guard lock(mutex_);
@@ -62,7 +62,7 @@ Reply Simulation::createVideo() {
                          {"created_at", unixTime()}});
 }
 
-Reply Simulation::videoStatus(const std::string& id) {
+Reply Simulation::VideoStatus(const std::string& id) {
   int progress;
   {
     std::lock_guard lock(mutex_);

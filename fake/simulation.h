@@ -27,12 +27,12 @@ public:
   Simulation(std::string baseURL, int progressStep);
 
   // Safe to call from several connection threads at once.
-  Reply answer(const Request& request);
+  Reply Answer(const Request& request);
 
 private:
-  Reply generateImage();
-  Reply createVideo();
-  Reply videoStatus(const std::string& id);
+  Reply GenerateImage();
+  Reply CreateVideo();
+  Reply VideoStatus(const std::string& id);
 
   const std::string baseURL_;
   const int progressStep_;

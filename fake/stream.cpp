@@ -6,7 +6,7 @@
 
 namespace fake {
 
-std::size_t SocketStream::read(char* data, std::size_t size) {
+std::size_t SocketStream::Read(char* data, std::size_t size) {
   for (;;) {
     const ssize_t n = ::recv(fd_, data, size, 0);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -14,7 +14,7 @@ std::size_t SocketStream::read(char* data, std::size_t size) {
   }
 }
 
-bool SocketStream::write(std::string_view data) {
+bool SocketStream::Write(std::string_view data) {
   while (!data.empty()) {
     // MSG_NOSIGNAL: a peer that went away must not raise SIGPIPE in the host process.
     const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);

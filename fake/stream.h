@@ -12,16 +12,16 @@ class Stream {
 public:
   virtual ~Stream() = default;
   // Reads up to size bytes; 0 means the peer closed the connection or it failed.
-  virtual std::size_t read(char* data, std::size_t size) = 0;
+  virtual std::size_t Read(char* data, std::size_t size) = 0;
   // Writes all of data; false when the connection failed.
-  virtual bool write(std::string_view data) = 0;
+  virtual bool Write(std::string_view data) = 0;
 };
 
 class SocketStream : public Stream {
 public:
   explicit SocketStream(int fd) : fd_(fd) {}
-  std::size_t read(char* data, std::size_t size) override;
-  bool write(std::string_view data) override;
+  std::size_t Read(char* data, std::size_t size) override;
+  bool Write(std::string_view data) override;
 
 private:
   int fd_;

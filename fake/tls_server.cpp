@@ -119,7 +119,7 @@ public:
     ERR_clear_error();
   }
 
-  std::size_t read(char* data, std::size_t size) override {
+  std::size_t Read(char* data, std::size_t size) override {
     std::size_t got = 0;
     const int result = SSL_read_ex(ssl_.get(), data, size, &got);
     if (result == 1) return got;
@@ -127,7 +127,7 @@ public:
     return 0;
   }
 
-  bool write(std::string_view data) override {
+  bool Write(std::string_view data) override {
     while (!data.empty()) {
       std::size_t sent = 0;
       const int result = SSL_write_ex(ssl_.get(), data.data(), data.size(), &sent);
@@ -170,7 +170,7 @@ TlsServer::TlsServer(const std::string& names) {
 
 TlsServer::~TlsServer() = default;
 
-std::unique_ptr<Stream> TlsServer::accept(int fd) const {
+std::unique_ptr<Stream> TlsServer::Accept(int fd) const {
   SslPtr ssl(SSL_new(context_.get()));
   if (!ssl || SSL_set_fd(ssl.get(), fd) != 1 || SSL_accept(ssl.get()) != 1) {
     ERR_clear_error();

@@ -24,10 +24,10 @@ public:
   TlsServer& operator=(const TlsServer&) = delete;
 
   // The certificate in PEM form: the only trust anchor a client needs.
-  const std::string& certificatePEM() const { return certificatePEM_; }
+  const std::string& CertificatePEM() const { return certificatePEM_; }
 
   // Runs the server side of the handshake on fd (not owned); nullptr when it fails.
-  std::unique_ptr<Stream> accept(int fd) const;
+  std::unique_ptr<Stream> Accept(int fd) const;
 
 private:
   struct ContextDeleter {

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   bakery::Bakery bakery;
   try {
-    bakery.run(args);
+    bakery.Run(args);
   } catch (const cli::ParseError&) {
   }
   return 0;

@@ -12,15 +12,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  (void)config::parseAPIKey(text);
+  (void)config::ParseAPIKey(text);
   const std::string key(text::TrimUnicodeSpace(text));
   bool holdable = true;
   try {
-    config::checkFileCanHold(key);
+    config::CheckFileCanHold(key);
   } catch (const std::exception&) {
     holdable = false;
   }
-  if (holdable && !key.empty() && config::parseAPIKey("api_key: " + config::quoteForFile(key) + "\n") != key) {
+  if (holdable && !key.empty() && config::ParseAPIKey("api_key: " + config::QuoteForFile(key) + "\n") != key) {
     std::abort();
   }
   return 0;

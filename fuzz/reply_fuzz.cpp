@@ -99,6 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const json::DecodeError&) {
   }
   if (wellFormed) (void)oxlen::FormatDefaultValue(text);
-  (void)oxlen::parseErrorMessage(400, text);
+  (void)oxlen::ParseErrorMessage(400, text);
   return 0;
 }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)url;
   } catch (const url::URLParseError&) {
   }
-  (void)url::isRemoteOrData(text);
+  (void)url::IsRemoteOrData(text);
   // Escaped text carries only the bytes a query or a path segment may hold.
   if (!onlyBytesOf(url::QueryEscape(text), "-_.~+%")) std::abort();
   if (!onlyBytesOf(url::PathEscape(text), "-_.~$&+:=@%")) std::abort();

@@ -107,7 +107,7 @@ bool Option::SwitchValue() const {
   return false;
 }
 
-Option& OptionSet::define(std::shared_ptr<Option> option) {
+Option& OptionSet::Define(std::shared_ptr<Option> option) {
   Option& ref = *option;
   Add(std::move(option));
   return ref;
@@ -116,24 +116,24 @@ Option& OptionSet::define(std::shared_ptr<Option> option) {
 Option& OptionSet::Text(std::string* target, std::string name, std::string defaultValue, std::string help,
                         char shorthand) {
   *target = std::move(defaultValue);
-  return define(std::make_shared<Option>(std::move(name), shorthand, std::move(help), target));
+  return Define(std::make_shared<Option>(std::move(name), shorthand, std::move(help), target));
 }
 
 Option& OptionSet::Integer(std::int64_t* target, std::string name, std::int64_t defaultValue, std::string help,
                            char shorthand) {
   *target = defaultValue;
-  return define(std::make_shared<Option>(std::move(name), shorthand, std::move(help), target));
+  return Define(std::make_shared<Option>(std::move(name), shorthand, std::move(help), target));
 }
 
 Option& OptionSet::Switch(bool* target, std::string name, bool defaultValue, std::string help, char shorthand) {
   *target = defaultValue;
-  return define(std::make_shared<Option>(std::move(name), shorthand, std::move(help), target));
+  return Define(std::make_shared<Option>(std::move(name), shorthand, std::move(help), target));
 }
 
 Option& OptionSet::List(std::vector<std::string>* target, std::string name, std::vector<std::string> defaultValue,
                         std::string help, char shorthand) {
   *target = std::move(defaultValue);
-  return define(std::make_shared<Option>(std::move(name), shorthand, std::move(help), target));
+  return Define(std::make_shared<Option>(std::move(name), shorthand, std::move(help), target));
 }
 
 void OptionSet::Add(std::shared_ptr<Option> option) {

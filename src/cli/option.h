@@ -81,7 +81,7 @@ public:
   bool Empty() const { return options_.empty(); }
 
 private:
-  Option& define(std::shared_ptr<Option> option);
+  Option& Define(std::shared_ptr<Option> option);
 
   std::vector<std::shared_ptr<Option>> options_;
   std::vector<std::pair<char, Option*>> shorthands_;

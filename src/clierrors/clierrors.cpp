@@ -69,33 +69,33 @@ CLIError Timeout(const std::string& taskID) {
 std::string Envelope(const CLIError& err) {
   json::StringSink sink;
   json::Writer w(sink, json::Layout::Compact);
-  w.beginObject();
-  w.key("ok");
-  w.boolean(false);
-  w.key("error");
-  w.beginObject();
-  w.key("type");
-  w.string(err.Type);
-  w.key("subtype");
-  w.string(err.Subtype);
-  w.key("message");
-  w.string(err.Message);
+  w.BeginObject();
+  w.Key("ok");
+  w.Boolean(false);
+  w.Key("error");
+  w.BeginObject();
+  w.Key("type");
+  w.String(err.Type);
+  w.Key("subtype");
+  w.String(err.Subtype);
+  w.Key("message");
+  w.String(err.Message);
   if (!err.Hint.empty()) {
-    w.key("hint");
-    w.string(err.Hint);
+    w.Key("hint");
+    w.String(err.Hint);
   }
   if (!err.Param.empty()) {
-    w.key("param");
-    w.string(err.Param);
+    w.Key("param");
+    w.String(err.Param);
   }
   if (err.Code != 0) {
-    w.key("code");
-    w.integer(err.Code);
+    w.Key("code");
+    w.Integer(err.Code);
   }
-  w.endObject();
-  w.endObject();
-  sink.append("\n");
-  return sink.take();
+  w.EndObject();
+  w.EndObject();
+  sink.Append("\n");
+  return sink.Take();
 }
 
 }  // namespace clierrors

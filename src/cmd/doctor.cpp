@@ -27,7 +27,7 @@ struct KeyCheck {
 
 KeyCheck checkAPIKey(const cli::Output& output) {
   try {
-    config::KeyResult key = resolveKey(output);
+    config::KeyResult key = ResolveKey(output);
     if (!key.Key.empty()) return {key.Source, true};
   } catch (const clierrors::CLIError&) {
     // An unreadable store reads as no key; the report is the place to see that.
@@ -36,53 +36,53 @@ KeyCheck checkAPIKey(const cli::Output& output) {
 }
 
 void writeReport(json::Writer& w, const KeyCheck& key, const std::string& baseURL, const EndpointCheck& endpoint) {
-  w.beginObject();
-  w.key("checks");
-  w.beginArray();
+  w.BeginObject();
+  w.Key("checks");
+  w.BeginArray();
 
-  w.beginObject();
-  w.key("name");
-  w.string("api_key");
-  w.key("source");
-  w.string(config::KeySourceName(key.source));
-  w.key("status");
-  w.string(key.configured ? "configured" : "missing");
-  w.endObject();
+  w.BeginObject();
+  w.Key("name");
+  w.String("api_key");
+  w.Key("source");
+  w.String(config::KeySourceName(key.source));
+  w.Key("status");
+  w.String(key.configured ? "configured" : "missing");
+  w.EndObject();
 
-  w.beginObject();
-  w.key("name");
-  w.string("base_url");
-  w.key("status");
-  w.string("configured");
-  w.key("value");
-  w.string(url::RedactPassword(baseURL));  // the report is for sharing: no password in it
-  w.endObject();
+  w.BeginObject();
+  w.Key("name");
+  w.String("base_url");
+  w.Key("status");
+  w.String("configured");
+  w.Key("value");
+  w.String(url::RedactPassword(baseURL));  // the report is for sharing: no password in it
+  w.EndObject();
 
-  w.beginObject();
+  w.BeginObject();
   if (endpoint.code) {
-    w.key("code");
-    w.integer(*endpoint.code);
+    w.Key("code");
+    w.Integer(*endpoint.code);
   } else {
-    w.key("message");
-    w.string(endpoint.message);
+    w.Key("message");
+    w.String(endpoint.message);
   }
-  w.key("name");
-  w.string("endpoint");
-  w.key("status");
-  w.string(endpoint.status);
-  w.endObject();
+  w.Key("name");
+  w.String("endpoint");
+  w.Key("status");
+  w.String(endpoint.status);
+  w.EndObject();
 
-  w.endArray();
-  w.key("ok");
-  w.boolean(true);
-  w.endObject();
+  w.EndArray();
+  w.Key("ok");
+  w.Boolean(true);
+  w.EndObject();
 }
 
 }  // namespace
 
 // A plain GET of the base URL as given: none of the service client's headers,
 // so the key never leaves, and any reply at all counts as reachable.
-EndpointCheck probeEndpoint(const std::string& baseURL, const platform::Deadline& deadline,
+EndpointCheck ProbeEndpoint(const std::string& baseURL, const platform::Deadline& deadline,
                             http::Transport* transport) {
   http::Request request;
   request.method = "GET";
@@ -97,30 +97,30 @@ EndpointCheck probeEndpoint(const std::string& baseURL, const platform::Deadline
   try {
     // Made here, so that a transport that cannot start is a failed check too.
     std::unique_ptr<http::Transport> own = transport != nullptr ? nullptr : http::NewTransport();
-    http::Response response = (transport != nullptr ? *transport : *own).send(request);
+    http::Response response = (transport != nullptr ? *transport : *own).Send(request);
     return {"pass", response.status, ""};
   } catch (const std::exception& error) {
     return {"fail", std::nullopt, error.what()};
   }
 }
 
-std::unique_ptr<cli::Command> newDoctorCmd() {
+std::unique_ptr<cli::Command> NewDoctorCmd() {
   auto doctor = std::make_unique<cli::Command>("doctor", "Check Oxlen CLI configuration and connectivity");
   auto offline = std::make_shared<bool>(false);
   doctor->LocalOptions().Switch(offline.get(), "offline", false, "Skip network checks");
-  doctor->Run = [offline](const cli::Invocation& invocation) { runDoctor(*offline, invocation.output); };
+  doctor->Run = [offline](const cli::Invocation& invocation) { RunDoctor(*offline, invocation.output); };
   return doctor;
 }
 
-void runDoctor(bool offline, const cli::Output& output) {
+void RunDoctor(bool offline, const cli::Output& output) {
   KeyCheck key = checkAPIKey(output);
-  std::string baseURL = resolveBaseURL();
+  std::string baseURL = ResolveBaseURL();
   EndpointCheck endpoint{"skip", std::nullopt, "offline mode"};
   if (!offline) {
     platform::Deadline deadline(probeDeadline);
-    endpoint = probeEndpoint(baseURL, deadline);
+    endpoint = ProbeEndpoint(baseURL, deadline);
   }
-  printJSON(output, [&](json::Writer& w) { writeReport(w, key, baseURL, endpoint); });
+  PrintJSON(output, [&](json::Writer& w) { writeReport(w, key, baseURL, endpoint); });
 }
 
 }  // namespace cmd

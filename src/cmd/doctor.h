@@ -10,11 +10,11 @@
 
 namespace cmd {
 
-std::unique_ptr<cli::Command> newDoctorCmd();
+std::unique_ptr<cli::Command> NewDoctorCmd();
 
 // Reports the API key, the base URL and (unless offline) whether the base
 // URL answers, as JSON on standard output.
-void runDoctor(bool offline, const cli::Output& output);
+void RunDoctor(bool offline, const cli::Output& output);
 
 // The endpoint check's outcome: a status code when any reply came, else a message.
 struct EndpointCheck {
@@ -25,7 +25,7 @@ struct EndpointCheck {
 
 // A plain GET of baseURL as given, under deadline, through transport (the
 // build's own, http::NewTransport, when null).
-EndpointCheck probeEndpoint(const std::string& baseURL, const platform::Deadline& deadline,
+EndpointCheck ProbeEndpoint(const std::string& baseURL, const platform::Deadline& deadline,
                             http::Transport* transport = nullptr);
 
 }  // namespace cmd

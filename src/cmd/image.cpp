@@ -21,7 +21,7 @@ namespace {
 // The whole command: long enough for the one exchange, which the client caps at 60 seconds.
 constexpr std::int64_t imageGenerateSeconds = 360;
 
-void validateImageOptions(const imageGenerateOptions& options) {
+void validateImageOptions(const ImageGenerateOptions& options) {
   if (options.Prompt.empty()) {
     throw clierrors::Validation("missing_required_flag", "missing --prompt", "--prompt",
                                 "pass --prompt with the image instruction");
@@ -36,7 +36,7 @@ void validateImageOptions(const imageGenerateOptions& options) {
   }
 }
 
-oxlen::ImageRequest buildImageRequest(const imageGenerateOptions& options, std::vector<oxlen::MediaInput> images) {
+oxlen::ImageRequest buildImageRequest(const ImageGenerateOptions& options, std::vector<oxlen::MediaInput> images) {
   oxlen::ExtraBodyMap extra;
   extra["response_format"] = "url";
   if (!images.empty()) extra["image"] = std::move(images);
@@ -45,7 +45,7 @@ oxlen::ImageRequest buildImageRequest(const imageGenerateOptions& options, std::
 
 }  // namespace
 
-std::vector<oxlen::MediaInput> normalizeInputs(const std::vector<std::string>& inputs) {
+std::vector<oxlen::MediaInput> NormalizeInputs(const std::vector<std::string>& inputs) {
   std::vector<oxlen::MediaInput> normalized;
   normalized.reserve(inputs.size());
   for (const std::string& input : inputs) {
@@ -58,15 +58,15 @@ std::vector<oxlen::MediaInput> normalizeInputs(const std::vector<std::string>& i
   return normalized;
 }
 
-std::unique_ptr<cli::Command> newImageCmd() {
+std::unique_ptr<cli::Command> NewImageCmd() {
   auto image = std::make_unique<cli::Command>("image", "Generate Oxlen images");
-  image->Add(newImageGenerateCmd());
+  image->Add(NewImageGenerateCmd());
   return image;
 }
 
-std::unique_ptr<cli::Command> newImageGenerateCmd() {
+std::unique_ptr<cli::Command> NewImageGenerateCmd() {
   auto generate = std::make_unique<cli::Command>("generate", "Generate or edit an image and print result URL(s)");
-  auto options = std::make_shared<imageGenerateOptions>();
+  auto options = std::make_shared<ImageGenerateOptions>();
   cli::OptionSet& flags = generate->LocalOptions();
   flags.Text(&options->Prompt, "prompt", "", "Text prompt or image editing instruction");
   flags.Text(&options->Size, "size", std::string(catalog::DefaultImageSize), "Output image size");
@@ -74,27 +74,27 @@ std::unique_ptr<cli::Command> newImageGenerateCmd() {
              "Image model: " + catalog::Alternatives(catalog::ImageModels))
       .Completions = cli::ValueCandidates(catalog::Names(catalog::ImageModels));
   flags.List(&options->Images, "image", {}, "Optional image URL, Data URI, or local path (repeatable)");
-  generate->Run = [options](const cli::Invocation& invocation) { runImageGenerate(*options, invocation.output); };
+  generate->Run = [options](const cli::Invocation& invocation) { RunImageGenerate(*options, invocation.output); };
   return generate;
 }
 
-void runImageGenerate(const imageGenerateOptions& options, const cli::Output& output) {
+void RunImageGenerate(const ImageGenerateOptions& options, const cli::Output& output) {
   validateImageOptions(options);
-  const oxlen::ImageRequest request = buildImageRequest(options, normalizeInputs(options.Images));
+  const oxlen::ImageRequest request = buildImageRequest(options, NormalizeInputs(options.Images));
 
   if (globalOptions.DryRun) {
-    dryRun(output, "POST", resolveBaseURL() + "/v1/images/generations",
+    DryRun(output, "POST", ResolveBaseURL() + "/v1/images/generations",
            [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }
 
-  const oxlen::Client client = requireClient(output);
-  const platform::Deadline deadline = contextWithTimeout(imageGenerateSeconds);
+  const oxlen::Client client = RequireClient(output);
+  const platform::Deadline deadline = ContextWithTimeout(imageGenerateSeconds);
   const oxlen::ImageResponse response = client.GenerateImage(deadline, request);
   if (response.Data.empty()) throw clierrors::API(500, "Oxlen image response did not include data");
   for (const oxlen::ImageDataItem& item : response.Data) {
     // Entries that carry only inline data have nothing to print.
-    if (!item.URL.empty()) printResultURL(output, item.URL);
+    if (!item.URL.Empty()) PrintResultURL(output, item.URL);
   }
 }
 

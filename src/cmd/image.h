@@ -10,7 +10,7 @@
 namespace cmd {
 
 // The option values of one `image generate` run.
-struct imageGenerateOptions {
+struct ImageGenerateOptions {
   std::string Prompt;
   std::string Size;
   std::string Model;
@@ -19,16 +19,16 @@ struct imageGenerateOptions {
 };
 
 // `image` with generate.
-std::unique_ptr<cli::Command> newImageCmd();
-std::unique_ptr<cli::Command> newImageGenerateCmd();
+std::unique_ptr<cli::Command> NewImageCmd();
+std::unique_ptr<cli::Command> NewImageGenerateCmd();
 
 // Generates or edits an image and prints the result URLs.
-void runImageGenerate(const imageGenerateOptions& options, const cli::Output& output);
+void RunImageGenerate(const ImageGenerateOptions& options, const cli::Output& output);
 
 // The --image values as the service takes them, in the same order: URLs and
 // data URIs unchanged, local files opened to be sent as data URIs. The first
 // file that cannot be opened stops it with a FileIO error; later inputs are
 // not opened.
-std::vector<oxlen::MediaInput> normalizeInputs(const std::vector<std::string>& inputs);
+std::vector<oxlen::MediaInput> NormalizeInputs(const std::vector<std::string>& inputs);
 
 }  // namespace cmd

@@ -8,16 +8,16 @@
 namespace cmd {
 
 // `key` with set, status and clear.
-std::unique_ptr<cli::Command> newKeyCmd();
-std::unique_ptr<cli::Command> newKeySetCmd();
-std::unique_ptr<cli::Command> newKeyStatusCmd();
-std::unique_ptr<cli::Command> newKeyClearCmd();
+std::unique_ptr<cli::Command> NewKeyCmd();
+std::unique_ptr<cli::Command> NewKeySetCmd();
+std::unique_ptr<cli::Command> NewKeyStatusCmd();
+std::unique_ptr<cli::Command> NewKeyClearCmd();
 
 // Saves apiKey in the local store.
-void runKeySet(const std::string& apiKey, const cli::Output& output);
+void RunKeySet(const std::string& apiKey, const cli::Output& output);
 // Prints where the API key comes from, as JSON on standard output.
-void runKeyStatus(const cli::Output& output);
+void RunKeyStatus(const cli::Output& output);
 // Removes the saved key.
-void runKeyClear(const cli::Output& output);
+void RunKeyClear(const cli::Output& output);
 
 }  // namespace cmd

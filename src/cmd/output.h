@@ -26,24 +26,24 @@ private:
 // program's escaping, one final newline. A small document leaves in a single
 // write; a large one streams through a bounded buffer. Throws std::system_error
 // when standard output refuses it.
-void printJSON(const cli::Output& output, const std::function<void(json::Writer&)>& writeDocument);
+void PrintJSON(const cli::Output& output, const std::function<void(json::Writer&)>& writeDocument);
 
 // The dry-run document {"dry_run": true, "ok": true, "request": {"body": ...,
-// "method": ..., "url": ...}}, printed with printJSON. writeBody writes the
+// "method": ..., "url": ...}}, printed with PrintJSON. writeBody writes the
 // wire record as it would be sent.
-void dryRun(const cli::Output& output, std::string_view method, std::string_view url,
+void DryRun(const cli::Output& output, std::string_view method, std::string_view url,
             const std::function<void(json::Writer&)>& writeBody);
 
 // One progress or confirmation line (a newline is added) on standard error, in
 // a single write; a failed write is ignored.
-void printProgress(const cli::Output& output, std::string_view line);
+void PrintProgress(const cli::Output& output, std::string_view line);
 
 // One result line (a newline is added) on standard output, in a single write.
 // Throws std::system_error when standard output refuses it.
-void printResult(const cli::Output& output, std::string_view line);
+void PrintResult(const cli::Output& output, std::string_view line);
 
 // A result URL from the service as one result line, percent-encoded where
 // it would break, forge or reorder a line.
-void printResultURL(const cli::Output& output, const oxlen::ServiceText& url);
+void PrintResultURL(const cli::Output& output, const oxlen::ServiceText& url);
 
 }  // namespace cmd

@@ -13,14 +13,14 @@ constexpr std::int64_t defaultPollSeconds = 5;
 
 }  // namespace
 
-void printStatusLines(const cli::Output& output, const oxlen::VideoStatus& status) {
-  printProgress(output, "Status: " + status.Status.ForLine());
-  printProgress(output, "Progress: " + std::to_string(status.Progress) + "%");
+void PrintStatusLines(const cli::Output& output, const oxlen::VideoStatus& status) {
+  PrintProgress(output, "Status: " + status.Status.ForLine());
+  PrintProgress(output, "Progress: " + std::to_string(status.Progress) + "%");
 }
 
-oxlen::VideoStatus pollVideo(const platform::Deadline& deadline, const oxlen::Client& client, const std::string& id,
+oxlen::VideoStatus PollVideo(const platform::Deadline& deadline, const oxlen::Client& client, const std::string& id,
                              const std::string& model, std::int64_t pollInterval, const cli::Output& output) {
-  const platform::Deadline::Clock::duration interval =
+  const platform::Deadline::Clock::Duration interval =
       platform::Deadline::Seconds(pollInterval >= 1 ? pollInterval : defaultPollSeconds);
   // Nothing printed yet. A first answer of -1 therefore counts as unchanged.
   std::int64_t lastPrintedProgress = -1;
@@ -30,14 +30,14 @@ oxlen::VideoStatus pollVideo(const platform::Deadline& deadline, const oxlen::Cl
 
     // A queued task reports on every answer so the user sees it is still alive.
     if (status.Progress != lastPrintedProgress || status.Status == "queued") {
-      printStatusLines(output, status);
+      PrintStatusLines(output, status);
       lastPrintedProgress = status.Progress;
     }
     if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID().Raw(), status.FailureReason().Raw());
     if (status.Status == "completed") return status;
 
     // Any other word, known or not, means the task is still going.
-    if (!deadline.waitFor(interval)) throw clierrors::Timeout(id);
+    if (!deadline.WaitFor(interval)) throw clierrors::Timeout(id);
   }
 }
 

@@ -16,10 +16,10 @@ namespace cmd {
 // is queued. Returns the "completed" status. Throws TaskFailed for "failed"
 // (naming the answer's id), Timeout (naming id) when the deadline ends a wait,
 // and a status request's own error unchanged.
-oxlen::VideoStatus pollVideo(const platform::Deadline& deadline, const oxlen::Client& client, const std::string& id,
+oxlen::VideoStatus PollVideo(const platform::Deadline& deadline, const oxlen::Client& client, const std::string& id,
                              const std::string& model, std::int64_t pollInterval, const cli::Output& output);
 
 // The two report lines of one status answer, status first.
-void printStatusLines(const cli::Output& output, const oxlen::VideoStatus& status);
+void PrintStatusLines(const cli::Output& output, const oxlen::VideoStatus& status);
 
 }  // namespace cmd

@@ -62,7 +62,7 @@ int reportInternal(const cli::Output& output, const std::string& message) {
 
 }  // namespace
 
-std::unique_ptr<cli::Command> newRootCmd() {
+std::unique_ptr<cli::Command> NewRootCmd() {
   globalOptions = GlobalOptions{};
   auto root = std::make_unique<cli::Command>("oxlen", "Agent-friendly CLI for Oxlen image and video generation");
   root->Version = std::string(buildinfo::Version);
@@ -74,21 +74,21 @@ std::unique_ptr<cli::Command> newRootCmd() {
   // The secrets that options and environment name are hidden before any
   // command writes a byte; a saved key is hidden when it is read.
   root->PersistentPreRun = [](const cli::Invocation& invocation) {
-    hideAPIKey(invocation.output, globalOptions.APIKey);
-    hideAPIKey(invocation.output, platform::GetEnv("OXLEN_API_KEY"));
-    hidePassword(invocation.output, resolveBaseURL());
+    HideAPIKey(invocation.output, globalOptions.APIKey);
+    HideAPIKey(invocation.output, platform::GetEnv("OXLEN_API_KEY"));
+    HidePassword(invocation.output, ResolveBaseURL());
   };
-  root->Add(newKeyCmd());
-  root->Add(newImageCmd());
-  root->Add(newVideoCmd());
-  root->Add(newDoctorCmd());
-  root->Add(newSchemaCmd());
+  root->Add(NewKeyCmd());
+  root->Add(NewImageCmd());
+  root->Add(NewVideoCmd());
+  root->Add(NewDoctorCmd());
+  root->Add(NewSchemaCmd());
   return root;
 }
 
 int Execute(const std::vector<std::string>& args, const cli::Output& output) {
   try {
-    const std::unique_ptr<cli::Command> root = newRootCmd();
+    const std::unique_ptr<cli::Command> root = NewRootCmd();
     cli::Execute(*root, args, output);
     return clierrors::ExitOK;
   } catch (const std::exception& error) {

@@ -21,12 +21,12 @@ struct GlobalOptions {
   bool DryRun = false;
 };
 
-// The one process-wide record, reset by newRootCmd.
+// The one process-wide record, reset by NewRootCmd.
 extern GlobalOptions globalOptions;
 
 // The whole command tree under `oxlen`, with the global options bound to a
 // freshly reset globalOptions.
-std::unique_ptr<cli::Command> newRootCmd();
+std::unique_ptr<cli::Command> NewRootCmd();
 
 // Runs the program over the process arguments (UTF-8 on every system), writing to descriptors 1 and
 // 2, and returns the exit code.

@@ -8,15 +8,15 @@
 
 namespace cmd {
 
-std::unique_ptr<cli::Command> newSchemaCmd() {
+std::unique_ptr<cli::Command> NewSchemaCmd() {
   auto schema = std::make_unique<cli::Command>("schema <command>", "Print machine-readable command schema");
   schema->Args = cli::ArgRule::Exact(1);
   schema->ArgCompletions = cli::FirstArgCandidates({"image.generate", "video.generate"});
-  schema->Run = [](const cli::Invocation& invocation) { runSchema(invocation.args.front(), invocation.output); };
+  schema->Run = [](const cli::Invocation& invocation) { RunSchema(invocation.args.front(), invocation.output); };
   return schema;
 }
 
-void runSchema(const std::string& name, const cli::Output& output) {
+void RunSchema(const std::string& name, const cli::Output& output) {
   schema::CommandSchema described;
   if (name == "image.generate") {
     described = schema::ImageGenerate();
@@ -26,7 +26,7 @@ void runSchema(const std::string& name, const cli::Output& output) {
     throw clierrors::Validation("unknown_schema", "unknown schema " + text::Quote(name), "command",
                                 "use image.generate or video.generate");
   }
-  printJSON(output, [&](json::Writer& w) { schema::WriteJSON(w, described); });
+  PrintJSON(output, [&](json::Writer& w) { schema::WriteJSON(w, described); });
 }
 
 }  // namespace cmd

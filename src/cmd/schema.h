@@ -7,9 +7,9 @@
 
 namespace cmd {
 
-std::unique_ptr<cli::Command> newSchemaCmd();
+std::unique_ptr<cli::Command> NewSchemaCmd();
 
 // Prints the schema named "image.generate" or "video.generate" as JSON.
-void runSchema(const std::string& name, const cli::Output& output);
+void RunSchema(const std::string& name, const cli::Output& output);
 
 }  // namespace cmd

@@ -29,39 +29,39 @@ void hideSecret(const cli::Output& output, const std::string& secret) {
 
 }  // namespace
 
-void hideAPIKey(const cli::Output& output, const std::string& key) { hideSecret(output, key); }
+void HideAPIKey(const cli::Output& output, const std::string& key) { hideSecret(output, key); }
 
-void hidePassword(const cli::Output& output, const std::string& baseURL) {
+void HidePassword(const cli::Output& output, const std::string& baseURL) {
   // As written in the URL, and as it reads once its escapes are decoded.
   const std::string password = url::Password(baseURL);
   hideSecret(output, password);
   hideSecret(output, url::Unescape(password));
 }
 
-std::string resolveBaseURL() {
+std::string ResolveBaseURL() {
   if (!globalOptions.BaseURL.empty()) return globalOptions.BaseURL;
   if (std::string fromEnv = platform::GetEnv("OXLEN_API_BASE_URL"); !fromEnv.empty()) return fromEnv;
   return std::string(DefaultBaseURL);
 }
 
-config::KeyResult resolveKey(const cli::Output& output) {
+config::KeyResult ResolveKey(const cli::Output& output) {
   config::KeyResult key;
   try {
     key = config::ResolveAPIKey(globalOptions.APIKey);
   } catch (const std::exception& error) {
     throw clierrors::FileIO(error.what());
   }
-  hideAPIKey(output, key.Key);
+  HideAPIKey(output, key.Key);
   return key;
 }
 
-oxlen::Client requireClient(const cli::Output& output) {
-  const config::KeyResult key = resolveKey(output);
+oxlen::Client RequireClient(const cli::Output& output) {
+  const config::KeyResult key = ResolveKey(output);
   if (key.Key.empty()) {
     throw clierrors::Auth("api_key_missing", "API key not configured",
                           "pass --api-key, set OXLEN_API_KEY, or run: oxlen key set <api-key>");
   }
-  return oxlen::NewClient(resolveBaseURL(), key.Key);
+  return oxlen::NewClient(ResolveBaseURL(), key.Key);
 }
 
 namespace {
@@ -71,7 +71,7 @@ constexpr std::int64_t defaultDeadlineSeconds = 600;
 
 }  // namespace
 
-platform::Deadline contextWithTimeout(std::int64_t seconds) {
+platform::Deadline ContextWithTimeout(std::int64_t seconds) {
   if (seconds < 1) seconds = defaultDeadlineSeconds;
   return platform::Deadline(platform::Deadline::Seconds(seconds));
 }

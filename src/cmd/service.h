@@ -12,33 +12,33 @@ namespace cmd {
 
 // The secrets of a run are hidden from its output from the moment they are
 // known: those that options and environment name before any command runs,
-// a saved key by resolveKey, which alone reads it.
+// a saved key by ResolveKey, which alone reads it.
 
 // Makes output hide an API key, in every form a write could carry it: as
 // is, escaped for JSON and for a line, percent-encoded. Keys shorter than 8
 // bytes are left alone: their text could match ordinary words.
-void hideAPIKey(const cli::Output& output, const std::string& key);
+void HideAPIKey(const cli::Output& output, const std::string& key);
 
 // Makes output hide the password of a base URL, as written and decoded, by
 // the same rule.
-void hidePassword(const cli::Output& output, const std::string& baseURL);
+void HidePassword(const cli::Output& output, const std::string& baseURL);
 
 // The service address: --base-url, else OXLEN_API_BASE_URL, else the default;
 // returned exactly as found (not trimmed, not checked).
-std::string resolveBaseURL();
+std::string ResolveBaseURL();
 
 // The API key for this run: --api-key, else OXLEN_API_KEY, else the saved
 // store; hidden from output. Throws a FileIO error when the store cannot be
 // read.
-config::KeyResult resolveKey(const cli::Output& output);
+config::KeyResult ResolveKey(const cli::Output& output);
 
 // The service client for this run, with the key from --api-key, OXLEN_API_KEY
 // or the saved store. Throws a FileIO error when the store cannot be read and
 // the "api_key_missing" error when there is no key anywhere.
-oxlen::Client requireClient(const cli::Output& output);
+oxlen::Client RequireClient(const cli::Output& output);
 
 // The deadline a command talks to the service under: seconds from now, 600
 // when seconds is below 1.
-platform::Deadline contextWithTimeout(std::int64_t seconds);
+platform::Deadline ContextWithTimeout(std::int64_t seconds);
 
 }  // namespace cmd

@@ -27,17 +27,17 @@ bool inRangeFromOne(std::int64_t value, std::uint64_t limit) {
 
 }  // namespace
 
-std::unique_ptr<cli::Command> newVideoCmd() {
+std::unique_ptr<cli::Command> NewVideoCmd() {
   auto video = std::make_unique<cli::Command>("video", "Generate and inspect Oxlen videos");
-  video->Add(newVideoGenerateCmd());
-  video->Add(newVideoStatusCmd());
+  video->Add(NewVideoGenerateCmd());
+  video->Add(NewVideoStatusCmd());
   return video;
 }
 
-std::unique_ptr<cli::Command> newVideoGenerateCmd() {
+std::unique_ptr<cli::Command> NewVideoGenerateCmd() {
   auto generate =
       std::make_unique<cli::Command>("generate", "Generate a video, wait for completion, and print the result URL");
-  auto options = std::make_shared<videoGenerateOptions>();
+  auto options = std::make_shared<VideoGenerateOptions>();
   cli::OptionSet& flags = generate->LocalOptions();
   flags.Text(&options->Prompt, "prompt", "", "Text prompt for the video");
   flags.List(&options->Images, "image", {}, "Optional image URL, Data URI, or local path (repeatable)");
@@ -53,15 +53,15 @@ std::unique_ptr<cli::Command> newVideoGenerateCmd() {
   flags.Integer(&options->Timeout, "timeout", catalog::DefaultVideoWaitSeconds, "Maximum seconds to wait");
   flags.Integer(&options->PollInterval, "poll-interval", catalog::DefaultPollIntervalSeconds,
                 "Seconds between status checks");
-  generate->Run = [options](const cli::Invocation& invocation) { runVideoGenerate(*options, invocation.output); };
+  generate->Run = [options](const cli::Invocation& invocation) { RunVideoGenerate(*options, invocation.output); };
   return generate;
 }
 
-std::unique_ptr<cli::Command> newVideoStatusCmd() {
+std::unique_ptr<cli::Command> NewVideoStatusCmd() {
   auto status = std::make_unique<cli::Command>("status <video_id_or_task_id>",
                                                "Check video task status and print the URL when complete");
   status->Args = cli::ArgRule::Exact(1);
-  auto options = std::make_shared<videoStatusOptions>();
+  auto options = std::make_shared<VideoStatusOptions>();
   cli::OptionSet& flags = status->LocalOptions();
   flags.Text(&options->Model, "model", std::string(catalog::DefaultVideoModel),
              "Video model name for video_id status lookup")
@@ -72,12 +72,12 @@ std::unique_ptr<cli::Command> newVideoStatusCmd() {
   flags.Integer(&options->PollInterval, "poll-interval", catalog::DefaultPollIntervalSeconds,
                 "Seconds between status checks");
   status->Run = [options](const cli::Invocation& invocation) {
-    runVideoStatus(invocation.args.front(), *options, invocation.output);
+    RunVideoStatus(invocation.args.front(), *options, invocation.output);
   };
   return status;
 }
 
-void validateVideoOptions(std::int64_t numFrames, std::int64_t frameRate, const std::string& mode,
+void ValidateVideoOptions(std::int64_t numFrames, std::int64_t frameRate, const std::string& mode,
                           std::int64_t imageCount) {
   if (!inRangeFromOne(numFrames, 441) || (static_cast<std::uint64_t>(numFrames) - 1) % 8 != 0) {
     throw clierrors::Validation("invalid_num_frames", "--num-frames must be <= 441 and match 8n + 1", "--num-frames",
@@ -98,7 +98,7 @@ void validateVideoOptions(std::int64_t numFrames, std::int64_t frameRate, const 
   }
 }
 
-oxlen::VideoRequest buildVideoRequest(const videoGenerateOptions& options, std::vector<oxlen::MediaInput> images) {
+oxlen::VideoRequest BuildVideoRequest(const VideoGenerateOptions& options, std::vector<oxlen::MediaInput> images) {
   oxlen::VideoRequest request;
   request.Model = options.Model;
   request.Prompt = options.Prompt;
@@ -117,51 +117,51 @@ oxlen::VideoRequest buildVideoRequest(const videoGenerateOptions& options, std::
   return request;
 }
 
-void runVideoGenerate(const videoGenerateOptions& options, const cli::Output& output) {
+void RunVideoGenerate(const VideoGenerateOptions& options, const cli::Output& output) {
   if (options.Prompt.empty()) {
     throw clierrors::Validation("missing_required_flag", "missing --prompt", "--prompt",
                                 "pass --prompt with the video instruction");
   }
-  validateVideoOptions(options.NumFrames, options.FrameRate, options.Mode,
+  ValidateVideoOptions(options.NumFrames, options.FrameRate, options.Mode,
                        static_cast<std::int64_t>(options.Images.size()));
-  const oxlen::VideoRequest request = buildVideoRequest(options, normalizeInputs(options.Images));
+  const oxlen::VideoRequest request = BuildVideoRequest(options, NormalizeInputs(options.Images));
 
   if (globalOptions.DryRun) {
-    dryRun(output, "POST", resolveBaseURL() + "/v1/videos",
+    DryRun(output, "POST", ResolveBaseURL() + "/v1/videos",
            [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }
 
-  const oxlen::Client client = requireClient(output);
+  const oxlen::Client client = RequireClient(output);
   // One deadline for creation and all polling: a slow creation leaves less time to wait.
-  const platform::Deadline deadline = contextWithTimeout(options.Timeout);
+  const platform::Deadline deadline = ContextWithTimeout(options.Timeout);
   const oxlen::VideoStatus created = client.CreateVideo(deadline, request);
   const oxlen::ServiceText id = created.StableID();
-  printProgress(output, "Task submitted: " + id.ForLine());
+  PrintProgress(output, "Task submitted: " + id.ForLine());
 
   const oxlen::VideoStatus completed =
-      pollVideo(deadline, client, id.Raw(), options.Model, options.PollInterval, output);
+      PollVideo(deadline, client, id.Raw(), options.Model, options.PollInterval, output);
   const oxlen::ServiceText url = completed.ResultURL();
-  if (url.empty()) throw clierrors::API(500, "completed video response did not include a result URL");
-  printResultURL(output, url);
+  if (url.Empty()) throw clierrors::API(500, "completed video response did not include a result URL");
+  PrintResultURL(output, url);
 }
 
-void runVideoStatus(const std::string& id, const videoStatusOptions& options, const cli::Output& output) {
-  const oxlen::Client client = requireClient(output);
+void RunVideoStatus(const std::string& id, const VideoStatusOptions& options, const cli::Output& output) {
+  const oxlen::Client client = RequireClient(output);
 
   if (options.Wait) {
-    const platform::Deadline deadline = contextWithTimeout(options.Timeout);
-    const oxlen::VideoStatus completed = pollVideo(deadline, client, id, options.Model, options.PollInterval, output);
+    const platform::Deadline deadline = ContextWithTimeout(options.Timeout);
+    const oxlen::VideoStatus completed = PollVideo(deadline, client, id, options.Model, options.PollInterval, output);
     // A completed task without a URL is not an error here: the caller asked for its state.
-    if (const oxlen::ServiceText url = completed.ResultURL(); !url.empty()) printResultURL(output, url);
+    if (const oxlen::ServiceText url = completed.ResultURL(); !url.Empty()) PrintResultURL(output, url);
     return;
   }
 
-  const platform::Deadline deadline = contextWithTimeout(videoStatusSeconds);
+  const platform::Deadline deadline = ContextWithTimeout(videoStatusSeconds);
   const oxlen::VideoStatus status = client.GetVideoStatus(deadline, id, options.Model);
-  printStatusLines(output, status);
+  PrintStatusLines(output, status);
   if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID().Raw(), status.FailureReason().Raw());
-  if (const oxlen::ServiceText url = status.ResultURL(); !url.empty()) printResultURL(output, url);
+  if (const oxlen::ServiceText url = status.ResultURL(); !url.Empty()) PrintResultURL(output, url);
 }
 
 }  // namespace cmd

@@ -11,7 +11,7 @@
 namespace cmd {
 
 // The option values of one `video generate` run.
-struct videoGenerateOptions {
+struct VideoGenerateOptions {
   std::string Prompt;
   // In command-line order, one per --image.
   std::vector<std::string> Images;
@@ -27,7 +27,7 @@ struct videoGenerateOptions {
 };
 
 // The option values of one `video status` run.
-struct videoStatusOptions {
+struct VideoStatusOptions {
   std::string Model;
   bool Wait = false;
   // Seconds.
@@ -36,24 +36,24 @@ struct videoStatusOptions {
 };
 
 // `video` with generate and status.
-std::unique_ptr<cli::Command> newVideoCmd();
-std::unique_ptr<cli::Command> newVideoGenerateCmd();
-std::unique_ptr<cli::Command> newVideoStatusCmd();
+std::unique_ptr<cli::Command> NewVideoCmd();
+std::unique_ptr<cli::Command> NewVideoGenerateCmd();
+std::unique_ptr<cli::Command> NewVideoStatusCmd();
 
 // Submits a video task, follows it to its end and prints the video URL.
-void runVideoGenerate(const videoGenerateOptions& options, const cli::Output& output);
+void RunVideoGenerate(const VideoGenerateOptions& options, const cli::Output& output);
 // Looks up one task by id, once or (with Wait) until it ends.
-void runVideoStatus(const std::string& id, const videoStatusOptions& options, const cli::Output& output);
+void RunVideoStatus(const std::string& id, const VideoStatusOptions& options, const cli::Output& output);
 
 // Checks, in this order, the frame count (1 to 441, 8n + 1), the frame rate
 // (1 to 60) and the mode (empty, or "keyframes" with at least two images);
 // throws the Validation error of the first that fails. imageCount is the
 // number of --image values as given.
-void validateVideoOptions(std::int64_t numFrames, std::int64_t frameRate, const std::string& mode,
+void ValidateVideoOptions(std::int64_t numFrames, std::int64_t frameRate, const std::string& mode,
                           std::int64_t imageCount);
 
 // The creation request. A single image without a mode goes in "image"; more
 // images, or a mode, go in "extra_body" (the mode also at the top level).
-oxlen::VideoRequest buildVideoRequest(const videoGenerateOptions& options, std::vector<oxlen::MediaInput> images);
+oxlen::VideoRequest BuildVideoRequest(const VideoGenerateOptions& options, std::vector<oxlen::MediaInput> images);
 
 }  // namespace cmd

@@ -41,18 +41,18 @@ KeyResult ResolveAPIKey(const std::string& optionValue) {
   return KeyResult{saved, KeySource::Saved};
 }
 
-std::string LoadSavedAPIKey() { return loadSavedKey(shouldUseKeychain()); }
+std::string LoadSavedAPIKey() { return LoadSavedKey(ShouldUseKeychain()); }
 
-void SaveAPIKey(const std::string& key) { saveKey(key, shouldUseKeychain()); }
+void SaveAPIKey(const std::string& key) { SaveKey(key, ShouldUseKeychain()); }
 
 void ClearAPIKey() {
   // Tried whatever the keychain decision says, so that a key saved there while
   // it was in use goes too; where the tool is absent this fails, harmlessly.
   try {
-    clearKeychain();
+    ClearKeychain();
   } catch (const std::exception&) {
   }
-  removeFileConfig();
+  RemoveFileConfig();
 }
 
 std::string ConfigPath() {
@@ -63,10 +63,10 @@ std::string ConfigPath() {
   return platform::JoinPath({platform::HomeDir(), ".config", "oxlen", "config.yml"});
 }
 
-std::string loadSavedKey(bool useKeychain) {
+std::string LoadSavedKey(bool useKeychain) {
   if (useKeychain) {
     try {
-      std::string key = loadKeychain();
+      std::string key = LoadKeychain();
       if (!key.empty()) {
         return key;
       }
@@ -74,32 +74,32 @@ std::string loadSavedKey(bool useKeychain) {
       // Falls back to the file, which may hold a key saved while the keychain was off.
     }
   }
-  return readFileConfig().APIKey;
+  return ReadFileConfig().APIKey;
 }
 
-void saveKey(const std::string& key, bool useKeychain) {
+void SaveKey(const std::string& key, bool useKeychain) {
   if (key.empty()) {
     throw std::runtime_error("api key is empty");
   }
   if (useKeychain) {
     try {
-      saveKeychain(key);
+      SaveKeychain(key);
       try {
-        removeFileConfig();
+        RemoveFileConfig();
       } catch (const std::exception&) {
       }
       return;
     } catch (const std::exception&) {
-      checkFileCanHold(key);
+      CheckFileCanHold(key);
       // An older key left in the keychain would still be read before the file
       // written below, so it goes; if that fails too, nothing more can be done.
       try {
-        clearKeychain();
+        ClearKeychain();
       } catch (const std::exception&) {
       }
     }
   }
-  saveFileAPIKey(key);
+  SaveFileAPIKey(key);
 }
 
 }  // namespace config

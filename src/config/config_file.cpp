@@ -18,7 +18,7 @@ constexpr unsigned newFileMode = 0600;
 
 }  // namespace
 
-void checkFileCanHold(std::string_view key) {
+void CheckFileCanHold(std::string_view key) {
   if (key.find_first_of("\r\n") != std::string_view::npos) {
     throw std::runtime_error("api key contains a line break and cannot be saved to the config file");
   }
@@ -27,12 +27,12 @@ void checkFileCanHold(std::string_view key) {
   }
 }
 
-std::string quoteForFile(std::string_view key) {
+std::string QuoteForFile(std::string_view key) {
   std::string escaped = text::ReplaceAll(text::ReplaceAll(key, "\\", "\\\\"), "\"", "\\\"");
   return "\"" + escaped + "\"";
 }
 
-std::string parseAPIKey(std::string_view content) {
+std::string ParseAPIKey(std::string_view content) {
   std::size_t at = 0;
   while (at <= content.size()) {
     std::size_t newline = content.find('\n', at);
@@ -54,31 +54,31 @@ std::string parseAPIKey(std::string_view content) {
   return std::string();
 }
 
-fileConfig readFileConfig() {
+FileConfig ReadFileConfig() {
   const std::string path = ConfigPath();
   std::string content;
   try {
     content = platform::ReadFile(path);
   } catch (const std::system_error& error) {
     if (platform::IsNotFound(error)) {
-      return fileConfig{};
+      return FileConfig{};
     }
     throw;
   }
-  return fileConfig{parseAPIKey(content)};
+  return FileConfig{ParseAPIKey(content)};
 }
 
-void saveFileAPIKey(const std::string& key) {
-  checkFileCanHold(key);
+void SaveFileAPIKey(const std::string& key) {
+  CheckFileCanHold(key);
   const std::string path = ConfigPath();
   std::string directory = platform::JoinPath({path, ".."});
   platform::CreateDirectories(directory, directoryMode);
   // A key set killed half way may have left the key in a temporary file.
   platform::RemoveAbandonedTemporaryFiles(path);
-  platform::WriteFileAtomic(path, "api_key: " + quoteForFile(key) + "\n", newFileMode);
+  platform::WriteFileAtomic(path, "api_key: " + QuoteForFile(key) + "\n", newFileMode);
 }
 
-void removeFileConfig() {
+void RemoveFileConfig() {
   const std::string path = ConfigPath();
   platform::RemoveAbandonedTemporaryFiles(path);
   platform::RemoveFileIfExists(path);

@@ -47,17 +47,17 @@ void requireSuccess(const platform::ProcessResult& result, const std::string& op
 
 }  // namespace
 
-bool shouldUseKeychain() {
+bool ShouldUseKeychain() {
   if (platform::GetEnv("OXLEN_NO_KEYCHAIN") == "1") {
     return false;
   }
   if (!platform::GetEnv("OXLEN_CONFIG_DIR").empty()) {
     return false;
   }
-  return systemHasKeychain();
+  return SystemHasKeychain();
 }
 
-void saveKeychain(const std::string& key) {
+void SaveKeychain(const std::string& key) {
   // The key goes in as hex on standard input: an argument would show it to
   // every local user in the process list, and hex needs no quoting.
   std::string command =
@@ -69,18 +69,18 @@ void saveKeychain(const std::string& key) {
   requireSuccess(result, "add-generic-password");
   // The interactive mode may end well even when the command in it failed;
   // only a read-back shows that the keychain now holds this very key.
-  if (loadKeychain() != key) {
+  if (LoadKeychain() != key) {
     // Whatever the keychain holds now is not the key; it would otherwise be
     // read before the file that takes the key instead.
     try {
-      clearKeychain();
+      ClearKeychain();
     } catch (const std::exception&) {
     }
     throw std::runtime_error("security add-generic-password: the keychain does not return the saved key");
   }
 }
 
-std::string loadKeychain() {
+std::string LoadKeychain() {
   platform::ProcessResult result =
       runSecurity({"find-generic-password", "-a", "api_key", "-s", "oxlen-cli", "-w"}, std::string(),
                   platform::ChildOutput::Capture);
@@ -88,7 +88,7 @@ std::string loadKeychain() {
   return std::string(text::TrimUnicodeSpace(result.Stdout));
 }
 
-void clearKeychain() {
+void ClearKeychain() {
   platform::ProcessResult result = runSecurity({"delete-generic-password", "-a", "api_key", "-s", "oxlen-cli"},
                                                std::string(), platform::ChildOutput::Discard);
   requireSuccess(result, "delete-generic-password");

@@ -5,6 +5,6 @@
 
 namespace config {
 
-bool systemHasKeychain();
+bool SystemHasKeychain();
 
 }  // namespace config

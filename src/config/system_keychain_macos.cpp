@@ -2,6 +2,6 @@
 
 namespace config {
 
-bool systemHasKeychain() { return true; }
+bool SystemHasKeychain() { return true; }
 
 }  // namespace config

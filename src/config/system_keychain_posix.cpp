@@ -3,6 +3,6 @@
 namespace config {
 
 // Other POSIX systems have no keychain the `security` tool reaches.
-bool systemHasKeychain() { return false; }
+bool SystemHasKeychain() { return false; }
 
 }  // namespace config

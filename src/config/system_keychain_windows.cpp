@@ -3,6 +3,6 @@
 namespace config {
 
 // The key stays in the config file until a credential store is written for Windows.
-bool systemHasKeychain() { return false; }
+bool SystemHasKeychain() { return false; }
 
 }  // namespace config

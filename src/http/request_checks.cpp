@@ -59,8 +59,8 @@ ExchangeLimit LimitOf(const Request& request) {
   ExchangeLimit out;
   const std::optional<std::chrono::milliseconds>& limit = request.timeLimit;
   if (request.deadline != nullptr) {
-    auto left = request.deadline->remaining();
-    if (left <= platform::Deadline::Clock::duration::zero()) throw Failure(request, FailureKind::DeadlineExceeded);
+    auto left = request.deadline->Remaining();
+    if (left <= platform::Deadline::Clock::Duration::zero()) throw Failure(request, FailureKind::DeadlineExceeded);
     auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left);
     if (!limit || leftMs <= *limit) {
       out.deadlineBinds = true;

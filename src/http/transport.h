@@ -25,12 +25,12 @@ class RequestBody {
 public:
   virtual ~RequestBody() = default;
   // Total length in bytes, known before the first byte is read.
-  virtual std::uint64_t size() const = 0;
+  virtual std::uint64_t Size() const = 0;
   // Copies up to capacity bytes from the current position into out; returns
   // how many were copied, 0 only at the end.
-  virtual std::size_t read(char* out, std::size_t capacity) = 0;
+  virtual std::size_t Read(char* out, std::size_t capacity) = 0;
   // Back to the first byte.
-  virtual void rewind() = 0;
+  virtual void Rewind() = 0;
 };
 
 struct Request {
@@ -79,8 +79,8 @@ class TransportError : public std::runtime_error {
 public:
   TransportError(FailureKind kind, const std::string& text, std::string cause)
       : std::runtime_error(text), kind_(kind), cause_(std::move(cause)) {}
-  FailureKind kind() const { return kind_; }
-  const std::string& cause() const { return cause_; }
+  FailureKind Kind() const { return kind_; }
+  const std::string& Cause() const { return cause_; }
 
 private:
   FailureKind kind_;
@@ -98,7 +98,7 @@ class Transport {
 public:
   virtual ~Transport() = default;
   // Throws TransportError or ResponseReadError; any status is a response.
-  virtual Response send(const Request& request) = 0;
+  virtual Response Send(const Request& request) = 0;
 };
 
 // The transport of the backend this build was configured with

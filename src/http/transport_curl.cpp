@@ -133,7 +133,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* contex
 std::size_t onUpload(char* buffer, std::size_t size, std::size_t count, void* context) {
   auto& exchange = *static_cast<Exchange*>(context);
   try {
-    return exchange.request->body->read(buffer, size * count);
+    return exchange.request->body->Read(buffer, size * count);
   } catch (...) {
     exchange.failure = std::current_exception();
     return CURL_READFUNC_ABORT;
@@ -144,7 +144,7 @@ int onUploadSeek(void* context, curl_off_t offset, int origin) {
   auto& exchange = *static_cast<Exchange*>(context);
   if (offset != 0 || origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
   try {
-    exchange.request->body->rewind();
+    exchange.request->body->Rewind();
     return CURL_SEEKFUNC_OK;
   } catch (...) {
     exchange.failure = std::current_exception();
@@ -158,7 +158,7 @@ public:
     if (!handle_) throw std::runtime_error("cannot start the HTTP client");
   }
 
-  Response send(const Request& request) override;
+  Response Send(const Request& request) override;
 
 private:
   // One exchange of hop, without following redirects; next is set to where a
@@ -192,7 +192,7 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
   setOption(h, CURLOPT_URL, request.url.c_str());
   setOption(h, CURLOPT_NOSIGNAL, 1L);
   setOption(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  // send() follows redirects itself: libcurl would follow a 300 or 304 too.
+  // Send() follows redirects itself: libcurl would follow a 300 or 304 too.
   setOption(h, CURLOPT_FOLLOWLOCATION, 0L);
   // The path goes out as built: "." and ".." segments are not removed.
   setOption(h, CURLOPT_PATH_AS_IS, 1L);
@@ -200,7 +200,7 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
   setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
   setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
   peerCheck_ = {};
-  setTrustedRoots(h, request.url, peerCheck_);
+  SetTrustedRoots(h, request.url, peerCheck_);
   setOption(h, CURLOPT_TIMEOUT_MS, timeoutMs);
   setOption(h, CURLOPT_HTTPHEADER, headers);
   setOption(h, CURLOPT_HEADERFUNCTION, onHeader);
@@ -213,7 +213,7 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
   } else if (request.method == "POST" || request.body != nullptr) {
     setOption(h, CURLOPT_POST, 1L);
     if (request.body != nullptr) {
-      setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+      setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->Size()));
       setOption(h, CURLOPT_READFUNCTION, onUpload);
       setOption(h, CURLOPT_READDATA, &exchange);
       setOption(h, CURLOPT_SEEKFUNCTION, onUploadSeek);
@@ -259,7 +259,7 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
   detail.backendText = errorText_[0] != '\0' ? std::string(errorText_) : curl_easy_strerror(code);
   long osErrno = 0;
   if (curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0) {
-    detail.osError = socketError(osErrno);
+    detail.osError = SocketError(osErrno);
   }
   // The URL of the last hop (after redirects), for the address or scheme it failed on.
   std::optional<url::URL> last;
@@ -338,7 +338,7 @@ Request redirected(const Request& original, const Request& hop, int status, cons
   return follow;
 }
 
-Response CurlTransport::send(const Request& request) {
+Response CurlTransport::Send(const Request& request) {
   CheckRequest(request);
   const ExchangeLimit limit = LimitOf(request);
   const auto started = std::chrono::steady_clock::now();
@@ -395,7 +395,7 @@ Response CurlTransport::sendOnce(const Request& original, const Request& hop, co
 
   Exchange exchange;
   exchange.request = &hop;
-  if (hop.body != nullptr) hop.body->rewind();
+  if (hop.body != nullptr) hop.body->Rewind();
   configure(hop, exchange, headers.get(), timeoutMs);
   CURLcode code = curl_easy_perform(handle_.get());
   curl_easy_setopt(handle_.get(), CURLOPT_ERRORBUFFER, nullptr);

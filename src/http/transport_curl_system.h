@@ -11,7 +11,7 @@ namespace http {
 // What differs between systems in the curl backend, one source per system.
 
 // What a check of the peer's certificate of our own (set up by
-// setTrustedRoots where the TLS library's falls short) refused; empty when it
+// SetTrustedRoots where the TLS library's falls short) refused; empty when it
 // refused nothing. libcurl then ends the transfer as aborted by a callback.
 struct PeerCheck {
   std::string refusal;
@@ -25,10 +25,10 @@ struct PeerCheck {
 // library has one, a CA directory from SSL_CERT_DIR) in place of the system's
 // store. Runs after the peer and host checks are turned on; check must live
 // until the transfer ends.
-void setTrustedRoots(CURL* handle, const std::string& url, PeerCheck& check);
+void SetTrustedRoots(CURL* handle, const std::string& url, PeerCheck& check);
 
 // libcurl's CURLINFO_OS_ERRNO as an error whose text reads the same on every
 // system for the common socket failures.
-std::error_code socketError(long osErrno);
+std::error_code SocketError(long osErrno);
 
 }  // namespace http

@@ -6,7 +6,7 @@
 
 namespace http {
 
-void setTrustedRoots(CURL* handle, const std::string&, PeerCheck&) {
+void SetTrustedRoots(CURL* handle, const std::string&, PeerCheck&) {
   // libcurl does not read the standard overrides of the trusted roots itself.
   if (std::string file = platform::GetEnv("SSL_CERT_FILE"); !file.empty()) {
     curl_easy_setopt(handle, CURLOPT_CAINFO, file.c_str());
@@ -16,6 +16,6 @@ void setTrustedRoots(CURL* handle, const std::string&, PeerCheck&) {
   }
 }
 
-std::error_code socketError(long osErrno) { return std::error_code(static_cast<int>(osErrno), std::generic_category()); }
+std::error_code SocketError(long osErrno) { return std::error_code(static_cast<int>(osErrno), std::generic_category()); }
 
 }  // namespace http

@@ -89,7 +89,7 @@ int checkPeerAddress(void* context, char*, char*, int, int) {
 
 }  // namespace
 
-void setTrustedRoots(CURL* handle, const std::string& url, PeerCheck& check) {
+void SetTrustedRoots(CURL* handle, const std::string& url, PeerCheck& check) {
   // Schannel: SSL_CERT_FILE still names the trusted roots; it has no CA
   // directory (one set fails every request), so SSL_CERT_DIR is not passed on.
   if (std::string file = platform::GetEnv("SSL_CERT_FILE"); !file.empty()) {
@@ -172,6 +172,6 @@ const std::error_category& socketCategory() {
 
 }  // namespace
 
-std::error_code socketError(long osErrno) { return std::error_code(static_cast<int>(osErrno), socketCategory()); }
+std::error_code SocketError(long osErrno) { return std::error_code(static_cast<int>(osErrno), socketCategory()); }
 
 }  // namespace http

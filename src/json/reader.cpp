@@ -186,37 +186,37 @@ char32_t hex4(std::string_view text) {
 
 void CheckJSON(std::string_view text) { Checker(text).run(); }
 
-void Cursor::skipSpace() {
+void Cursor::SkipSpace() {
   while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
 }
 
-char Cursor::peek() {
-  skipSpace();
+char Cursor::Peek() {
+  SkipSpace();
   return pos_ < text_.size() ? text_[pos_] : '\0';
 }
 
-void Cursor::beginObject() {
-  skipSpace();
+void Cursor::BeginObject() {
+  SkipSpace();
   ++pos_;
 }
 
-bool Cursor::nextMember(std::string& key) {
-  skipSpace();
+bool Cursor::NextMember(std::string& key) {
+  SkipSpace();
   if (text_[pos_] == '}') {
     ++pos_;
     return false;
   }
   if (text_[pos_] == ',') ++pos_;
-  readString(key);
-  skipSpace();
+  ReadString(key);
+  SkipSpace();
   ++pos_;  // the colon
   return true;
 }
 
-void Cursor::beginArray() { beginObject(); }
+void Cursor::BeginArray() { BeginObject(); }
 
-bool Cursor::nextElement() {
-  skipSpace();
+bool Cursor::NextElement() {
+  SkipSpace();
   if (text_[pos_] == ']') {
     ++pos_;
     return false;
@@ -225,16 +225,16 @@ bool Cursor::nextElement() {
   return true;
 }
 
-void Cursor::skipString() {
+void Cursor::SkipString() {
   ++pos_;
   while (text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
   ++pos_;
 }
 
-void Cursor::readString(std::string& out) {
-  skipSpace();
+void Cursor::ReadString(std::string& out) {
+  SkipSpace();
   std::size_t start = pos_ + 1;
-  skipString();
+  SkipString();
   std::string_view raw = text_.substr(start, pos_ - 1 - start);
   out.clear();
   // The decoded text is never longer than the escaped one, unless bytes that are not UTF-8 are replaced.
@@ -277,8 +277,8 @@ void Cursor::readString(std::string& out) {
   }
 }
 
-std::string_view Cursor::readNumber() {
-  skipSpace();
+std::string_view Cursor::ReadNumber() {
+  SkipSpace();
   std::size_t start = pos_;
   while (pos_ < text_.size() && (isDigit(text_[pos_]) || text_[pos_] == '-' || text_[pos_] == '+' ||
                                  text_[pos_] == '.' || text_[pos_] == 'e' || text_[pos_] == 'E')) {
@@ -287,24 +287,24 @@ std::string_view Cursor::readNumber() {
   return text_.substr(start, pos_ - start);
 }
 
-bool Cursor::readBool() {
-  skipSpace();
+bool Cursor::ReadBool() {
+  SkipSpace();
   bool value = text_[pos_] == 't';
   pos_ += value ? 4 : 5;
   return value;
 }
 
-void Cursor::readNull() {
-  skipSpace();
+void Cursor::ReadNull() {
+  SkipSpace();
   pos_ += 4;
 }
 
-std::string_view Cursor::skipValue() {
-  skipSpace();
+std::string_view Cursor::SkipValue() {
+  SkipSpace();
   std::size_t start = pos_;
   std::size_t depth = 0;
   do {
-    skipSpace();
+    SkipSpace();
     char c = text_[pos_];
     if (c == '{' || c == '[') {
       ++depth;
@@ -315,27 +315,27 @@ std::string_view Cursor::skipValue() {
     } else if (c == ',' || c == ':') {
       ++pos_;
     } else if (c == '"') {
-      skipString();
+      SkipString();
     } else if (c == 't' || c == 'f') {
-      readBool();
+      ReadBool();
     } else if (c == 'n') {
-      readNull();
+      ReadNull();
     } else {
-      readNumber();
+      ReadNumber();
     }
   } while (depth > 0);
   return text_.substr(start, pos_ - start);
 }
 
 std::string DescribeValue(Cursor& cursor) {
-  switch (cursor.peek()) {
+  switch (cursor.Peek()) {
     case '{': return "object";
     case '[': return "array";
     case '"': return "string";
     case 't':
     case 'f': return "bool";
     case 'n': return "null";
-    default: return "number " + std::string(cursor.readNumber());
+    default: return "number " + std::string(cursor.ReadNumber());
   }
 }
 

@@ -31,29 +31,29 @@ public:
 
   // The first byte of the next value: '{', '[', '"', 't', 'f', 'n', or the
   // first byte of a number.
-  char peek();
+  char Peek();
 
-  // At '{': then nextMember until it returns false, reading each member's
+  // At '{': then NextMember until it returns false, reading each member's
   // value (or skipping it) in between.
-  void beginObject();
-  bool nextMember(std::string& key);
-  // At '[': then nextElement until it returns false.
-  void beginArray();
-  bool nextElement();
+  void BeginObject();
+  bool NextMember(std::string& key);
+  // At '[': then NextElement until it returns false.
+  void BeginArray();
+  bool NextElement();
 
   // A string value, with escapes decoded; bytes that are not UTF-8 and lone
   // surrogate escapes read as U+FFFD.
-  void readString(std::string& out);
+  void ReadString(std::string& out);
   // A number as written.
-  std::string_view readNumber();
-  bool readBool();
-  void readNull();
+  std::string_view ReadNumber();
+  bool ReadBool();
+  void ReadNull();
   // Skips the next value and returns its text.
-  std::string_view skipValue();
+  std::string_view SkipValue();
 
 private:
-  void skipSpace();
-  void skipString();
+  void SkipSpace();
+  void SkipString();
 
   std::string_view text_;
   std::size_t pos_ = 0;

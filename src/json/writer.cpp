@@ -114,30 +114,30 @@ std::string Quote(std::string_view raw) {
   return out;
 }
 
-void Sink::appendStringContent(std::string_view raw) {
+void Sink::AppendStringContent(std::string_view raw) {
   std::string piece;
   for (std::size_t offset = 0; offset < raw.size();) {
     piece.clear();
     offset = AppendEscapedPiece(piece, raw, offset, offset + pieceSize);
-    append(piece);
+    Append(piece);
   }
 }
 
-void Sink::appendStringSource(const std::shared_ptr<StringSource>& source) {
-  source->restart();
+void Sink::AppendStringSource(const std::shared_ptr<StringSource>& source) {
+  source->Restart();
   std::string piece(pieceSize, '\0');
-  while (std::size_t got = source->read(piece.data(), piece.size())) append(std::string_view(piece).substr(0, got));
+  while (std::size_t got = source->Read(piece.data(), piece.size())) Append(std::string_view(piece).substr(0, got));
 }
 
 TextSource::TextSource(std::string raw) : raw_(std::move(raw)), size_(EscapedLength(raw_)) {}
 
-void TextSource::restart() {
+void TextSource::Restart() {
   offset_ = 0;
   escaped_.clear();
   escapedOffset_ = 0;
 }
 
-std::size_t TextSource::read(char* out, std::size_t capacity) {
+std::size_t TextSource::Read(char* out, std::size_t capacity) {
   std::size_t copied = 0;
   while (copied < capacity) {
     if (escapedOffset_ == escaped_.size()) {
@@ -154,127 +154,127 @@ std::size_t TextSource::read(char* out, std::size_t capacity) {
   return copied;
 }
 
-void BufferedSink::append(std::string_view text) {
+void BufferedSink::Append(std::string_view text) {
   buffer_.append(text);
-  if (buffer_.size() >= limit_) flush();
+  if (buffer_.size() >= limit_) Flush();
 }
 
-void BufferedSink::appendStringContent(std::string_view raw) {
+void BufferedSink::AppendStringContent(std::string_view raw) {
   for (std::size_t i = 0; i < raw.size();) {
     std::size_t run = plainRunEnd(raw, i, raw.size());
     if (run - i >= limit_) {
       // A long run needing no escapes goes out as it stands, not through the buffer.
-      flush();
-      target_.append(raw.substr(i, run - i));
+      Flush();
+      target_.Append(raw.substr(i, run - i));
     } else {
       buffer_.append(raw.substr(i, run - i));
     }
     i = run;
     if (i < raw.size()) i += escapeOne(buffer_, raw, i);
-    if (buffer_.size() >= limit_) flush();
+    if (buffer_.size() >= limit_) Flush();
   }
 }
 
-void BufferedSink::appendStringSource(const std::shared_ptr<StringSource>& source) {
-  if (buffer_.size() + source->size() <= limit_) {
-    Sink::appendStringSource(source);  // a small document still leaves in one piece
+void BufferedSink::AppendStringSource(const std::shared_ptr<StringSource>& source) {
+  if (buffer_.size() + source->Size() <= limit_) {
+    Sink::AppendStringSource(source);  // a small document still leaves in one piece
     return;
   }
   // A large value goes from a reusable chunk straight to the target, never through buffer_.
-  flush();
-  source->restart();
+  Flush();
+  source->Restart();
   const std::size_t room = std::max(limit_, pieceSize);
   auto chunk = std::make_unique_for_overwrite<char[]>(room);
-  while (std::size_t got = source->read(chunk.get(), room)) target_.append(std::string_view(chunk.get(), got));
+  while (std::size_t got = source->Read(chunk.get(), room)) target_.Append(std::string_view(chunk.get(), got));
 }
 
-void BufferedSink::flush() {
+void BufferedSink::Flush() {
   std::string pending;
   pending.swap(buffer_);
-  target_.append(pending);
+  target_.Append(pending);
 }
 
-void Writer::newlineIndent(std::size_t depth) {
+void Writer::NewlineIndent(std::size_t depth) {
   std::string text = "\n";
   text.append(depth * 2, ' ');
-  sink_.append(text);
+  sink_.Append(text);
 }
 
-void Writer::beforeValue() {
+void Writer::BeforeValue() {
   if (afterKey_) {
     afterKey_ = false;
     return;
   }
   if (stack_.empty()) return;
   Level& level = stack_.back();
-  if (!level.empty) sink_.append(",");
+  if (!level.empty) sink_.Append(",");
   level.empty = false;
-  if (layout_ == Layout::Indented) newlineIndent(stack_.size());
+  if (layout_ == Layout::Indented) NewlineIndent(stack_.size());
 }
 
-void Writer::beginObject() {
-  beforeValue();
-  sink_.append("{");
+void Writer::BeginObject() {
+  BeforeValue();
+  sink_.Append("{");
   stack_.push_back({});
 }
 
-void Writer::beginArray() {
-  beforeValue();
-  sink_.append("[");
+void Writer::BeginArray() {
+  BeforeValue();
+  sink_.Append("[");
   stack_.push_back({});
 }
 
-void Writer::endObject() {
+void Writer::EndObject() {
   bool empty = stack_.back().empty;
   stack_.pop_back();
-  if (!empty && layout_ == Layout::Indented) newlineIndent(stack_.size());
-  sink_.append("}");
+  if (!empty && layout_ == Layout::Indented) NewlineIndent(stack_.size());
+  sink_.Append("}");
 }
 
-void Writer::endArray() {
+void Writer::EndArray() {
   bool empty = stack_.back().empty;
   stack_.pop_back();
-  if (!empty && layout_ == Layout::Indented) newlineIndent(stack_.size());
-  sink_.append("]");
+  if (!empty && layout_ == Layout::Indented) NewlineIndent(stack_.size());
+  sink_.Append("]");
 }
 
-void Writer::key(std::string_view name) {
-  beforeValue();
-  sink_.append("\"");
-  sink_.appendStringContent(name);
-  sink_.append(layout_ == Layout::Indented ? "\": " : "\":");
+void Writer::Key(std::string_view name) {
+  BeforeValue();
+  sink_.Append("\"");
+  sink_.AppendStringContent(name);
+  sink_.Append(layout_ == Layout::Indented ? "\": " : "\":");
   afterKey_ = true;
 }
 
-void Writer::string(std::string_view value) {
-  beforeValue();
-  sink_.append("\"");
-  sink_.appendStringContent(value);
-  sink_.append("\"");
+void Writer::String(std::string_view value) {
+  BeforeValue();
+  sink_.Append("\"");
+  sink_.AppendStringContent(value);
+  sink_.Append("\"");
 }
 
-void Writer::string(const std::shared_ptr<StringSource>& source) {
-  beforeValue();
-  sink_.append("\"");
-  sink_.appendStringSource(source);
-  sink_.append("\"");
+void Writer::String(const std::shared_ptr<StringSource>& source) {
+  BeforeValue();
+  sink_.Append("\"");
+  sink_.AppendStringSource(source);
+  sink_.Append("\"");
 }
 
-void Writer::integer(std::int64_t value) {
-  beforeValue();
+void Writer::Integer(std::int64_t value) {
+  BeforeValue();
   char buffer[24];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  sink_.append(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+  sink_.Append(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
-void Writer::boolean(bool value) {
-  beforeValue();
-  sink_.append(value ? "true" : "false");
+void Writer::Boolean(bool value) {
+  BeforeValue();
+  sink_.Append(value ? "true" : "false");
 }
 
-void Writer::null() {
-  beforeValue();
-  sink_.append("null");
+void Writer::Null() {
+  BeforeValue();
+  sink_.Append("null");
 }
 
 }  // namespace json

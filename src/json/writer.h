@@ -15,11 +15,11 @@ class StringSource {
 public:
   virtual ~StringSource() = default;
   // Length of the content in bytes, known before the first read.
-  virtual std::uint64_t size() const = 0;
+  virtual std::uint64_t Size() const = 0;
   // Back to the first byte; every write of the value starts with it.
-  virtual void restart() = 0;
+  virtual void Restart() = 0;
   // Copies up to capacity bytes of content into out; 0 only at the end.
-  virtual std::size_t read(char* out, std::size_t capacity) = 0;
+  virtual std::size_t Read(char* out, std::size_t capacity) = 0;
 };
 
 // A text value the source owns, escaped piece by piece as it is read: a
@@ -28,9 +28,9 @@ public:
 class TextSource final : public StringSource {
 public:
   explicit TextSource(std::string raw);
-  std::uint64_t size() const override { return size_; }
-  void restart() override;
-  std::size_t read(char* out, std::size_t capacity) override;
+  std::uint64_t Size() const override { return size_; }
+  void Restart() override;
+  std::size_t Read(char* out, std::size_t capacity) override;
 
 private:
   const std::string raw_;
@@ -45,39 +45,39 @@ private:
 class Sink {
 public:
   virtual ~Sink() = default;
-  virtual void append(std::string_view text) = 0;
+  virtual void Append(std::string_view text) = 0;
   // The raw content of one string value, not yet escaped, valid only for the
-  // call. The default escapes it piece by piece into append().
-  virtual void appendStringContent(std::string_view raw);
+  // call. The default escapes it piece by piece into Append().
+  virtual void AppendStringContent(std::string_view raw);
   // The content of a produced value. The default restarts source and hands its
-  // content to append() in bounded pieces; a sink may instead keep its share
+  // content to Append() in bounded pieces; a sink may instead keep its share
   // of the source and read it later.
-  virtual void appendStringSource(const std::shared_ptr<StringSource>& source);
+  virtual void AppendStringSource(const std::shared_ptr<StringSource>& source);
 };
 
 // Collects everything in one string.
 class StringSink : public Sink {
 public:
-  void append(std::string_view text) override { text_.append(text); }
-  const std::string& text() const { return text_; }
-  std::string take() { return std::move(text_); }
+  void Append(std::string_view text) override { text_.append(text); }
+  const std::string& Text() const { return text_; }
+  std::string Take() { return std::move(text_); }
 
 private:
   std::string text_;
 };
 
 // Buffers output on its way to another sink: a document smaller than the
-// buffer reaches target in a single append at flush(), a larger one in pieces
+// buffer reaches target in a single append at Flush(), a larger one in pieces
 // of about the buffer's size. Long string values that need no escaping are
 // handed on from where they lie, never copied.
 class BufferedSink : public Sink {
 public:
   explicit BufferedSink(Sink& target, std::size_t bufferLimit = 1 << 20) : target_(target), limit_(bufferLimit) {}
-  void append(std::string_view text) override;
-  void appendStringContent(std::string_view raw) override;
-  void appendStringSource(const std::shared_ptr<StringSource>& source) override;
+  void Append(std::string_view text) override;
+  void AppendStringContent(std::string_view raw) override;
+  void AppendStringSource(const std::shared_ptr<StringSource>& source) override;
   // Hands the buffered text on; the target's exceptions pass unchanged.
-  void flush();
+  void Flush();
 
 private:
   Sink& target_;
@@ -96,25 +96,25 @@ class Writer {
 public:
   Writer(Sink& sink, Layout layout) : sink_(sink), layout_(layout) {}
 
-  void beginObject();
-  void endObject();
-  void beginArray();
-  void endArray();
-  void key(std::string_view name);
-  void string(std::string_view value);
+  void BeginObject();
+  void EndObject();
+  void BeginArray();
+  void EndArray();
+  void Key(std::string_view name);
+  void String(std::string_view value);
   // A value whose content source produces; the sink decides when it is read,
   // and may keep a share of the source until then.
-  void string(const std::shared_ptr<StringSource>& source);
-  void integer(std::int64_t value);
-  void boolean(bool value);
-  void null();
+  void String(const std::shared_ptr<StringSource>& source);
+  void Integer(std::int64_t value);
+  void Boolean(bool value);
+  void Null();
 
 private:
   struct Level {
     bool empty = true;
   };
-  void beforeValue();
-  void newlineIndent(std::size_t depth);
+  void BeforeValue();
+  void NewlineIndent(std::size_t depth);
 
   Sink& sink_;
   Layout layout_;

@@ -40,27 +40,27 @@ std::optional<std::array<std::optional<std::string>, 3>> errorReplyTexts(std::st
     return std::nullopt;
   }
   json::Cursor cursor(body);
-  if (cursor.peek() != '{') return std::nullopt;
+  if (cursor.Peek() != '{') return std::nullopt;
   std::array<std::optional<std::string>, 3> texts;
   std::string name;
-  cursor.beginObject();
-  while (cursor.nextMember(name)) {
+  cursor.BeginObject();
+  while (cursor.NextMember(name)) {
     std::size_t index = 0;
     while (index < texts.size() && errorMemberNames[index] != name) ++index;
-    if (index < texts.size() && cursor.peek() == '"') {
+    if (index < texts.size() && cursor.Peek() == '"') {
       texts[index].emplace();
-      cursor.readString(*texts[index]);
+      cursor.ReadString(*texts[index]);
       continue;
     }
     if (index < texts.size()) texts[index].reset();
-    cursor.skipValue();
+    cursor.SkipValue();
   }
   return texts;
 }
 
 }  // namespace
 
-std::string parseErrorMessage(int status, std::string_view body) {
+std::string ParseErrorMessage(int status, std::string_view body) {
   std::string prefix = "Oxlen API HTTP " + std::to_string(status);
   // Decoded like a successful reply: bytes that are not UTF-8 read as U+FFFD.
   if (auto texts = errorReplyTexts(body)) {
@@ -76,7 +76,7 @@ std::string parseErrorMessage(int status, std::string_view body) {
   return message;
 }
 
-void Client::doRequest(const platform::Deadline& deadline, const std::string& method, const std::string& path,
+void Client::DoRequest(const platform::Deadline& deadline, const std::string& method, const std::string& path,
                        const BodyWriter* body, const ResultDecoder* result) const {
   JSONUploadBody upload;
   if (body != nullptr) {
@@ -102,12 +102,12 @@ void Client::doRequest(const platform::Deadline& deadline, const std::string& me
 
   http::Response response;
   try {
-    response = httpClient_->send(request);
+    response = httpClient_->Send(request);
   } catch (const http::TransportError& error) {
     throw clierrors::Network(error.what());
   }
 
-  if (response.status >= 400) throw clierrors::API(response.status, parseErrorMessage(response.status, response.body));
+  if (response.status >= 400) throw clierrors::API(response.status, ParseErrorMessage(response.status, response.body));
   if (result == nullptr || response.body.empty()) return;
   try {
     (*result)(response.body);
@@ -120,7 +120,7 @@ ImageResponse Client::GenerateImage(const platform::Deadline& deadline, const Im
   ImageResponse response;
   BodyWriter body = [&](json::Writer& writer) { WriteJSON(writer, request); };
   ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, response); };
-  doRequest(deadline, "POST", "/v1/images/generations", &body, &decode);
+  DoRequest(deadline, "POST", "/v1/images/generations", &body, &decode);
   return response;
 }
 
@@ -128,17 +128,17 @@ VideoStatus Client::CreateVideo(const platform::Deadline& deadline, const VideoR
   VideoStatus status;
   BodyWriter body = [&](json::Writer& writer) { WriteJSON(writer, request); };
   ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
-  doRequest(deadline, "POST", "/v1/videos", &body, &decode);
+  DoRequest(deadline, "POST", "/v1/videos", &body, &decode);
   return status;
 }
 
-VideoStatus Client::getVideoByVideoID(const platform::Deadline& deadline, const std::string& id,
+VideoStatus Client::GetVideoByVideoID(const platform::Deadline& deadline, const std::string& id,
                                       const std::string& model) const {
   std::vector<std::pair<std::string, std::string>> query = {{"video_id", id}};
   if (!model.empty()) query.emplace_back("model_name", model);
   VideoStatus status;
   ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
-  doRequest(deadline, "GET", "/oxlenapi?" + url::EncodeFormQuery(std::move(query)), nullptr, &decode);
+  DoRequest(deadline, "GET", "/oxlenapi?" + url::EncodeFormQuery(std::move(query)), nullptr, &decode);
   return status;
 }
 
@@ -146,7 +146,7 @@ VideoStatus Client::GetVideoStatus(const platform::Deadline& deadline, const std
                                    const std::string& model) const {
   std::exception_ptr firstError;
   try {
-    return getVideoByVideoID(deadline, id, model);
+    return GetVideoByVideoID(deadline, id, model);
   } catch (const clierrors::CLIError& error) {
     if (error.Code != 404) throw;
     firstError = std::current_exception();
@@ -154,7 +154,7 @@ VideoStatus Client::GetVideoStatus(const platform::Deadline& deadline, const std
   VideoStatus status;
   ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
   try {
-    doRequest(deadline, "GET", "/v1/videos/" + url::PathEscape(id), nullptr, &decode);
+    DoRequest(deadline, "GET", "/v1/videos/" + url::PathEscape(id), nullptr, &decode);
   } catch (...) {
     std::rethrow_exception(firstError);
   }

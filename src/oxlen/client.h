@@ -42,10 +42,10 @@ private:
   using BodyWriter = std::function<void(json::Writer&)>;
   using ResultDecoder = std::function<void(std::string_view)>;
 
-  VideoStatus getVideoByVideoID(const platform::Deadline& deadline, const std::string& id,
+  VideoStatus GetVideoByVideoID(const platform::Deadline& deadline, const std::string& id,
                                 const std::string& model) const;
   // The request core: one exchange, its headers, error replies and decoding.
-  void doRequest(const platform::Deadline& deadline, const std::string& method, const std::string& path,
+  void DoRequest(const platform::Deadline& deadline, const std::string& method, const std::string& path,
                  const BodyWriter* body, const ResultDecoder* result) const;
 
   std::string baseURL_;
@@ -64,6 +64,6 @@ Client NewClient(std::string baseURL, std::string apiKey, std::unique_ptr<http::
 // where text is the first non-empty string of the members "message", "error",
 // "detail" of a JSON object body, else the whole body; "Oxlen API HTTP
 // <status>" for an empty body.
-std::string parseErrorMessage(int status, std::string_view body);
+std::string ParseErrorMessage(int status, std::string_view body);
 
 }  // namespace oxlen

@@ -111,7 +111,7 @@ private:
     while (!open_.empty()) {
       char& state = open_.back();
       if (state == emptyArray || state == array) {
-        if (!cursor_.nextElement()) {
+        if (!cursor_.NextElement()) {
           written_ += ']';
           open_.pop_back();
           continue;
@@ -119,7 +119,7 @@ private:
         if (state == array) written_ += ' ';
         state = array;
       } else {
-        if (!cursor_.nextMember(key_)) {
+        if (!cursor_.NextMember(key_)) {
           closeObject();
           continue;
         }
@@ -135,29 +135,29 @@ private:
 
   // A scalar is written whole; a container only opened.
   void writeOrOpenValue() {
-    switch (cursor_.peek()) {
+    switch (cursor_.Peek()) {
       case '{':
-        cursor_.beginObject();
+        cursor_.BeginObject();
         written_ += "map[";
         open_.push_back(emptyObject);
         objectStarts_.push_back(static_cast<Offset>(members_.size()));
         return;
       case '[':
-        cursor_.beginArray();
+        cursor_.BeginArray();
         written_ += '[';
         open_.push_back(emptyArray);
         return;
       case '"':
-        cursor_.readString(scratch_);
+        cursor_.ReadString(scratch_);
         written_ += scratch_;
         return;
       case 't':
-      case 'f': written_ += cursor_.readBool() ? "true" : "false"; return;
+      case 'f': written_ += cursor_.ReadBool() ? "true" : "false"; return;
       case 'n':
-        cursor_.readNull();
+        cursor_.ReadNull();
         written_ += "<nil>";
         return;
-      default: written_ += formatNumber(readDouble(cursor_.readNumber()));
+      default: written_ += formatNumber(readDouble(cursor_.ReadNumber()));
     }
   }
 

@@ -11,28 +11,28 @@ namespace oxlen {
 ServiceText FormatFailureReason(const std::optional<std::string>& error) {
   if (!error) return ServiceText("unknown error");
   json::Cursor cursor(*error);
-  char kind = cursor.peek();
+  char kind = cursor.Peek();
   if (kind == '"') {
     std::string text;
-    cursor.readString(text);
+    cursor.ReadString(text);
     return ServiceText(std::move(text));
   }
   if (kind == '{') {
     static constexpr std::string_view reasonKeys[] = {"message", "error_message", "error"};
     std::optional<std::string> reasons[3];
     std::string name;
-    cursor.beginObject();
-    while (cursor.nextMember(name)) {
+    cursor.BeginObject();
+    while (cursor.NextMember(name)) {
       std::size_t index = 0;
       while (index < 3 && reasonKeys[index] != name) ++index;
       if (index == 3) {
-        cursor.skipValue();
-      } else if (cursor.peek() == '"') {
+        cursor.SkipValue();
+      } else if (cursor.Peek() == '"') {
         reasons[index].emplace();
-        cursor.readString(*reasons[index]);
+        cursor.ReadString(*reasons[index]);
       } else {
         reasons[index].reset();  // the last of equal names counts
-        cursor.skipValue();
+        cursor.SkipValue();
       }
     }
     for (const auto& reason : reasons) {

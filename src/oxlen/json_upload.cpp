@@ -5,28 +5,28 @@
 
 namespace oxlen {
 
-void JSONUploadBody::append(std::string_view text) {
+void JSONUploadBody::Append(std::string_view text) {
   if (pieces_.empty() || pieces_.back().source) pieces_.push_back({});
   pieces_.back().text.append(text);
   size_ += text.size();
 }
 
-void JSONUploadBody::appendStringSource(const std::shared_ptr<json::StringSource>& source) {
+void JSONUploadBody::AppendStringSource(const std::shared_ptr<json::StringSource>& source) {
   pieces_.push_back({std::string(), source});
-  size_ += source->size();
+  size_ += source->Size();
 }
 
-std::size_t JSONUploadBody::read(char* out, std::size_t capacity) {
+std::size_t JSONUploadBody::Read(char* out, std::size_t capacity) {
   std::size_t copied = 0;
   while (copied < capacity && piece_ < pieces_.size()) {
     const Piece& piece = pieces_[piece_];
     if (piece.source) {
       // Restarted when reached, so every pass (a redirect sends the body again) reads it whole.
       if (!sourceStarted_) {
-        piece.source->restart();
+        piece.source->Restart();
         sourceStarted_ = true;
       }
-      std::size_t n = piece.source->read(out + copied, capacity - copied);
+      std::size_t n = piece.source->Read(out + copied, capacity - copied);
       if (n == 0) {
         ++piece_;
         sourceStarted_ = false;
@@ -46,7 +46,7 @@ std::size_t JSONUploadBody::read(char* out, std::size_t capacity) {
   return copied;
 }
 
-void JSONUploadBody::rewind() {
+void JSONUploadBody::Rewind() {
   piece_ = 0;
   offset_ = 0;
   sourceStarted_ = false;

@@ -18,12 +18,12 @@ namespace oxlen {
 // read.
 class JSONUploadBody final : public json::Sink, public http::RequestBody {
 public:
-  void append(std::string_view text) override;
-  void appendStringSource(const std::shared_ptr<json::StringSource>& source) override;
+  void Append(std::string_view text) override;
+  void AppendStringSource(const std::shared_ptr<json::StringSource>& source) override;
 
-  std::uint64_t size() const override { return size_; }
-  std::size_t read(char* out, std::size_t capacity) override;
-  void rewind() override;
+  std::uint64_t Size() const override { return size_; }
+  std::size_t Read(char* out, std::size_t capacity) override;
+  void Rewind() override;
 
 private:
   // Text, or a produced value when source is set.

@@ -25,22 +25,22 @@ LocalImage::LocalImage(std::string path, platform::FileReader file, std::uint64_
   prefix_ += ";base64,";
 }
 
-std::uint64_t LocalImage::size() const { return prefix_.size() + text::Base64Encoder::EncodedLength(fileSize_); }
+std::uint64_t LocalImage::Size() const { return prefix_.size() + text::Base64Encoder::EncodedLength(fileSize_); }
 
-void LocalImage::fail(const std::string& cause) const { throw clierrors::FileIO(cause); }
+void LocalImage::Fail(const std::string& cause) const { throw clierrors::FileIO(cause); }
 
-void LocalImage::restart() {
+void LocalImage::Restart() {
   try {
-    file_.rewind();
+    file_.Rewind();
   } catch (const std::system_error& error) {
-    fail(error.what());
+    Fail(error.what());
   }
   fileLeft_ = fileSize_;
   prefixOffset_ = 0;
   blockSize_ = blockOffset_ = 0;
 }
 
-void LocalImage::produceNext() {
+void LocalImage::ProduceNext() {
   if (!raw_) {
     raw_ = std::make_unique_for_overwrite<char[]>(BlockBytes);
     block_ = std::make_unique_for_overwrite<char[]>(blockText);
@@ -49,22 +49,22 @@ void LocalImage::produceNext() {
   std::size_t got = 0;
   bool longer = false;
   try {
-    got = file_.read(raw_.get(), count);
+    got = file_.Read(raw_.get(), count);
     if (got == count && count == fileLeft_) {
       char extra;
-      longer = file_.read(&extra, 1) != 0;
+      longer = file_.Read(&extra, 1) != 0;
     }
   } catch (const std::system_error& error) {
-    fail(error.what());
+    Fail(error.what());
   }
   // The announced length no longer holds: the exchange must end, not send other bytes.
-  if (got < count || longer) fail("read " + path_ + ": the file changed size while it was being sent");
+  if (got < count || longer) Fail("read " + path_ + ": the file changed size while it was being sent");
   fileLeft_ -= count;
   blockSize_ = text::EncodeBase64Into(std::string_view(raw_.get(), count), block_.get());
   blockOffset_ = 0;
 }
 
-std::size_t LocalImage::read(char* out, std::size_t capacity) {
+std::size_t LocalImage::Read(char* out, std::size_t capacity) {
   std::size_t copied = 0;
   if (prefixOffset_ < prefix_.size()) {
     const std::size_t n = std::min(capacity, prefix_.size() - prefixOffset_);
@@ -75,7 +75,7 @@ std::size_t LocalImage::read(char* out, std::size_t capacity) {
   while (copied < capacity) {
     if (blockOffset_ == blockSize_) {
       if (fileLeft_ == 0) break;
-      produceNext();
+      ProduceNext();
     }
     const std::size_t n = std::min(capacity - copied, blockSize_ - blockOffset_);
     std::memcpy(out + copied, block_.get() + blockOffset_, n);

@@ -14,7 +14,7 @@ namespace oxlen {
 // block as the value is read, so memory stays the same whatever the file's
 // size; the socket's buffer lets the encoding of one block overlap with the
 // sending of the one before. The length is fixed by the file's size when it
-// was opened: a file that then grows, shrinks or fails to read makes read()
+// was opened: a file that then grows, shrinks or fails to read makes Read()
 // throw the file error (clierrors::FileIO) rather than yield a value of
 // another length.
 class LocalImage final : public json::StringSource {
@@ -27,14 +27,14 @@ public:
   LocalImage(const LocalImage&) = delete;
   LocalImage& operator=(const LocalImage&) = delete;
 
-  std::uint64_t size() const override;
-  void restart() override;
-  std::size_t read(char* out, std::size_t capacity) override;
+  std::uint64_t Size() const override;
+  void Restart() override;
+  std::size_t Read(char* out, std::size_t capacity) override;
 
 private:
   // Reads and encodes the next block of the file into block_.
-  void produceNext();
-  [[noreturn]] void fail(const std::string& cause) const;
+  void ProduceNext();
+  [[noreturn]] void Fail(const std::string& cause) const;
 
   const std::string path_;
   platform::FileReader file_;

@@ -20,26 +20,26 @@ void appendFileAsBase64(platform::FileReader& file, std::string& out) {
   auto chunk = std::make_unique_for_overwrite<char[]>(LocalImage::BlockBytes);
   text::Base64Encoder encoder(out);
   for (;;) {
-    std::size_t got = file.read(chunk.get(), LocalImage::BlockBytes);
-    if (got > 0) encoder.update(std::string_view(chunk.get(), got));
+    std::size_t got = file.Read(chunk.get(), LocalImage::BlockBytes);
+    if (got > 0) encoder.Update(std::string_view(chunk.get(), got));
     if (got < LocalImage::BlockBytes) break;
   }
-  encoder.finish();
+  encoder.Finish();
 }
 
 }  // namespace
 
-void MediaInput::write(json::Writer& writer) const {
+void MediaInput::Write(json::Writer& writer) const {
   if (content_) {
-    writer.string(content_);
+    writer.String(content_);
   } else {
-    writer.string(text_);
+    writer.String(text_);
   }
 }
 
 MediaInput OpenMediaInput(const std::string& input) {
   if (input.empty()) return {};
-  if (url::isRemoteOrData(input)) return input;
+  if (url::IsRemoteOrData(input)) return input;
   std::string mediaType = MediaTypeForPath(input);
   platform::FileReader file(input);
   // Streamed only when the length can be announced before the file is read
@@ -47,7 +47,7 @@ MediaInput OpenMediaInput(const std::string& input) {
   // system makes up as they are read report 0 or a page they do not hold, so
   // what fits in one block is read whole (a directory fails here, on its
   // first read).
-  if (std::optional<std::uint64_t> size = file.size(); size && *size > LocalImage::BlockBytes) {
+  if (std::optional<std::uint64_t> size = file.Size(); size && *size > LocalImage::BlockBytes) {
     return MediaInput(std::make_shared<LocalImage>(input, std::move(file), *size, std::move(mediaType)));
   }
   std::string out = "data:" + mediaType + ";base64,";

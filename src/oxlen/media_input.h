@@ -23,9 +23,9 @@ public:
   MediaInput(const MediaInput&) = delete;
   MediaInput& operator=(const MediaInput&) = delete;
 
-  bool empty() const { return !content_ && text_.empty(); }
+  bool Empty() const { return !content_ && text_.empty(); }
   // The value as one JSON string.
-  void write(json::Writer& writer) const;
+  void Write(json::Writer& writer) const;
 
 private:
   std::string text_;

@@ -13,7 +13,7 @@ const ImageDataItem& ImageDataList::operator[](std::size_t index) const {
 }
 
 void ImageDataList::push_back(ImageDataItem item) {
-  if (!item.URL.empty() || item.B64JSON || item.RevisedPrompt) filled_.emplace_back(size_, std::move(item));
+  if (!item.URL.Empty() || item.B64JSON || item.RevisedPrompt) filled_.emplace_back(size_, std::move(item));
   ++size_;
 }
 
@@ -22,11 +22,11 @@ void ImageDataList::clear() {
   filled_.clear();
 }
 
-ServiceText VideoStatus::ResultURL() const { return !URL.empty() ? URL : RemixedFromVideoID; }
+ServiceText VideoStatus::ResultURL() const { return !URL.Empty() ? URL : RemixedFromVideoID; }
 
 ServiceText VideoStatus::StableID() const {
-  if (!VideoID.empty()) return VideoID;
-  if (!TaskID.empty()) return TaskID;
+  if (!VideoID.Empty()) return VideoID;
+  if (!TaskID.Empty()) return TaskID;
   return ID;
 }
 
@@ -43,65 +43,65 @@ namespace {
 
 void writeExtraValue(json::Writer& writer, const ExtraValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) {
-    writer.string(*text);
+    writer.String(*text);
   } else if (const auto* list = std::get_if<std::vector<MediaInput>>(&value)) {
-    writer.beginArray();
-    for (const MediaInput& element : *list) element.write(writer);
-    writer.endArray();
+    writer.BeginArray();
+    for (const MediaInput& element : *list) element.Write(writer);
+    writer.EndArray();
   } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
-    writer.integer(*number);
+    writer.Integer(*number);
   } else {
-    writer.boolean(std::get<bool>(value));
+    writer.Boolean(std::get<bool>(value));
   }
 }
 
 void writeExtraBody(json::Writer& writer, const ExtraBodyMap& extra) {
-  writer.beginObject();
+  writer.BeginObject();
   for (const auto& [name, value] : extra) {
-    writer.key(name);
+    writer.Key(name);
     writeExtraValue(writer, value);
   }
-  writer.endObject();
+  writer.EndObject();
 }
 
 }  // namespace
 
 void WriteJSON(json::Writer& writer, const ImageRequest& request) {
-  writer.beginObject();
-  writer.key("model");
-  writer.string(request.Model);
-  writer.key("prompt");
-  writer.string(request.Prompt);
-  writer.key("size");
-  writer.string(request.Size);
-  writer.key("extra_body");
+  writer.BeginObject();
+  writer.Key("model");
+  writer.String(request.Model);
+  writer.Key("prompt");
+  writer.String(request.Prompt);
+  writer.Key("size");
+  writer.String(request.Size);
+  writer.Key("extra_body");
   if (request.ExtraBody) {
     writeExtraBody(writer, *request.ExtraBody);
   } else {
-    writer.null();
+    writer.Null();
   }
-  writer.endObject();
+  writer.EndObject();
 }
 
 void WriteJSON(json::Writer& writer, const VideoRequest& request) {
   auto optionalString = [&](std::string_view key, const std::string& value) {
     if (value.empty()) return;
-    writer.key(key);
-    writer.string(value);
+    writer.Key(key);
+    writer.String(value);
   };
   auto optionalInteger = [&](std::string_view key, std::int64_t value) {
     if (value == 0) return;
-    writer.key(key);
-    writer.integer(value);
+    writer.Key(key);
+    writer.Integer(value);
   };
-  writer.beginObject();
-  writer.key("model");
-  writer.string(request.Model);
-  writer.key("prompt");
-  writer.string(request.Prompt);
-  if (!request.Image.empty()) {
-    writer.key("image");
-    request.Image.write(writer);
+  writer.BeginObject();
+  writer.Key("model");
+  writer.String(request.Model);
+  writer.Key("prompt");
+  writer.String(request.Prompt);
+  if (!request.Image.Empty()) {
+    writer.Key("image");
+    request.Image.Write(writer);
   }
   optionalString("mode", request.Mode);
   optionalInteger("height", request.Height);
@@ -109,10 +109,10 @@ void WriteJSON(json::Writer& writer, const VideoRequest& request) {
   optionalInteger("num_frames", request.NumFrames);
   optionalInteger("frame_rate", request.FrameRate);
   if (!request.ExtraBody.empty()) {
-    writer.key("extra_body");
+    writer.Key("extra_body");
     writeExtraBody(writer, request.ExtraBody);
   }
-  writer.endObject();
+  writer.EndObject();
 }
 
 

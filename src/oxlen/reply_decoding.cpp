@@ -31,14 +31,14 @@ struct Field {
 // Each field decoder assigns: a null empties the field, so a later member for
 // the same field replaces an earlier one whole.
 void decodeString(json::Cursor& cursor, std::string_view key, std::string& field) {
-  char next = cursor.peek();
+  char next = cursor.Peek();
   if (next == 'n') {
-    cursor.readNull();
+    cursor.ReadNull();
     field.clear();
     return;
   }
   if (next != '"') wrongType(cursor, key, "string");
-  cursor.readString(field);
+  cursor.ReadString(field);
 }
 
 void decodeString(json::Cursor& cursor, std::string_view key, ServiceText& field) {
@@ -48,26 +48,26 @@ void decodeString(json::Cursor& cursor, std::string_view key, ServiceText& field
 }
 
 void decodeOptionalString(json::Cursor& cursor, std::string_view key, std::optional<std::string>& field) {
-  char next = cursor.peek();
+  char next = cursor.Peek();
   if (next == 'n') {
-    cursor.readNull();
+    cursor.ReadNull();
     field.reset();
     return;
   }
   if (next != '"') wrongType(cursor, key, "string");
   if (!field) field.emplace();
-  cursor.readString(*field);
+  cursor.ReadString(*field);
 }
 
 void decodeInteger(json::Cursor& cursor, std::string_view key, std::int64_t& field) {
-  char next = cursor.peek();
+  char next = cursor.Peek();
   if (next == 'n') {
-    cursor.readNull();
+    cursor.ReadNull();
     field = 0;
     return;
   }
   if (next != '-' && (next < '0' || next > '9')) wrongType(cursor, key, "int64");
-  std::string_view number = cursor.readNumber();
+  std::string_view number = cursor.ReadNumber();
   auto typeError = [&] {
     return json::DecodeError("cannot decode number " + std::string(number) + " into field \"" + std::string(key) +
                        "\" of type int64");
@@ -128,9 +128,9 @@ void checkNumbersFitDoubles(std::string_view value) {
 template <typename Record>
 void decodeRecord(json::Cursor& cursor, Record& record, const std::vector<Field<Record>>& fields,
                   std::string_view recordName) {
-  char next = cursor.peek();
+  char next = cursor.Peek();
   if (next == 'n') {
-    cursor.readNull();
+    cursor.ReadNull();
     return;
   }
   if (next != '{') throw json::DecodeError("cannot decode " + json::DescribeValue(cursor) + " into " + std::string(recordName));
@@ -138,8 +138,8 @@ void decodeRecord(json::Cursor& cursor, Record& record, const std::vector<Field<
   std::uint64_t exactSeen = 0;  // a bit per field; records have far fewer than 64
   Record scratch;
   std::string name;
-  cursor.beginObject();
-  while (cursor.nextMember(name)) {
+  cursor.BeginObject();
+  while (cursor.NextMember(name)) {
     std::size_t index = fields.size();
     bool exactMatch = false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -158,7 +158,7 @@ void decodeRecord(json::Cursor& cursor, Record& record, const std::vector<Field<
       }
     }
     if (index == fields.size()) {
-      cursor.skipValue();
+      cursor.SkipValue();
       continue;
     }
     std::uint64_t bit = std::uint64_t{1} << index;
@@ -178,16 +178,16 @@ const std::vector<Field<ImageDataItem>>& imageDataItemFields() {
 }
 
 void decodeImageData(json::Cursor& cursor, ImageDataList& data) {
-  char next = cursor.peek();
+  char next = cursor.Peek();
   if (next == 'n') {
-    cursor.readNull();
+    cursor.ReadNull();
     data.clear();
     return;
   }
   if (next != '[') wrongType(cursor, "data", "list of ImageDataItem");
   ImageDataList items;
-  cursor.beginArray();
-  while (cursor.nextElement()) {
+  cursor.BeginArray();
+  while (cursor.NextElement()) {
     ImageDataItem item;
     decodeRecord(cursor, item, imageDataItemFields(), "ImageDataItem");
     items.push_back(std::move(item));
@@ -224,12 +224,12 @@ const std::vector<Field<VideoStatus>>& videoStatusFields() {
       OXLEN_STRING_FIELD("remixed_from_video_id", RemixedFromVideoID),
       {"error",
        [](json::Cursor& c, VideoStatus& r) {
-         if (c.peek() == 'n') {
-           c.readNull();
+         if (c.Peek() == 'n') {
+           c.ReadNull();
            r.Error.reset();
          } else {
            // Kept as written; only a failed task's explanation looks inside.
-           std::string_view value = c.skipValue();
+           std::string_view value = c.SkipValue();
            checkNumbersFitDoubles(value);
            r.Error = std::string(value);
          }

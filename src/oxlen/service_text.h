@@ -24,7 +24,7 @@ public:
   // For a result line: unsafe characters and the backslash percent-encoded.
   std::string ForURL() const { return text::PercentEncodeUnsafe(text_); }
 
-  bool empty() const { return text_.empty(); }
+  bool Empty() const { return text_.empty(); }
   friend bool operator==(const ServiceText& a, std::string_view b) { return a.text_ == b; }
   friend bool operator==(const ServiceText& a, const ServiceText& b) { return a.text_ == b.text_; }
 

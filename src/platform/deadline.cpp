@@ -8,10 +8,10 @@ namespace {
 
 class SystemSteadyClock final : public Clock {
 public:
-  time_point now() const override { return std::chrono::steady_clock::now(); }
-  void sleepUntil(time_point until) const override {
+  TimePoint Now() const override { return std::chrono::steady_clock::now(); }
+  void SleepUntil(TimePoint until) const override {
     // Some thread libraries (mingw-w64's) round the sleep down and wake early.
-    while (now() < until) std::this_thread::sleep_until(until);
+    while (Now() < until) std::this_thread::sleep_until(until);
   }
 };
 
@@ -23,14 +23,14 @@ const Clock& SteadyClock() {
   return clock;
 }
 
-Deadline::Clock::time_point Deadline::Later(Clock::time_point from, Clock::duration span) {
-  if (span > Clock::duration::zero() && from > Clock::time_point::max() - span) return Clock::time_point::max();
-  if (span < Clock::duration::zero() && from < Clock::time_point::min() - span) return Clock::time_point::min();
+Deadline::Clock::TimePoint Deadline::Later(Clock::TimePoint from, Clock::Duration span) {
+  if (span > Clock::Duration::zero() && from > Clock::TimePoint::max() - span) return Clock::TimePoint::max();
+  if (span < Clock::Duration::zero() && from < Clock::TimePoint::min() - span) return Clock::TimePoint::min();
   return from + span;
 }
 
-Deadline::Clock::duration Deadline::Seconds(std::int64_t seconds) {
-  using Span = Clock::duration;
+Deadline::Clock::Duration Deadline::Seconds(std::int64_t seconds) {
+  using Span = Clock::Duration;
   constexpr std::int64_t most = std::chrono::duration_cast<std::chrono::seconds>(Span::max()).count();
   constexpr std::int64_t least = std::chrono::duration_cast<std::chrono::seconds>(Span::min()).count();
   if (seconds >= most) return Span::max();
@@ -38,19 +38,19 @@ Deadline::Clock::duration Deadline::Seconds(std::int64_t seconds) {
   return std::chrono::seconds(seconds);
 }
 
-Deadline::Clock::duration Deadline::remaining() const {
+Deadline::Clock::Duration Deadline::Remaining() const {
   // Compared first, so a deadline at the clock's very beginning cannot overflow.
-  auto now = clock_->now();
-  return at_ > now ? at_ - now : Clock::duration::zero();
+  auto now = clock_->Now();
+  return at_ > now ? at_ - now : Clock::Duration::zero();
 }
 
-bool Deadline::waitFor(Clock::duration span) const {
-  auto wake = Later(clock_->now(), span);
+bool Deadline::WaitFor(Clock::Duration span) const {
+  auto wake = Later(clock_->Now(), span);
   if (wake < at_) {
-    clock_->sleepUntil(wake);
+    clock_->SleepUntil(wake);
     return true;
   }
-  clock_->sleepUntil(at_);
+  clock_->SleepUntil(at_);
   return false;
 }
 

@@ -14,13 +14,13 @@ inline constexpr std::string_view DeadlineExceededText = "context deadline excee
 // anybody sleeping.
 class Clock {
 public:
-  using duration = std::chrono::steady_clock::duration;
-  using time_point = std::chrono::steady_clock::time_point;
+  using Duration = std::chrono::steady_clock::duration;
+  using TimePoint = std::chrono::steady_clock::time_point;
 
   virtual ~Clock() = default;
-  virtual time_point now() const = 0;
-  // Returns once now() has reached until.
-  virtual void sleepUntil(time_point until) const = 0;
+  virtual TimePoint Now() const = 0;
+  // Returns once Now() has reached until.
+  virtual void SleepUntil(TimePoint until) const = 0;
 };
 
 // The system's monotonic clock.
@@ -35,27 +35,27 @@ public:
   // A deadline the given span from now; a negative span is already expired.
   // A span beyond what the clock can count means no deadline in practice.
   // The clock must outlive the deadline.
-  explicit Deadline(Clock::duration span, const Clock& clock = SteadyClock())
-      : clock_(&clock), at_(Later(clock.now(), span)) {}
+  explicit Deadline(Clock::Duration span, const Clock& clock = SteadyClock())
+      : clock_(&clock), at_(Later(clock.Now(), span)) {}
   // What is left, never negative.
-  Clock::duration remaining() const;
-  bool expired() const { return clock_->now() >= at_; }
+  Clock::Duration Remaining() const;
+  bool Expired() const { return clock_->Now() >= at_; }
 
   // Sleeps for span, or until the deadline if that comes first. Returns true
   // when the whole span passed before the deadline, false when the deadline
   // ended the wait (or had already passed).
-  bool waitFor(Clock::duration span) const;
+  bool WaitFor(Clock::Duration span) const;
 
   // from + span, held at the clock's end instead of overflowing.
-  static Clock::time_point Later(Clock::time_point from, Clock::duration span);
+  static Clock::TimePoint Later(Clock::TimePoint from, Clock::Duration span);
 
   // Whole seconds as a clock span, held at the span's limit instead of
   // overflowing (about 292 years: never reached in practice).
-  static Clock::duration Seconds(std::int64_t seconds);
+  static Clock::Duration Seconds(std::int64_t seconds);
 
 private:
   const Clock* clock_;
-  Clock::time_point at_;
+  Clock::TimePoint at_;
 };
 
 }  // namespace platform

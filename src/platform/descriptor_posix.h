@@ -14,25 +14,25 @@ public:
   Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Descriptor& operator=(Descriptor&& other) noexcept {
     if (this != &other) {
-      reset();
+      Reset();
       fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { reset(); }
+  ~Descriptor() { Reset(); }
 
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-  void reset() {
+  int Get() const { return fd_; }
+  bool Open() const { return fd_ >= 0; }
+  void Reset() {
     if (fd_ >= 0) {
       ::close(fd_);
       fd_ = -1;
     }
   }
   // Closes now and reports the outcome, which matters after writing.
-  int close() { return ::close(std::exchange(fd_, -1)); }
+  int Close() { return ::close(std::exchange(fd_, -1)); }
 
 private:
   int fd_ = -1;

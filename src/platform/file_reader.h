@@ -21,15 +21,15 @@ public:
 
   // The size of a regular file; nothing for a pipe, a device or when the
   // system cannot tell.
-  std::optional<std::uint64_t> size() const;
+  std::optional<std::uint64_t> Size() const;
 
   // Reads the next chunk into out: capacity bytes, fewer only at the end of
   // the file, 0 once it is reached. Throws std::system_error on a read error.
-  std::size_t read(char* out, std::size_t capacity);
+  std::size_t Read(char* out, std::size_t capacity);
 
   // Back to the start of the file, to read it again. Throws std::system_error
   // when the file cannot seek (a pipe).
-  void rewind();
+  void Rewind();
 
 private:
   struct Handle;

@@ -28,16 +28,16 @@ FileReader::FileReader(FileReader&&) noexcept = default;
 FileReader& FileReader::operator=(FileReader&&) noexcept = default;
 FileReader::~FileReader() = default;
 
-std::optional<std::uint64_t> FileReader::size() const {
+std::optional<std::uint64_t> FileReader::Size() const {
   struct stat info {};
-  if (::fstat(handle_->fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (::fstat(handle_->fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::size_t FileReader::read(char* out, std::size_t capacity) {
+std::size_t FileReader::Read(char* out, std::size_t capacity) {
   std::size_t filled = 0;
   while (filled < capacity) {
-    ssize_t got = ::read(handle_->fd.get(), out + filled, capacity - filled);
+    ssize_t got = ::read(handle_->fd.Get(), out + filled, capacity - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw SystemError(errno, "read " + path_);
@@ -48,8 +48,8 @@ std::size_t FileReader::read(char* out, std::size_t capacity) {
   return filled;
 }
 
-void FileReader::rewind() {
-  if (::lseek(handle_->fd.get(), 0, SEEK_SET) < 0) throw SystemError(errno, "seek " + path_);
+void FileReader::Rewind() {
+  if (::lseek(handle_->fd.Get(), 0, SEEK_SET) < 0) throw SystemError(errno, "seek " + path_);
 }
 
 }  // namespace platform

@@ -45,14 +45,14 @@ FileReader::FileReader(FileReader&&) noexcept = default;
 FileReader& FileReader::operator=(FileReader&&) noexcept = default;
 FileReader::~FileReader() = default;
 
-std::optional<std::uint64_t> FileReader::size() const {
+std::optional<std::uint64_t> FileReader::Size() const {
   if (::GetFileType(handle_->file) != FILE_TYPE_DISK) return std::nullopt;
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(handle_->file, &size)) return std::nullopt;
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-std::size_t FileReader::read(char* out, std::size_t capacity) {
+std::size_t FileReader::Read(char* out, std::size_t capacity) {
   std::size_t filled = 0;
   while (filled < capacity) {
     // ReadFile counts in DWORD: ask for at most 1 GiB at a time.
@@ -65,7 +65,7 @@ std::size_t FileReader::read(char* out, std::size_t capacity) {
   return filled;
 }
 
-void FileReader::rewind() {
+void FileReader::Rewind() {
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(handle_->file, start, nullptr, FILE_BEGIN)) throw lastError("seek " + path_);
 }

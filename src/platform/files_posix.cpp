@@ -124,11 +124,11 @@ Descriptor createTemporaryFile(const std::string& pattern, const std::string& ta
     Descriptor file(fd);
     // Where the file system has no locks, the clean-up cannot lock the file
     // either and so keeps it.
-    while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
+    while (::flock(file.Get(), LOCK_EX) != 0 && errno == EINTR) {
     }
     // A clean-up may have taken the file between its creation and the lock.
     struct stat info {};
-    if (::fstat(file.get(), &info) == 0 && info.st_nlink == 0) {
+    if (::fstat(file.Get(), &info) == 0 && info.st_nlink == 0) {
       continue;
     }
     return file;
@@ -163,7 +163,7 @@ void removeIfAbandoned(int directory, const std::string& name, const std::string
   }
   Descriptor file(fd);
   struct stat opened {};
-  if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+  if (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
     return;
   }
   // The name may have gone to another file before the lock was taken.
@@ -203,7 +203,7 @@ std::string ReadFile(const std::string& path) {
   }
   Descriptor file(fd);
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) {
+  if (::fstat(file.Get(), &info) != 0) {
     throw SystemError(errno, "stat " + path);
   }
   if (S_ISDIR(info.st_mode)) {
@@ -212,14 +212,14 @@ std::string ReadFile(const std::string& path) {
   if (!S_ISREG(info.st_mode)) {
     throw NotRegularFileError("read " + path);
   }
-  ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
   std::string content;
   if (info.st_size > 0) {
     content.reserve(static_cast<std::size_t>(info.st_size));
   }
   char buffer[65536];
   for (;;) {
-    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -295,16 +295,16 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
   Descriptor file = createTemporaryFile(pattern, target, temporaryName);
   TemporaryFile temporary(temporaryName);
 
-  WriteAll(file.get(), data, target);
-  if (::fchmod(file.get(), mode) != 0) {
+  WriteAll(file.Get(), data, target);
+  if (::fchmod(file.Get(), mode) != 0) {
     throw SystemError(errno, "chmod " + target);
   }
   if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
     // Keeps the owner when, say, an administrator saves into a user's file;
     // without the right to do so the new file stays ours.
-    (void)::fchown(file.get(), old.st_uid, old.st_gid);
+    (void)::fchown(file.Get(), old.st_uid, old.st_gid);
   }
-  if (::fsync(file.get()) != 0) {
+  if (::fsync(file.Get()) != 0) {
     throw SystemError(errno, "sync " + target);
   }
   if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
@@ -312,7 +312,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
   }
   temporary.release();
   // Closed only now: the lock keeps a clean-up off the file until the rename.
-  if (file.close() != 0) {
+  if (file.Close() != 0) {
     throw SystemError(errno, "write " + target);
   }
 

@@ -56,10 +56,10 @@ Descriptor openNullDevice() {
 // The child's ends are moved to 3 or above so that placing them on 0, 1 and 2
 // in the child can never overwrite one another.
 Descriptor aboveStandardStreams(Descriptor fd) {
-  if (!fd.open() || fd.get() > 2) {
+  if (!fd.Open() || fd.Get() > 2) {
     return fd;
   }
-  int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3);
+  int moved = ::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 3);
   if (moved < 0) {
     throw SystemError(errno, "fcntl");
   }
@@ -212,36 +212,36 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 void exchange(const std::string& program, Descriptor& input, std::string_view data, Descriptor& output,
               std::string& outputText, Descriptor& errors, std::string& errorText) {
   std::optional<SigpipeBlock> sigpipeBlock;
-  if (input.open()) {
+  if (input.Open()) {
     sigpipeBlock.emplace();
-    ::fcntl(input.get(), F_SETFL, ::fcntl(input.get(), F_GETFL) | O_NONBLOCK);
+    ::fcntl(input.Get(), F_SETFL, ::fcntl(input.Get(), F_GETFL) | O_NONBLOCK);
   }
   char buffer[65536];
   auto readInto = [&](Descriptor& from, std::string& into) {
-    ssize_t got = ::read(from.get(), buffer, sizeof buffer);
+    ssize_t got = ::read(from.Get(), buffer, sizeof buffer);
     if (got > 0) {
       into.append(buffer, static_cast<std::size_t>(got));
     } else if (got == 0) {
-      from.reset();
+      from.Reset();
     } else if (errno != EINTR && errno != EAGAIN) {
       throw SystemError(errno, "read from " + program);
     }
   };
 
-  while (input.open() || output.open() || errors.open()) {
+  while (input.Open() || output.Open() || errors.Open()) {
     pollfd watched[3];
     nfds_t count = 0;
     Descriptor* owners[3];
-    if (input.open()) {
-      watched[count] = pollfd{input.get(), POLLOUT, 0};
+    if (input.Open()) {
+      watched[count] = pollfd{input.Get(), POLLOUT, 0};
       owners[count++] = &input;
     }
-    if (output.open()) {
-      watched[count] = pollfd{output.get(), POLLIN, 0};
+    if (output.Open()) {
+      watched[count] = pollfd{output.Get(), POLLIN, 0};
       owners[count++] = &output;
     }
-    if (errors.open()) {
-      watched[count] = pollfd{errors.get(), POLLIN, 0};
+    if (errors.Open()) {
+      watched[count] = pollfd{errors.Get(), POLLIN, 0};
       owners[count++] = &errors;
     }
     if (::poll(watched, count, -1) < 0) {
@@ -255,14 +255,14 @@ void exchange(const std::string& program, Descriptor& input, std::string_view da
         continue;
       }
       if (owners[i] == &input) {
-        ssize_t written = ::write(input.get(), data.data(), data.size());
+        ssize_t written = ::write(input.Get(), data.data(), data.size());
         if (written >= 0) {
           data.remove_prefix(static_cast<std::size_t>(written));
           if (data.empty()) {
-            input.reset();
+            input.Reset();
           }
         } else if (errno == EPIPE) {
-          input.reset();  // the child will read no more; its exit status tells the rest
+          input.Reset();  // the child will read no more; its exit status tells the rest
         } else if (errno != EINTR && errno != EAGAIN) {
           throw SystemError(errno, "write to " + program);
         }
@@ -347,19 +347,19 @@ ProcessResult RunProcess(const ProcessSpec& launch) {
     throw SystemError(errno, "start " + path);
   }
   if (pid == 0) {
-    runChild(childInput.get(), childOutput.get(), childErrors.get(), report.write.get(), directory, path.c_str(),
+    runChild(childInput.Get(), childOutput.Get(), childErrors.Get(), report.write.Get(), directory, path.c_str(),
              argv.data(), envp.data());
   }
   ChildProcess child(pid);
-  childInput.reset();
-  childOutput.reset();
-  childErrors.reset();
-  report.write.reset();
+  childInput.Reset();
+  childOutput.Reset();
+  childErrors.Reset();
+  report.write.Reset();
 
   StartFailure failure{};
   ssize_t got;
   do {
-    got = ::read(report.read.get(), &failure, sizeof failure);
+    got = ::read(report.read.Get(), &failure, sizeof failure);
   } while (got < 0 && errno == EINTR);
   if (got == static_cast<ssize_t>(sizeof failure)) {
     (void)child.wait();

@@ -50,63 +50,63 @@ CommandSchema VideoGenerate() {
 namespace {
 
 void writeStrings(json::Writer& w, const std::vector<std::string>& values) {
-  w.beginArray();
-  for (const auto& v : values) w.string(v);
-  w.endArray();
+  w.BeginArray();
+  for (const auto& v : values) w.String(v);
+  w.EndArray();
 }
 
 void writeFlag(json::Writer& w, const FlagSchema& flag) {
-  w.beginObject();
-  w.key("name");
-  w.string(flag.Name);
-  w.key("type");
-  w.string(flag.Type);
+  w.BeginObject();
+  w.Key("name");
+  w.String(flag.Name);
+  w.Key("type");
+  w.String(flag.Type);
   if (flag.Required) {
-    w.key("required");
-    w.boolean(true);
+    w.Key("required");
+    w.Boolean(true);
   }
   if (const auto* text = std::get_if<std::string>(&flag.Default)) {
-    w.key("default");
-    w.string(*text);
+    w.Key("default");
+    w.String(*text);
   } else if (const auto* number = std::get_if<std::int64_t>(&flag.Default)) {
-    w.key("default");
-    w.integer(*number);
+    w.Key("default");
+    w.Integer(*number);
   }
   if (!flag.Enum.empty()) {
-    w.key("enum");
+    w.Key("enum");
     writeStrings(w, flag.Enum);
   }
-  w.key("description");
-  w.string(flag.Description);
-  w.endObject();
+  w.Key("description");
+  w.String(flag.Description);
+  w.EndObject();
 }
 
 }  // namespace
 
 void WriteJSON(json::Writer& w, const CommandSchema& command) {
-  w.beginObject();
-  w.key("command");
-  w.string(command.Command);
-  w.key("description");
-  w.string(command.Description);
-  w.key("endpoint");
-  w.string(command.Endpoint);
-  w.key("method");
-  w.string(command.Method);
-  w.key("models");
+  w.BeginObject();
+  w.Key("command");
+  w.String(command.Command);
+  w.Key("description");
+  w.String(command.Description);
+  w.Key("endpoint");
+  w.String(command.Endpoint);
+  w.Key("method");
+  w.String(command.Method);
+  w.Key("models");
   writeStrings(w, command.Models);
-  w.key("flags");
-  w.beginArray();
+  w.Key("flags");
+  w.BeginArray();
   for (const auto& flag : command.Flags) writeFlag(w, flag);
-  w.endArray();
-  w.key("output");
-  w.beginObject();
+  w.EndArray();
+  w.Key("output");
+  w.BeginObject();
   for (const auto& [stream, text] : command.Output) {
-    w.key(stream);
-    w.string(text);
+    w.Key(stream);
+    w.String(text);
   }
-  w.endObject();
-  w.endObject();
+  w.EndObject();
+  w.EndObject();
 }
 
 }  // namespace schema

@@ -52,7 +52,7 @@ void encodeLastGroup(const unsigned char* in, std::size_t count, char* out) {
 
 }  // namespace
 
-void Base64Encoder::update(std::string_view bytes) {
+void Base64Encoder::Update(std::string_view bytes) {
   auto in = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t size = bytes.size();
   while (pendingCount_ > 0 && pendingCount_ < 3 && size > 0) {
@@ -83,7 +83,7 @@ void Base64Encoder::update(std::string_view bytes) {
   for (std::size_t i = whole; i < size; ++i) pending_[pendingCount_++] = in[i];
 }
 
-void Base64Encoder::finish() {
+void Base64Encoder::Finish() {
   if (pendingCount_ == 0) return;
   char out[4];
   encodeLastGroup(pending_, pendingCount_, out);
@@ -103,8 +103,8 @@ std::string EncodeBase64(std::string_view bytes) {
   std::string out;
   out.reserve(Base64Encoder::EncodedLength(bytes.size()));
   Base64Encoder encoder(out);
-  encoder.update(bytes);
-  encoder.finish();
+  encoder.Update(bytes);
+  encoder.Finish();
   return out;
 }
 

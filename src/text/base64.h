@@ -13,9 +13,9 @@ namespace text {
 class Base64Encoder {
 public:
   explicit Base64Encoder(std::string& out) : out_(out) {}
-  void update(std::string_view bytes);
+  void Update(std::string_view bytes);
   // Writes the last partial group with its padding.
-  void finish();
+  void Finish();
 
   // Characters the encoding of length bytes takes.
   static std::uint64_t EncodedLength(std::uint64_t length) { return (length + 2) / 3 * 4; }

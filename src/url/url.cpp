@@ -277,7 +277,7 @@ std::string Unescape(std::string_view text) {
   return out;
 }
 
-bool isRemoteOrData(std::string_view input) {
+bool IsRemoteOrData(std::string_view input) {
   if (input.size() >= 5 && input.substr(0, 5) == "data:") return true;
   try {
     URL url = ParseURL(input);

@@ -58,7 +58,7 @@ std::string Unescape(std::string_view text);
 
 // True when input goes to the service unchanged: a data URI (exact
 // lower-case "data:" prefix) or a URL that parses with scheme http or https.
-bool isRemoteOrData(std::string_view input);
+bool IsRemoteOrData(std::string_view input);
 
 // A form query: parameters in ascending order of their names, name=value
 // joined by "&", each escaped with QueryEscape.

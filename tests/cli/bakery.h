@@ -38,41 +38,41 @@ struct Bakery {
     bake->LocalOptions().Integer(&count, "count", 2, "Loaves to bake");
     bake->LocalOptions().List(&flour, "flour", {"rye", "spelt, fine"}, "Flour kinds\none per occurrence");
     bake->LocalOptions().Integer(&temp, "temp", 0, "Oven temperature");
-    bake->Run = record();
+    bake->Run = Record();
     bakeCommand = bake.get();
     bread->Add(std::move(bake));
     auto list = std::make_unique<cli::Command>("list", "List breads");
     list->Args = cli::ArgRule::Any();
     list->Aliases = {"ls"};
-    list->Run = record();
+    list->Run = Record();
     bread->Add(std::move(list));
     root->Add(std::move(bread));
 
     auto cake = std::make_unique<cli::Command>("cake", "Order a cake");
-    cake->Run = record();
+    cake->Run = Record();
     root->Add(std::move(cake));
 
     auto secret = std::make_unique<cli::Command>("secret", "Secret recipe");
     secret->Hidden = true;
-    secret->Run = record();
+    secret->Run = Record();
     root->Add(std::move(secret));
 
     auto pantry = std::make_unique<cli::Command>("pantry", "Pantry");
     auto shelf = std::make_unique<cli::Command>("shelf", "Shelf");
     shelf->Hidden = true;
-    shelf->Run = record();
+    shelf->Run = Record();
     pantry->Add(std::move(shelf));
     root->Add(std::move(pantry));
   }
 
-  cli::Action record() {
+  cli::Action Record() {
     return [this](const cli::Invocation& invocation) {
       calls.push_back({invocation.command.Path(), invocation.args});
     };
   }
 
   // Runs one command line; parse errors propagate.
-  void run(const std::vector<std::string>& args) {
+  void Run(const std::vector<std::string>& args) {
     out.Clear();
     err.Clear();
     cli::Execute(*root, args, cli::Output(out, err));

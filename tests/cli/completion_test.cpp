@@ -17,7 +17,7 @@ using Words = std::vector<std::string>;
 // is left in b.err.
 std::string complete(bakery::Bakery& b, Words words, const std::string& name = "__complete") {
   words.insert(words.begin(), name);
-  b.run(words);
+  b.Run(words);
   return b.out.Text();
 }
 
@@ -136,7 +136,7 @@ TEST(CompletionRequest, DirectiveNames) {
 
 TEST(CompletionRequest, TheRequestCommandIsRegisteredOnceAndStaysOutOfSight) {
   bakery::Bakery b;
-  b.run({"cake"});
+  b.Run({"cake"});
   cli::Command* request = b.root->FindChild(cli::CompletionRequestName);
   ASSERT_NE(request, nullptr);
   EXPECT_TRUE(request->Hidden);
@@ -145,10 +145,10 @@ TEST(CompletionRequest, TheRequestCommandIsRegisteredOnceAndStaysOutOfSight) {
   // Never listed, offered, suggested or shown as a help topic.
   EXPECT_EQ(complete(b, {"__"}), ":4\n");
   EXPECT_EQ(complete(b, {"help", "__"}), ":4\n");
-  b.run({"--help"});
+  b.Run({"--help"});
   EXPECT_EQ(b.out.Text().find("__complete"), std::string::npos);
   for (const std::string name : {"__complete", "__completeNoDesc"}) {
-    b.run({"help", name});
+    b.Run({"help", name});
     EXPECT_EQ(b.out.Text(), "");
     EXPECT_EQ(b.err.Text(), "Unknown help topic [`" + name + "`]\n" + cli::UsageBlock(*b.root));
   }

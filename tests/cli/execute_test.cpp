@@ -13,7 +13,7 @@ using Words = std::vector<std::string>;
 
 std::string failureOf(bakery::Bakery& b, const Words& args) {
   try {
-    b.run(args);
+    b.Run(args);
   } catch (const cli::ParseError& e) {
     return e.what();
   }
@@ -29,7 +29,7 @@ TEST(Execute, RootOptionsMayStandAnywhere) {
   };
   for (const Words& line : lines) {
     bakery::Bakery b;
-    b.run(line);
+    b.Run(line);
     ASSERT_EQ(b.calls.size(), 1u);
     EXPECT_EQ(b.calls[0].path, "bakery bread bake");
     EXPECT_EQ(b.calls[0].args, Words{"rye"});
@@ -41,7 +41,7 @@ TEST(Execute, RootOptionsMayStandAnywhere) {
 TEST(Execute, OptionValuesAreNotTakenForCommandWords) {
   bakery::Bakery b;
   // "bread" is the value of --store, so "cake" is the command.
-  b.run({"--store", "bread", "cake", "x"});
+  b.Run({"--store", "bread", "cake", "x"});
   ASSERT_EQ(b.calls.size(), 1u);
   EXPECT_EQ(b.calls[0].path, "bakery cake");
   EXPECT_EQ(b.calls[0].args, Words{"x"});
@@ -50,7 +50,7 @@ TEST(Execute, OptionValuesAreNotTakenForCommandWords) {
 
 TEST(Execute, AliasesAndWordsAfterTheCommandReachTheAction) {
   bakery::Bakery b;
-  b.run({"bread", "ls", "a", "-", "--", "-b"});
+  b.Run({"bread", "ls", "a", "-", "--", "-b"});
   ASSERT_EQ(b.calls.size(), 1u);
   EXPECT_EQ(b.calls[0].path, "bakery bread list");
   EXPECT_EQ(b.calls[0].args, (Words{"a", "-", "-b"}));
@@ -59,7 +59,7 @@ TEST(Execute, AliasesAndWordsAfterTheCommandReachTheAction) {
 
 TEST(Execute, CommandWithoutRuleAcceptsAnyWords) {
   bakery::Bakery b;
-  b.run({"cake", "one", "two"});
+  b.Run({"cake", "one", "two"});
   ASSERT_EQ(b.calls.size(), 1u);
   EXPECT_EQ(b.calls[0].args, (Words{"one", "two"}));
 }
@@ -82,7 +82,7 @@ TEST(Execute, GroupsAndTheRootShowTheirHelpPage) {
   };
   for (const Case& c : cases) {
     bakery::Bakery b;
-    b.run(c.args);
+    b.Run(c.args);
     cli::Command* expected = c.pageOf.empty() ? b.root.get() : b.root->FindChild(c.pageOf);
     EXPECT_EQ(b.out.Text(), cli::HelpPage(*expected)) << (c.args.empty() ? "" : c.args.front());
     EXPECT_TRUE(b.calls.empty());
@@ -91,18 +91,18 @@ TEST(Execute, GroupsAndTheRootShowTheirHelpPage) {
 
 TEST(Execute, HelpBeatsTheArgumentRuleAndTheAction) {
   bakery::Bakery b;
-  b.run({"bread", "bake", "--help"});
+  b.Run({"bread", "bake", "--help"});
   EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.bakeCommand));
-  b.run({"bread", "bake", "a", "b", "--help=true"});
+  b.Run({"bread", "bake", "a", "b", "--help=true"});
   EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.bakeCommand));
   EXPECT_TRUE(b.calls.empty());
 }
 
 TEST(Execute, VersionOnlyOnTheRoot) {
   bakery::Bakery b;
-  b.run({"--version"});
+  b.Run({"--version"});
   EXPECT_EQ(b.out.Text(), "bakery version 2.0\n");
-  b.run({"-qv"});
+  b.Run({"-qv"});
   EXPECT_EQ(b.out.Text(), "bakery version 2.0\n");
   EXPECT_EQ(failureOf(b, {"bread", "--version"}), "unknown flag: --version");
   EXPECT_EQ(failureOf(b, {"cake", "-v"}), "unknown shorthand flag: 'v' in -v");
@@ -145,7 +145,7 @@ TEST(Execute, ParserErrors) {
 TEST(Execute, ActionExceptionsPassUnchanged) {
   bakery::Bakery b;
   b.root->FindChild("cake")->Run = [](const cli::Invocation&) { throw std::out_of_range("no cake"); };
-  EXPECT_THROW(b.run({"cake"}), std::out_of_range);
+  EXPECT_THROW(b.Run({"cake"}), std::out_of_range);
 }
 
 TEST(Execute, ArgRules) {
@@ -170,13 +170,13 @@ TEST(Execute, ArgRules) {
 
 TEST(Execute, HelpCommand) {
   bakery::Bakery b;
-  b.run({"help"});
+  b.Run({"help"});
   EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.root));
-  b.run({"help", "bread", "bake"});
+  b.Run({"help", "bread", "bake"});
   EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.bakeCommand));
   EXPECT_NE(b.out.Text().find("help for bake"), std::string::npos);
 
-  b.run({"help", "nosuch", "bread"});
+  b.Run({"help", "nosuch", "bread"});
   EXPECT_EQ(b.out.Text(), "");
   EXPECT_EQ(b.err.Text(), "Unknown help topic [`nosuch` `bread`]\n" + cli::UsageBlock(*b.root));
   EXPECT_TRUE(b.calls.empty());
@@ -184,8 +184,8 @@ TEST(Execute, HelpCommand) {
 
 TEST(Execute, AddedCommandsComeOnceAfterTheProgramsOwn) {
   bakery::Bakery b;
-  b.run({});
-  b.run({});
+  b.Run({});
+  b.Run({});
   std::vector<std::string> names;
   for (const auto& child : b.root->Children()) {
     names.push_back(child->Name());

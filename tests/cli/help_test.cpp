@@ -61,16 +61,16 @@ Global Flags:
 
 TEST(HelpPage, RootListsVisibleChildrenSortedAndItsOwnOptions) {
   bakery::Bakery b;
-  b.run({});
+  b.Run({});
   EXPECT_EQ(b.out.Text(), rootPage);
   EXPECT_EQ(b.err.Text(), "");
 }
 
 TEST(HelpPage, LeafShowsDefaultsMultiLineHelpAndInheritedOptions) {
   bakery::Bakery b;
-  b.run({"bread", "bake", "--help"});
+  b.Run({"bread", "bake", "--help"});
   EXPECT_EQ(b.out.Text(), bakePage);
-  b.run({"bread", "ls", "-h"});
+  b.Run({"bread", "ls", "-h"});
   EXPECT_EQ(b.out.Text(), listPage);
 }
 

@@ -30,43 +30,43 @@ protected:
 TEST_F(ClockedWaits, TheDoctorProbeFailsAtItsDeadlineWhenTheServerNeverAnswers) {
   fake::Reply hang;
   hang.hang = true;
-  service_.script("GET", "/", {hang});
+  service_.Script("GET", "/", {hang});
 
   // The probe's ten seconds, all but the last 200 ms already gone.
   const platform::Deadline deadline(seconds(10), clock_);
-  clock_.advance(std::chrono::milliseconds(9800));
+  clock_.Advance(std::chrono::milliseconds(9800));
 
-  const EndpointCheck check = probeEndpoint(service_.baseURL(), deadline);
+  const EndpointCheck check = ProbeEndpoint(service_.BaseURL(), deadline);
   EXPECT_EQ(check.status, "fail");
   EXPECT_FALSE(check.code.has_value());
-  EXPECT_EQ(check.message, "Get \"" + service_.baseURL() + "\": context deadline exceeded");
-  EXPECT_EQ(service_.requests().size(), 1u);
+  EXPECT_EQ(check.message, "Get \"" + service_.BaseURL() + "\": context deadline exceeded");
+  EXPECT_EQ(service_.Requests().size(), 1u);
 }
 
 TEST_F(ClockedWaits, PollingWaitsItsIntervalBetweenLookupsAndStopsAtTheDeadline) {
-  const auto start = clock_.now();
-  const oxlen::Client client = oxlen::NewClient(service_.baseURL(), "k");
-  service_.script("GET", "/oxlenapi",
-                  {fake::Reply::json(200, R"({"status":"queued"})"),
-                   fake::Reply::json(200, R"({"status":"in_progress","progress":50})"),
-                   fake::Reply::json(200, R"({"status":"completed","progress":100})")});
+  const auto start = clock_.Now();
+  const oxlen::Client client = oxlen::NewClient(service_.BaseURL(), "k");
+  service_.Script("GET", "/oxlenapi",
+                  {fake::Reply::JSON(200, R"({"status":"queued"})"),
+                   fake::Reply::JSON(200, R"({"status":"in_progress","progress":50})"),
+                   fake::Reply::JSON(200, R"({"status":"completed","progress":100})")});
   // An interval below one second means five.
-  const oxlen::VideoStatus done = pollVideo(platform::Deadline(seconds(600), clock_), client, "t-1", "", 0, output_);
+  const oxlen::VideoStatus done = PollVideo(platform::Deadline(seconds(600), clock_), client, "t-1", "", 0, output_);
   EXPECT_EQ(done.Status, "completed");
-  EXPECT_EQ(service_.requests().size(), 3u);
-  EXPECT_EQ(clock_.now() - start, seconds(10));
+  EXPECT_EQ(service_.Requests().size(), 3u);
+  EXPECT_EQ(clock_.Now() - start, seconds(10));
 
-  service_.script("GET", "/oxlenapi", {fake::Reply::json(200, R"({"status":"queued"})")});
+  service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(200, R"({"status":"queued"})")});
   const platform::Deadline deadline(seconds(12), clock_);
   try {
-    pollVideo(deadline, client, "t-2", "", 5, output_);
+    PollVideo(deadline, client, "t-2", "", 5, output_);
     ADD_FAILURE() << "no timeout";
   } catch (const clierrors::CLIError& error) {
     EXPECT_EQ(error.Message, "video task t-2 timed out waiting for result");
   }
   // Lookups at 0, 5 and 10 seconds; the wait for the next ends at the deadline.
-  EXPECT_EQ(service_.requests().size(), 6u);
-  EXPECT_EQ(clock_.now() - start, seconds(22));
+  EXPECT_EQ(service_.Requests().size(), 6u);
+  EXPECT_EQ(clock_.Now() - start, seconds(22));
 }
 
 }  // namespace

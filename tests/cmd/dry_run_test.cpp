@@ -24,8 +24,8 @@ std::string document(const std::string& body, const std::string& url) {
 
 TEST(DryRun, PrintsTheRequestAsItWouldBeSent) {
   support::TempDir dir;
-  const std::string start = dir.write("start.png", "PNG!");
-  const std::string end = dir.write("end.webp", "WEBP");
+  const std::string start = dir.Write("start.png", "PNG!");
+  const std::string end = dir.Write("end.webp", "WEBP");
   const std::string base = "http://api.test:8080/base";
   const std::vector<Case> cases = {
       {{"image", "generate", "--prompt", "a cat"}, R"({

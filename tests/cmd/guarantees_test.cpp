@@ -133,13 +133,13 @@ protected:
   fake::Service service_;
 
   // The base URL with the password in its user information.
-  std::string baseURL() const { return "http://user:" + password + "@127.0.0.1:" + std::to_string(service_.port()); }
+  std::string baseURL() const { return "http://user:" + password + "@127.0.0.1:" + std::to_string(service_.Port()); }
 };
 
 TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
   const std::string e = echo();
   const nlohmann::json echoed = "ECHO";
-  auto status = [&](nlohmann::json fields) { return fake::Reply::json(200, jsonOf(fields)); };
+  auto status = [&](nlohmann::json fields) { return fake::Reply::JSON(200, jsonOf(fields)); };
   const nlohmann::json everyMember = {{"id", echoed},  {"task_id", echoed}, {"video_id", echoed},
                                       {"status", echoed}, {"url", echoed},  {"remixed_from_video_id", echoed},
                                       {"model", echoed},  {"object", echoed}, {"progress", 7}};
@@ -157,7 +157,7 @@ TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
   nlohmann::json queued = everyMember;
   queued["status"] = "queued";
 
-  const fake::Reply errorObject = fake::Reply::json(400, jsonOf({{"message", echoed}}));
+  const fake::Reply errorObject = fake::Reply::JSON(400, jsonOf({{"message", echoed}}));
   fake::Reply errorText;
   errorText.status = 502;
   errorText.body = e;
@@ -171,7 +171,7 @@ TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
   const std::vector<std::string> waitArgs = {"video", "status", "t1", "--wait", "--poll-interval", "1"};
 
   const std::vector<Path> paths = {
-      {"image urls", imageArgs, {{images, {fake::Reply::json(200, jsonOf({{"data", {{{"url", echoed}}}}}))}}}, 0},
+      {"image urls", imageArgs, {{images, {fake::Reply::JSON(200, jsonOf({{"data", {{{"url", echoed}}}}}))}}}, 0},
       {"image error object", imageArgs, {{images, {errorObject}}}, 2},
       {"image error text", imageArgs, {{images, {errorText}}}, 5},
       {"video completed", videoArgs, {{create, {status(everyMember)}}, {lookup, {status(queued), status(completed)}}}, 0},
@@ -195,7 +195,7 @@ TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
   };
   for (const Path& path : paths) {
     SCOPED_TRACE(path.name);
-    for (const auto& [route, replies] : path.replies) service_.script(route.first, route.second, replies);
+    for (const auto& [route, replies] : path.replies) service_.Script(route.first, route.second, replies);
     std::vector<std::string> args = {"--api-key", apiKey, "--base-url", baseURL()};
     args.insert(args.end(), path.args.begin(), path.args.end());
     const inprocess::Ran ran = inprocess::Run(args);
@@ -209,8 +209,8 @@ TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
 TEST_F(Guarantees, AKeyFromTheEnvironmentIsHiddenFromEightBytesOn) {
   for (const auto& [key, shown] : {std::pair<std::string, std::string>{"12345678", "***"}, {"1234567", "1234567"}}) {
     ScopedEnv fromEnvironment{"OXLEN_API_KEY", key};
-    service_.script("GET", "/oxlenapi", {fake::Reply::json(400, jsonOf({{"message", "bad " + key}}))});
-    const inprocess::Ran ran = inprocess::Run({"--base-url", service_.baseURL(), "video", "status", "t1"});
+    service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(400, jsonOf({{"message", "bad " + key}}))});
+    const inprocess::Ran ran = inprocess::Run({"--base-url", service_.BaseURL(), "video", "status", "t1"});
     EXPECT_EQ(ran.exit, 2);
     EXPECT_NE(ran.err.find(R"("message":"Oxlen API HTTP 400: bad )" + shown + "\""), std::string::npos) << ran.err;
   }

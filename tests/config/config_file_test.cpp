@@ -40,16 +40,16 @@ TEST(ParseAPIKey, ReadingRule) {
       {"only quotes", "api_key: \"\"\n", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(config::parseAPIKey(c.content), c.want) << c.name;
+    EXPECT_EQ(config::ParseAPIKey(c.content), c.want) << c.name;
   }
 }
 
 TEST(Quote, EscapesOnlyBackslashAndDoubleQuote) {
-  EXPECT_EQ(config::quoteForFile("sk-123"), "\"sk-123\"");
-  EXPECT_EQ(config::quoteForFile("a\\b\"c"), "\"a\\\\b\\\"c\"");
-  EXPECT_EQ(config::quoteForFile("\\\""), "\"\\\\\\\"\"");
-  EXPECT_EQ(config::quoteForFile("tab\there é\nnext"), "\"tab\there é\nnext\"");
-  EXPECT_EQ(config::quoteForFile(""), "\"\"");
+  EXPECT_EQ(config::QuoteForFile("sk-123"), "\"sk-123\"");
+  EXPECT_EQ(config::QuoteForFile("a\\b\"c"), "\"a\\\\b\\\"c\"");
+  EXPECT_EQ(config::QuoteForFile("\\\""), "\"\\\\\\\"\"");
+  EXPECT_EQ(config::QuoteForFile("tab\there é\nnext"), "\"tab\there é\nnext\"");
+  EXPECT_EQ(config::QuoteForFile(""), "\"\"");
 }
 
 // Every key the file accepts reads back unchanged, and every key that would
@@ -72,11 +72,11 @@ TEST(CheckFileCanHold, AcceptsExactlyTheKeysThatSurviveTheFile) {
   for (const std::string& key : keys) {
     bool refused = false;
     try {
-      config::checkFileCanHold(key);
+      config::CheckFileCanHold(key);
     } catch (const std::runtime_error&) {
       refused = true;
     }
-    std::string readBack = config::parseAPIKey("api_key: " + config::quoteForFile(key) + "\n");
+    std::string readBack = config::ParseAPIKey("api_key: " + config::QuoteForFile(key) + "\n");
     if (!refused) {
       ++accepted;
       EXPECT_EQ(readBack, key) << "accepted key changes on the way through the file";
@@ -98,13 +98,13 @@ TEST(CheckFileCanHold, ErrorsSayWhy) {
   };
   for (const Case& c : cases) {
     try {
-      config::checkFileCanHold(c.key);
+      config::CheckFileCanHold(c.key);
       ADD_FAILURE() << "accepted " << c.key;
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }
-  EXPECT_NO_THROW(config::checkFileCanHold("\"sk\\\"x\\"));
+  EXPECT_NO_THROW(config::CheckFileCanHold("\"sk\\\"x\\"));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ private:
 using ConfigPathTest = KeyEnvironment;
 
 TEST_F(ConfigPathTest, FollowsConfigDirOrHome) {
-  EXPECT_EQ(config::ConfigPath(), defaultConfigPath());
+  EXPECT_EQ(config::ConfigPath(), DefaultConfigPath());
   struct Case {
     std::string dir, want;
   };
@@ -54,10 +54,10 @@ TEST_F(SaveAPIKeyTest, WritesOneQuotedLineWithPrivateModesAndReadsItBack) {
   ScopedUmask umask(022);
   const std::string key = "sk\\12\"3 é\tx";
   config::SaveAPIKey(key);
-  EXPECT_EQ(support::ReadFile(defaultConfigPath()), "api_key: \"sk\\\\12\\\"3 é\tx\"\n");
-  EXPECT_EQ(modeOf(defaultConfigPath()), 0600u);
-  EXPECT_EQ(modeOf(home.path() + "/.config/oxlen"), 0700u);
-  EXPECT_EQ(modeOf(home.path() + "/.config"), 0700u);
+  EXPECT_EQ(support::ReadFile(DefaultConfigPath()), "api_key: \"sk\\\\12\\\"3 é\tx\"\n");
+  EXPECT_EQ(ModeOf(DefaultConfigPath()), 0600u);
+  EXPECT_EQ(ModeOf(home_.Path() + "/.config/oxlen"), 0700u);
+  EXPECT_EQ(ModeOf(home_.Path() + "/.config"), 0700u);
   EXPECT_EQ(config::LoadSavedAPIKey(), key);
   config::KeyResult result = config::ResolveAPIKey("");
   EXPECT_EQ(result.Key, key);
@@ -66,23 +66,23 @@ TEST_F(SaveAPIKeyTest, WritesOneQuotedLineWithPrivateModesAndReadsItBack) {
 
 TEST_F(SaveAPIKeyTest, CreatesMissingConfigDirAndReadsNothingBeforeThat) {
   ScopedUmask umask(022);
-  const std::string dir = home.path() + "/not/yet";
+  const std::string dir = home_.Path() + "/not/yet";
   ScopedEnv configDir("OXLEN_CONFIG_DIR", dir);
   EXPECT_EQ(config::LoadSavedAPIKey(), "");
-  EXPECT_FALSE(std::filesystem::exists(home.path() + "/not"));
+  EXPECT_FALSE(std::filesystem::exists(home_.Path() + "/not"));
   config::SaveAPIKey("sk-1");
-  EXPECT_EQ(modeOf(home.path() + "/not"), 0700u);
-  EXPECT_EQ(modeOf(dir), 0700u);
-  EXPECT_EQ(modeOf(dir + "/config.yml"), 0600u);
+  EXPECT_EQ(ModeOf(home_.Path() + "/not"), 0700u);
+  EXPECT_EQ(ModeOf(dir), 0700u);
+  EXPECT_EQ(ModeOf(dir + "/config.yml"), 0600u);
   EXPECT_EQ(support::ReadFile(dir + "/config.yml"), "api_key: \"sk-1\"\n");
 }
 
 TEST_F(SaveAPIKeyTest, ReplacesWholeFileAndKeepsItsMode) {
-  const std::string path = home.write(".config/oxlen/config.yml", "# mine\napi_key: \"old\"\nbase_url: x\n", 0640);
+  const std::string path = home_.Write(".config/oxlen/config.yml", "# mine\napi_key: \"old\"\nbase_url: x\n", 0640);
   config::SaveAPIKey("new");
   EXPECT_EQ(support::ReadFile(path), "api_key: \"new\"\n");
-  EXPECT_EQ(modeOf(path), 0640u);
-  EXPECT_EQ(std::filesystem::directory_iterator(home.path() + "/.config/oxlen")->path().filename(), "config.yml");
+  EXPECT_EQ(ModeOf(path), 0640u);
+  EXPECT_EQ(std::filesystem::directory_iterator(home_.Path() + "/.config/oxlen")->path().filename(), "config.yml");
 }
 
 TEST_F(SaveAPIKeyTest, RefusesKeysItCannotStoreAndLeavesTheFileUntouched) {
@@ -104,19 +104,19 @@ TEST_F(SaveAPIKeyTest, RefusesKeysItCannotStoreAndLeavesTheFileUntouched) {
     }
   }
   // Not even the directory was made.
-  EXPECT_FALSE(std::filesystem::exists(home.path() + "/.config"));
+  EXPECT_FALSE(std::filesystem::exists(home_.Path() + "/.config"));
 
-  const std::string path = home.write(".config/oxlen/config.yml", "api_key: \"kept\"\n", 0644);
+  const std::string path = home_.Write(".config/oxlen/config.yml", "api_key: \"kept\"\n", 0644);
   for (const Case& c : cases) {
     EXPECT_THROW(config::SaveAPIKey(c.key), std::runtime_error);
     EXPECT_EQ(support::ReadFile(path), "api_key: \"kept\"\n");
-    EXPECT_EQ(modeOf(path), 0644u);
+    EXPECT_EQ(ModeOf(path), 0644u);
   }
 }
 
 TEST_F(SaveAPIKeyTest, FileErrorsAreReturned) {
-  home.write("blocker", "a file where the directory should be");
-  ScopedEnv configDir("OXLEN_CONFIG_DIR", home.path() + "/blocker/oxlen");
+  home_.Write("blocker", "a file where the directory should be");
+  ScopedEnv configDir("OXLEN_CONFIG_DIR", home_.Path() + "/blocker/oxlen");
   try {
     config::SaveAPIKey("sk-1");
     FAIL() << "no error";
@@ -133,7 +133,7 @@ TEST_F(ResolveAPIKeyTest, OptionThenEnvironmentThenSavedThenNone) {
     EXPECT_EQ(none.Key, "");
     EXPECT_EQ(none.Source, config::KeySource::None);
   }
-  home.write(".config/oxlen/config.yml", "api_key: \"saved-key\"\n");
+  home_.Write(".config/oxlen/config.yml", "api_key: \"saved-key\"\n");
   struct Case {
     std::string option;
     std::optional<std::string> env;
@@ -156,7 +156,7 @@ TEST_F(ResolveAPIKeyTest, OptionThenEnvironmentThenSavedThenNone) {
 }
 
 TEST_F(ResolveAPIKeyTest, UnreadableSavedStoreFailsOnlyWhenItIsConsulted) {
-  std::filesystem::create_directories(defaultConfigPath());  // a directory where the file should be
+  std::filesystem::create_directories(DefaultConfigPath());  // a directory where the file should be
   EXPECT_EQ(config::ResolveAPIKey("flag-key").Source, config::KeySource::Flag);
   {
     ScopedEnv env("OXLEN_API_KEY", "env-key");
@@ -166,7 +166,7 @@ TEST_F(ResolveAPIKeyTest, UnreadableSavedStoreFailsOnlyWhenItIsConsulted) {
     config::ResolveAPIKey("");
     FAIL() << "no error";
   } catch (const std::system_error& error) {
-    EXPECT_STREQ(error.what(), ("read " + defaultConfigPath() + ": is a directory").c_str());
+    EXPECT_STREQ(error.what(), ("read " + DefaultConfigPath() + ": is a directory").c_str());
   }
 }
 
@@ -174,44 +174,44 @@ using ClearAPIKeyTest = KeyEnvironment;
 
 TEST_F(ClearAPIKeyTest, RemovesFileKeepsDirectoryAndAlwaysTriesTheKeychain) {
   ScopedEnv noKeychain("OXLEN_NO_KEYCHAIN", "1");
-  const std::string path = home.write(".config/oxlen/config.yml", "api_key: \"k\"\n");
-  security.storeHex("6b");
+  const std::string path = home_.Write(".config/oxlen/config.yml", "api_key: \"k\"\n");
+  security_.StoreHex("6b");
   config::ClearAPIKey();
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/.config/oxlen"));
-  EXPECT_FALSE(security.holdsSecret());
-  ASSERT_EQ(security.calls().size(), 1u);
-  EXPECT_EQ(security.calls()[0].args,
+  EXPECT_TRUE(std::filesystem::is_directory(home_.Path() + "/.config/oxlen"));
+  EXPECT_FALSE(security_.HoldsSecret());
+  ASSERT_EQ(security_.Calls().size(), 1u);
+  EXPECT_EQ(security_.Calls()[0].args,
             (std::vector<std::string>{"delete-generic-password", "-a", "api_key", "-s", "oxlen-cli"}));
-  EXPECT_EQ(security.calls()[0].stdinText, "");
+  EXPECT_EQ(security_.Calls()[0].stdinText, "");
 
   // Nothing saved anywhere: the tool fails (no entry), which is not reported.
   EXPECT_NO_THROW(config::ClearAPIKey());
-  EXPECT_EQ(security.calls().size(), 2u);
+  EXPECT_EQ(security_.Calls().size(), 2u);
 }
 
 TEST_F(ClearAPIKeyTest, IgnoresAFailingOrAbsentKeychainTool) {
-  const std::string path = home.write(".config/oxlen/config.yml", "api_key: \"k\"\n");
-  security.failOn("delete-generic-password");
+  const std::string path = home_.Write(".config/oxlen/config.yml", "api_key: \"k\"\n");
+  security_.FailOn("delete-generic-password");
   EXPECT_NO_THROW(config::ClearAPIKey());
   EXPECT_FALSE(std::filesystem::exists(path));
 
-  home.write(".config/oxlen/config.yml", "api_key: \"k\"\n");
-  ScopedEnv path2("PATH", home.path() + "/no-tools-here");
+  home_.Write(".config/oxlen/config.yml", "api_key: \"k\"\n");
+  ScopedEnv path2("PATH", home_.Path() + "/no-tools-here");
   EXPECT_NO_THROW(config::ClearAPIKey());
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(ClearAPIKeyTest, FileErrorsAreReturned) {
-  std::filesystem::create_directories(defaultConfigPath());
+  std::filesystem::create_directories(DefaultConfigPath());
   EXPECT_THROW(config::ClearAPIKey(), std::system_error);
 }
 
 using KeychainDecisionTest = KeyEnvironment;
 
 TEST_F(KeychainDecisionTest, OnlyExactlyOneOrAConfigDirTurnsItOff) {
-  const bool platformAnswer = config::systemHasKeychain();
-  EXPECT_EQ(config::shouldUseKeychain(), platformAnswer);
+  const bool platformAnswer = config::SystemHasKeychain();
+  EXPECT_EQ(config::ShouldUseKeychain(), platformAnswer);
   struct Case {
     std::optional<std::string> noKeychain, configDir;
     bool want;
@@ -226,19 +226,19 @@ TEST_F(KeychainDecisionTest, OnlyExactlyOneOrAConfigDirTurnsItOff) {
   for (const Case& c : cases) {
     ScopedEnv noKeychain("OXLEN_NO_KEYCHAIN", c.noKeychain);
     ScopedEnv configDir("OXLEN_CONFIG_DIR", c.configDir);
-    EXPECT_EQ(config::shouldUseKeychain(), c.want) << c.noKeychain.value_or("unset");
+    EXPECT_EQ(config::ShouldUseKeychain(), c.want) << c.noKeychain.value_or("unset");
   }
 }
 
 TEST_F(KeychainDecisionTest, SavingAndLoadingWithKeychainOffNeverStartTheTool) {
   for (const auto& [name, value] : {std::pair<std::string, std::string>{"OXLEN_NO_KEYCHAIN", "1"},
-                                    {"OXLEN_CONFIG_DIR", home.path() + "/cfg"}}) {
+                                    {"OXLEN_CONFIG_DIR", home_.Path() + "/cfg"}}) {
     ScopedEnv off(name, value);
     config::SaveAPIKey("sk-1");
     EXPECT_EQ(config::LoadSavedAPIKey(), "sk-1");
     EXPECT_EQ(config::ResolveAPIKey("").Key, "sk-1");
   }
-  EXPECT_TRUE(security.calls().empty());
+  EXPECT_TRUE(security_.Calls().empty());
 }
 
 }  // namespace

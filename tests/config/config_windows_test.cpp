@@ -13,13 +13,13 @@ namespace {
 // The home directory is %USERPROFILE%; no keychain tool exists on Windows.
 class WindowsKeyEnvironment : public ::testing::Test {
 protected:
-  support::TempDir home;
-  ScopedEnv profileVariable{"USERPROFILE", home.path()};
-  ScopedEnv configDirVariable{"OXLEN_CONFIG_DIR", std::nullopt};
-  ScopedEnv apiKeyVariable{"OXLEN_API_KEY", std::nullopt};
-  ScopedEnv noKeychainVariable{"OXLEN_NO_KEYCHAIN", std::nullopt};
+  support::TempDir home_;
+  ScopedEnv profileVariable_{"USERPROFILE", home_.Path()};
+  ScopedEnv configDirVariable_{"OXLEN_CONFIG_DIR", std::nullopt};
+  ScopedEnv apiKeyVariable_{"OXLEN_API_KEY", std::nullopt};
+  ScopedEnv noKeychainVariable_{"OXLEN_NO_KEYCHAIN", std::nullopt};
 
-  std::string defaultConfigPath() const { return platform::JoinPath({home.path(), ".config", "oxlen", "config.yml"}); }
+  std::string defaultConfigPath() const { return platform::JoinPath({home_.Path(), ".config", "oxlen", "config.yml"}); }
 };
 
 using WindowsConfigTest = WindowsKeyEnvironment;

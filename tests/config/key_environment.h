@@ -22,11 +22,11 @@ class FakeSecurity {
 public:
   explicit FakeSecurity(std::string directory) : directory_(std::move(directory)) {
     std::filesystem::create_directories(directory_);
-    write("security", script);
+    Write("security", script);
     ::chmod((directory_ + "/security").c_str(), 0755);
   }
 
-  const std::string& directory() const { return directory_; }
+  const std::string& Directory() const { return directory_; }
 
   struct Call {
     std::vector<std::string> args;
@@ -34,31 +34,31 @@ public:
     bool sawAPIKeyVariable = false;  // OXLEN_API_KEY was in its environment
   };
 
-  std::vector<Call> calls() const {
+  std::vector<Call> Calls() const {
     std::vector<Call> calls;
-    for (int n = 1; std::filesystem::exists(file("args." + std::to_string(n))); ++n) {
+    for (int n = 1; std::filesystem::exists(File("args." + std::to_string(n))); ++n) {
       Call call;
-      std::string args = support::ReadFile(file("args." + std::to_string(n)));
+      std::string args = support::ReadFile(File("args." + std::to_string(n)));
       for (std::size_t at = 0, end; (end = args.find('\n', at)) != std::string::npos; at = end + 1) {
         call.args.push_back(args.substr(at, end - at));
       }
-      call.stdinText = support::ReadFile(file("stdin." + std::to_string(n)));
-      call.sawAPIKeyVariable = std::filesystem::exists(file("api-key." + std::to_string(n)));
+      call.stdinText = support::ReadFile(File("stdin." + std::to_string(n)));
+      call.sawAPIKeyVariable = std::filesystem::exists(File("api-key." + std::to_string(n)));
       calls.push_back(call);
     }
     return calls;
   }
 
-  void failOn(const std::string& firstArgument) const { write("fail-" + firstArgument, ""); }
-  void printOnFind(const std::string& text) const { write("find-output", text); }
-  void storeHex(const std::string& hex) const { write("secret.hex", hex); }
-  bool holdsSecret() const { return std::filesystem::exists(file("secret.hex")); }
-  std::string storedHex() const { return support::ReadFile(file("secret.hex")); }
+  void FailOn(const std::string& firstArgument) const { Write("fail-" + firstArgument, ""); }
+  void PrintOnFind(const std::string& text) const { Write("find-output", text); }
+  void StoreHex(const std::string& hex) const { Write("secret.hex", hex); }
+  bool HoldsSecret() const { return std::filesystem::exists(File("secret.hex")); }
+  std::string StoredHex() const { return support::ReadFile(File("secret.hex")); }
 
 private:
-  std::string file(const std::string& name) const { return directory_ + "/" + name; }
-  void write(const std::string& name, const std::string& content) const {
-    std::ofstream(file(name), std::ios::binary) << content;
+  std::string File(const std::string& name) const { return directory_ + "/" + name; }
+  void Write(const std::string& name, const std::string& content) const {
+    std::ofstream(File(name), std::ios::binary) << content;
   }
 
   static constexpr const char* script = R"SH(#!/bin/sh
@@ -97,19 +97,19 @@ exit 0
 // tool first on PATH, so no test touches the developer's own key.
 class KeyEnvironment : public ::testing::Test {
 protected:
-  support::TempDir home;
-  support::TempDir tools;
-  FakeSecurity security{tools.path() + "/bin"};
-  ScopedEnv homeVariable{"HOME", home.path()};
-  ScopedEnv configDirVariable{"OXLEN_CONFIG_DIR", std::nullopt};
-  ScopedEnv apiKeyVariable{"OXLEN_API_KEY", std::nullopt};
-  ScopedEnv noKeychainVariable{"OXLEN_NO_KEYCHAIN", std::nullopt};
-  ScopedEnv pathVariable{"PATH", security.directory() + ":" + platform::GetEnv("PATH")};
+  support::TempDir home_;
+  support::TempDir tools_;
+  FakeSecurity security_{tools_.Path() + "/bin"};
+  ScopedEnv homeVariable_{"HOME", home_.Path()};
+  ScopedEnv configDirVariable_{"OXLEN_CONFIG_DIR", std::nullopt};
+  ScopedEnv apiKeyVariable_{"OXLEN_API_KEY", std::nullopt};
+  ScopedEnv noKeychainVariable_{"OXLEN_NO_KEYCHAIN", std::nullopt};
+  ScopedEnv pathVariable_{"PATH", security_.Directory() + ":" + platform::GetEnv("PATH")};
 
-  std::string defaultConfigPath() const { return home.path() + "/.config/oxlen/config.yml"; }
+  std::string DefaultConfigPath() const { return home_.Path() + "/.config/oxlen/config.yml"; }
 };
 
-inline unsigned modeOf(const std::string& path) {
+inline unsigned ModeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;

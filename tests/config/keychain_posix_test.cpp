@@ -18,8 +18,8 @@ using KeychainTest = KeyEnvironment;
 
 TEST_F(KeychainTest, SaveHandsTheKeyOverAsHexOnStandardInputAndReadsItBack) {
   const std::string key = "sk \"1\"\\ $HOME é";
-  config::saveKeychain(key);
-  std::vector<FakeSecurity::Call> calls = security.calls();
+  config::SaveKeychain(key);
+  std::vector<FakeSecurity::Call> calls = security_.Calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].args, std::vector<std::string>{"-i"});
   EXPECT_EQ(calls[0].stdinText, addPrefix + "736b202231225c2024484f4d4520c3a9\n");
@@ -30,69 +30,69 @@ TEST_F(KeychainTest, SaveHandsTheKeyOverAsHexOnStandardInputAndReadsItBack) {
       EXPECT_EQ(arg.find("sk"), std::string::npos) << "the key must never be an argument";
     }
   }
-  EXPECT_EQ(config::loadKeychain(), key);
+  EXPECT_EQ(config::LoadKeychain(), key);
 }
 
 TEST_F(KeychainTest, KeyTooLongForOneInteractiveLineIsRefusedWithoutStartingTheTool) {
   // The tool reads lines shorter than 4096 bytes, line feed included.
   const std::size_t longest = (4095 - addPrefix.size() - 1) / 2;
-  EXPECT_THROW(config::saveKeychain(std::string(longest + 1, 'k')), std::runtime_error);
-  EXPECT_TRUE(security.calls().empty());
-  config::saveKeychain(std::string(longest, 'k'));
-  ASSERT_FALSE(security.calls().empty());
-  EXPECT_GE(security.calls()[0].stdinText.size(), 4094u);
-  EXPECT_EQ(config::loadKeychain(), std::string(longest, 'k'));
+  EXPECT_THROW(config::SaveKeychain(std::string(longest + 1, 'k')), std::runtime_error);
+  EXPECT_TRUE(security_.Calls().empty());
+  config::SaveKeychain(std::string(longest, 'k'));
+  ASSERT_FALSE(security_.Calls().empty());
+  EXPECT_GE(security_.Calls()[0].stdinText.size(), 4094u);
+  EXPECT_EQ(config::LoadKeychain(), std::string(longest, 'k'));
 }
 
 TEST_F(KeychainTest, SaveFailsWhenTheToolFailsOrTheKeychainKeepsSomethingElse) {
-  security.failOn("-i");
+  security_.FailOn("-i");
   try {
-    config::saveKeychain("sk-1");
+    config::SaveKeychain("sk-1");
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "security add-generic-password: exit status 1");
   }
-  std::filesystem::remove(security.directory() + "/fail--i");
+  std::filesystem::remove(security_.Directory() + "/fail--i");
 
   // The interactive mode ended well, yet the keychain gives back another key:
   // what it holds is removed so that it cannot shadow the file.
-  security.printOnFind("mangled\n");
-  EXPECT_THROW(config::saveKeychain("sk-1"), std::runtime_error);
-  EXPECT_EQ(security.calls().back().args, deleteArgs);
-  EXPECT_FALSE(security.holdsSecret());
+  security_.PrintOnFind("mangled\n");
+  EXPECT_THROW(config::SaveKeychain("sk-1"), std::runtime_error);
+  EXPECT_EQ(security_.Calls().back().args, deleteArgs);
+  EXPECT_FALSE(security_.HoldsSecret());
 }
 
 TEST_F(KeychainTest, LoadTrimsTheOutputAndFailsOnNonZeroExit) {
   try {
-    config::loadKeychain();
+    config::LoadKeychain();
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "security find-generic-password: exit status 44");
   }
-  security.printOnFind("  sk-1 \n");
-  EXPECT_EQ(config::loadKeychain(), "sk-1");
-  security.printOnFind("");
-  EXPECT_EQ(config::loadKeychain(), "");
-  ASSERT_EQ(security.calls().size(), 3u);
-  for (const FakeSecurity::Call& call : security.calls()) {
+  security_.PrintOnFind("  sk-1 \n");
+  EXPECT_EQ(config::LoadKeychain(), "sk-1");
+  security_.PrintOnFind("");
+  EXPECT_EQ(config::LoadKeychain(), "");
+  ASSERT_EQ(security_.Calls().size(), 3u);
+  for (const FakeSecurity::Call& call : security_.Calls()) {
     EXPECT_EQ(call.args, findArgs);
     EXPECT_EQ(call.stdinText, "");
   }
 }
 
 TEST_F(KeychainTest, ClearRunsDeleteAndFailsOnNonZeroExit) {
-  security.storeHex("6b");
-  config::clearKeychain();
-  EXPECT_FALSE(security.holdsSecret());
-  EXPECT_THROW(config::clearKeychain(), std::runtime_error);  // no entry any more
-  ASSERT_EQ(security.calls().size(), 2u);
-  EXPECT_EQ(security.calls()[0].args, deleteArgs);
+  security_.StoreHex("6b");
+  config::ClearKeychain();
+  EXPECT_FALSE(security_.HoldsSecret());
+  EXPECT_THROW(config::ClearKeychain(), std::runtime_error);  // no entry any more
+  ASSERT_EQ(security_.Calls().size(), 2u);
+  EXPECT_EQ(security_.Calls()[0].args, deleteArgs);
 }
 
 TEST_F(KeychainTest, AbsentToolIsANotFoundError) {
-  ScopedEnv path("PATH", home.path() + "/no-tools-here");
-  for (auto operation : {+[] { config::saveKeychain("sk-1"); }, +[] { (void)config::loadKeychain(); },
-                         +[] { config::clearKeychain(); }}) {
+  ScopedEnv path("PATH", home_.Path() + "/no-tools-here");
+  for (auto operation : {+[] { config::SaveKeychain("sk-1"); }, +[] { (void)config::LoadKeychain(); },
+                         +[] { config::ClearKeychain(); }}) {
     try {
       operation();
       ADD_FAILURE() << "no error";
@@ -104,10 +104,10 @@ TEST_F(KeychainTest, AbsentToolIsANotFoundError) {
 
 TEST_F(KeychainTest, TheToolNeverSeesTheKeyOfTheEnvironment) {
   ScopedEnv key("OXLEN_API_KEY", "sk-from-environment");
-  config::saveKeychain("sk-1");
-  (void)config::loadKeychain();
-  config::clearKeychain();
-  const std::vector<FakeSecurity::Call> calls = security.calls();
+  config::SaveKeychain("sk-1");
+  (void)config::LoadKeychain();
+  config::ClearKeychain();
+  const std::vector<FakeSecurity::Call> calls = security_.Calls();
   ASSERT_EQ(calls.size(), 4u);
   for (const FakeSecurity::Call& call : calls) {
     EXPECT_FALSE(call.sawAPIKeyVariable) << call.args[0];
@@ -118,48 +118,48 @@ TEST_F(KeychainTest, TheToolNeverSeesTheKeyOfTheEnvironment) {
 using KeychainInUseTest = KeyEnvironment;
 
 TEST_F(KeychainInUseTest, SavedKeyGoesToTheKeychainAndTheFileGoes) {
-  const std::string path = home.write(".config/oxlen/config.yml", "api_key: \"old\"\n");
-  config::saveKey("sk-new", true);
+  const std::string path = home_.Write(".config/oxlen/config.yml", "api_key: \"old\"\n");
+  config::SaveKey("sk-new", true);
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(security.storedHex(), "736b2d6e6577");
-  EXPECT_EQ(config::loadSavedKey(true), "sk-new");
+  EXPECT_EQ(security_.StoredHex(), "736b2d6e6577");
+  EXPECT_EQ(config::LoadSavedKey(true), "sk-new");
   // With the keychain off the file is the store, and it is gone.
-  EXPECT_EQ(config::loadSavedKey(false), "");
+  EXPECT_EQ(config::LoadSavedKey(false), "");
 }
 
 TEST_F(KeychainInUseTest, LoadFallsBackToTheFileWhenTheKeychainFailsOrIsEmpty) {
-  home.write(".config/oxlen/config.yml", "api_key: \"from-file\"\n");
-  EXPECT_EQ(config::loadSavedKey(true), "from-file");  // no entry: exit 44
-  security.printOnFind("\n");
-  EXPECT_EQ(config::loadSavedKey(true), "from-file");
-  security.printOnFind("from-keychain\n");
-  EXPECT_EQ(config::loadSavedKey(true), "from-keychain");
-  ScopedEnv path("PATH", home.path() + "/no-tools-here");
-  EXPECT_EQ(config::loadSavedKey(true), "from-file");
+  home_.Write(".config/oxlen/config.yml", "api_key: \"from-file\"\n");
+  EXPECT_EQ(config::LoadSavedKey(true), "from-file");  // no entry: exit 44
+  security_.PrintOnFind("\n");
+  EXPECT_EQ(config::LoadSavedKey(true), "from-file");
+  security_.PrintOnFind("from-keychain\n");
+  EXPECT_EQ(config::LoadSavedKey(true), "from-keychain");
+  ScopedEnv path("PATH", home_.Path() + "/no-tools-here");
+  EXPECT_EQ(config::LoadSavedKey(true), "from-file");
 }
 
 TEST_F(KeychainInUseTest, FailedKeychainWriteFallsBackToTheFileAndDropsTheStaleEntry) {
-  security.storeHex("6f6c64");  // "old", saved earlier
-  security.failOn("-i");
-  config::saveKey("sk-new", true);
-  EXPECT_EQ(support::ReadFile(defaultConfigPath()), "api_key: \"sk-new\"\n");
-  EXPECT_FALSE(security.holdsSecret());
-  EXPECT_EQ(config::loadSavedKey(true), "sk-new");
+  security_.StoreHex("6f6c64");  // "old", saved earlier
+  security_.FailOn("-i");
+  config::SaveKey("sk-new", true);
+  EXPECT_EQ(support::ReadFile(DefaultConfigPath()), "api_key: \"sk-new\"\n");
+  EXPECT_FALSE(security_.HoldsSecret());
+  EXPECT_EQ(config::LoadSavedKey(true), "sk-new");
 }
 
 TEST_F(KeychainInUseTest, KeyNeitherStoreCanHoldChangesNothing) {
-  security.storeHex("6f6c64");
-  security.failOn("-i");
-  const std::string path = home.write(".config/oxlen/config.yml", "api_key: \"old\"\n");
-  EXPECT_THROW(config::saveKey("sk\nnew", true), std::runtime_error);
+  security_.StoreHex("6f6c64");
+  security_.FailOn("-i");
+  const std::string path = home_.Write(".config/oxlen/config.yml", "api_key: \"old\"\n");
+  EXPECT_THROW(config::SaveKey("sk\nnew", true), std::runtime_error);
   EXPECT_EQ(support::ReadFile(path), "api_key: \"old\"\n");
-  EXPECT_TRUE(security.holdsSecret());
+  EXPECT_TRUE(security_.HoldsSecret());
 }
 
 TEST_F(KeychainInUseTest, KeyTheFileCannotHoldCanStillGoToTheKeychain) {
-  config::saveKey("ends-in-quote\"", true);
-  EXPECT_EQ(config::loadSavedKey(true), "ends-in-quote\"");
-  EXPECT_FALSE(std::filesystem::exists(defaultConfigPath()));
+  config::SaveKey("ends-in-quote\"", true);
+  EXPECT_EQ(config::LoadSavedKey(true), "ends-in-quote\"");
+  EXPECT_FALSE(std::filesystem::exists(DefaultConfigPath()));
 }
 
 }  // namespace

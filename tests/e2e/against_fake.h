@@ -14,20 +14,20 @@ inline constexpr std::string_view testKey = "test-key";
 
 // args with --base-url pointing at the fake and a key, so that every command
 // talks to it.
-inline std::vector<std::string> against(const fake::Service& service, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--base-url", service.baseURL(), "--api-key", std::string(testKey)});
+inline std::vector<std::string> Against(const fake::Service& service, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--base-url", service.BaseURL(), "--api-key", std::string(testKey)});
   return args;
 }
 
 // The requests the fake received for one path (query left aside), in order.
-inline std::vector<fake::Request> requestsTo(const fake::Service& service, std::string_view path) {
+inline std::vector<fake::Request> RequestsTo(const fake::Service& service, std::string_view path) {
   std::vector<fake::Request> found;
-  for (fake::Request& request : service.requests()) {
+  for (fake::Request& request : service.Requests()) {
     if (request.path == path) found.push_back(std::move(request));
   }
   return found;
 }
 
-inline fake::Reply ok(std::string body) { return fake::Reply::json(200, std::move(body)); }
+inline fake::Reply Ok(std::string body) { return fake::Reply::JSON(200, std::move(body)); }
 
 }  // namespace e2e

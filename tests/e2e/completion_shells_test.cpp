@@ -152,12 +152,12 @@ std::string withoutCarriageReturns(std::string text) {
 class ShellCompletion : public ::testing::Test {
 protected:
   ShellCompletion() {
-    work_.write("afile.txt", "a");
-    work_.write("bfile.png", "b");
-    std::filesystem::create_directory(work_.path() + "/sub");
-    standInDir_ = fixtures_.path() + "/bin";
+    work_.Write("afile.txt", "a");
+    work_.Write("bfile.png", "b");
+    std::filesystem::create_directory(work_.Path() + "/sub");
+    standInDir_ = fixtures_.Path() + "/bin";
     std::filesystem::create_directory(standInDir_);
-    fixtures_.write("bin/oxlen", standInProgram, 0755);
+    fixtures_.Write("bin/oxlen", standInProgram, 0755);
   }
 
   // The script that the built program writes for the shell, saved to a file
@@ -168,15 +168,15 @@ protected:
     const support::RunResult r = support::Run(args);
     EXPECT_EQ(r.exit, 0) << r.err;
     const std::string dir = shell + (descriptions ? "" : "-nodesc");
-    std::filesystem::create_directories(fixtures_.path() + "/" + dir);
-    return fixtures_.write(dir + "/_oxlen", r.out);
+    std::filesystem::create_directories(fixtures_.Path() + "/" + dir);
+    return fixtures_.Write(dir + "/_oxlen", r.out);
   }
 
   // Installs the build tree under a prefix of the test's own, whose programs
   // the shells run from then on, and returns the prefix.
   std::string install() {
     if (prefix_.empty()) {
-      prefix_ = fixtures_.path() + "/prefix";
+      prefix_ = fixtures_.Path() + "/prefix";
       support::InstallBuildTree(prefix_);
     }
     return prefix_;
@@ -197,16 +197,16 @@ protected:
     }
     const char* path = std::getenv("PATH");
     env["PATH"] = programDir + ":" + (path != nullptr ? path : "/usr/bin:/bin");
-    env["HOME"] = fixtures_.path();
-    env["XDG_CONFIG_HOME"] = fixtures_.path() + "/config";
-    env["XDG_DATA_HOME"] = fixtures_.path() + "/data";
+    env["HOME"] = fixtures_.Path();
+    env["XDG_CONFIG_HOME"] = fixtures_.Path() + "/config";
+    env["XDG_DATA_HOME"] = fixtures_.Path() + "/data";
     env["BASH_ENV"] = std::nullopt;
     env["ENV"] = std::nullopt;
     env["TERM"] = "dumb";
     support::RunOptions options;
     options.program = shell;
     options.env = env;
-    options.cwd = work_.path();
+    options.cwd = work_.Path();
     return support::Run(args, options);
   }
 
@@ -229,7 +229,7 @@ protected:
   void SetUp() override {
     bash_ = findProgram("bash");
     if (bash_.empty()) GTEST_SKIP() << "bash is not installed";
-    driver_ = fixtures_.write("bash-driver", bashDriver);
+    driver_ = fixtures_.Write("bash-driver", bashDriver);
   }
 
   support::RunResult complete(const std::string& script, const std::string& package, const Words& words,
@@ -359,7 +359,7 @@ TEST_F(BashCompletion, FollowsEachDirectiveBit) {
 }
 
 TEST_F(BashCompletion, HandsTheProgramWholeWords) {
-  const std::string log = fixtures_.path() + "/requests";
+  const std::string log = fixtures_.Path() + "/requests";
   const support::RunResult r = complete(script("bash", true), "without",
                                         {"oxlen", "image", "a:b", "--model", "=", "ox"}, true,
                                         {{"STAND_IN_LOG", log}});
@@ -387,13 +387,13 @@ protected:
     zsh_ = findProgram("zsh");
     if (zsh_.empty()) GTEST_SKIP() << "zsh is not installed";
     timeout_ = findProgram("timeout");
-    driver_ = fixtures_.write("zsh-driver", zshDriver);
+    driver_ = fixtures_.Write("zsh-driver", zshDriver);
   }
 
   // The .zshrc of the typed-into zsh: compinit, then the script either from
   // $fpath (as compinit finds _oxlen) or sourced.
   std::string zdotdir(const std::string& scriptPath, bool fromFpath) {
-    const std::string dir = fixtures_.path() + (fromFpath ? "/zdot-fpath" : "/zdot-source");
+    const std::string dir = fixtures_.Path() + (fromFpath ? "/zdot-fpath" : "/zdot-source");
     std::filesystem::create_directories(dir);
     const std::string scriptDir = std::filesystem::path(scriptPath).parent_path().string();
     std::ofstream rc(dir + "/.zshrc");

@@ -87,9 +87,9 @@ TEST(Doctor, OfflineWithNothingConfigured) {
 
 TEST(Doctor, OfflineReportsEachKeyAndBaseURLSource) {
   support::TempDir config;
-  const std::string savedDir = config.path() + "/saved";
-  config.write("saved/config.yml", "api_key: \"saved-key\"\n", 0600);
-  const std::string unreadableDir = config.path() + "/unreadable";
+  const std::string savedDir = config.Path() + "/saved";
+  config.Write("saved/config.yml", "api_key: \"saved-key\"\n", 0600);
+  const std::string unreadableDir = config.Path() + "/unreadable";
   std::filesystem::create_directories(unreadableDir + "/config.yml");  // a directory where the file should be
 
   struct Case {
@@ -129,10 +129,10 @@ TEST(Doctor, OfflineReportsEachKeyAndBaseURLSource) {
 
 TEST(Doctor, AnyReplyPassesWithItsStatusCode) {
   fake::Service service;
-  service.script("GET", "/", {fake::Reply::json(404, R"({"error":"no such route"})")});
-  service.script("GET", "/broken/", {fake::Reply::json(500, R"({"error":"boom"})")});
-  service.script("GET", "/old", {fake::Reply::redirect(302, "/new")});
-  service.script("GET", "/new", {fake::Reply{204}});
+  service.Script("GET", "/", {fake::Reply::JSON(404, R"({"error":"no such route"})")});
+  service.Script("GET", "/broken/", {fake::Reply::JSON(500, R"({"error":"boom"})")});
+  service.Script("GET", "/old", {fake::Reply::Redirect(302, "/new")});
+  service.Script("GET", "/new", {fake::Reply{204}});
 
   struct Case {
     std::vector<std::string> args;
@@ -140,7 +140,7 @@ TEST(Doctor, AnyReplyPassesWithItsStatusCode) {
     std::string baseURL;
     int code;
   };
-  const std::string base = service.baseURL();
+  const std::string base = service.BaseURL();
   const std::vector<Case> cases = {
       // --dry-run does not stop the probe.
       {{"--dry-run", "doctor"}, {{"OXLEN_API_BASE_URL", base}}, base, 404},
@@ -158,31 +158,31 @@ TEST(Doctor, AnyReplyPassesWithItsStatusCode) {
   }
 
   std::vector<std::string> targets;
-  for (const fake::Request& request : service.requests()) targets.push_back(request.method + " " + request.target);
+  for (const fake::Request& request : service.Requests()) targets.push_back(request.method + " " + request.target);
   EXPECT_EQ(targets, (std::vector<std::string>{"GET /", "GET /broken/", "GET /old", "GET /new"}));
 }
 
 TEST(Doctor, ProbeCarriesNoneOfTheClientHeadersEvenWithAKey) {
   fake::Service service;
-  service.script("GET", "/", {fake::Reply{200, "hello"}});
+  service.Script("GET", "/", {fake::Reply{200, "hello"}});
   support::TempDir config;
-  config.write("config.yml", "api_key: \"saved-key\"\n", 0600);
+  config.Write("config.yml", "api_key: \"saved-key\"\n", 0600);
 
   const support::RunResult r = support::Run(
       {"doctor", "--api-key", "flag-key"},
-      {{"OXLEN_API_KEY", "env-key"}, {"OXLEN_API_BASE_URL", service.baseURL()}, {"OXLEN_CONFIG_DIR", config.path()}});
+      {{"OXLEN_API_KEY", "env-key"}, {"OXLEN_API_BASE_URL", service.BaseURL()}, {"OXLEN_CONFIG_DIR", config.Path()}});
   EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.out, report("flag", "configured", service.baseURL(), "\"code\": 200", "pass"));
+  EXPECT_EQ(r.out, report("flag", "configured", service.BaseURL(), "\"code\": 200", "pass"));
   EXPECT_EQ(r.err, "");
 
-  const std::vector<fake::Request> requests = service.requests();
+  const std::vector<fake::Request> requests = service.Requests();
   ASSERT_EQ(requests.size(), 1u);
   const fake::Request& probe = requests.front();
   EXPECT_EQ(probe.method, "GET");
   EXPECT_EQ(probe.target, "/");
   EXPECT_EQ(probe.bodyLength, 0u);
   for (const char* header : {"Authorization", "User-Agent", "X-Source", "Content-Type"}) {
-    EXPECT_FALSE(probe.header(header).has_value()) << header << ": " << probe.header(header).value_or("");
+    EXPECT_FALSE(probe.Header(header).has_value()) << header << ": " << probe.Header(header).value_or("");
   }
   for (const auto& [name, value] : probe.headers) {
     EXPECT_EQ(value.find("-key"), std::string::npos) << name << ": " << value;
@@ -193,7 +193,7 @@ TEST(Doctor, ProbeFailuresAreReportedAsText) {
   std::string refusedBase;
   {
     fake::Service closed;
-    refusedBase = closed.baseURL();
+    refusedBase = closed.BaseURL();
   }
   const std::string refusedPort = refusedBase.substr(refusedBase.rfind(':') + 1);
 

@@ -11,9 +11,9 @@
 
 namespace {
 
-using e2e::against;
-using e2e::ok;
-using e2e::requestsTo;
+using e2e::Against;
+using e2e::Ok;
+using e2e::RequestsTo;
 
 constexpr const char* imagePath = "/v1/images/generations";
 
@@ -37,13 +37,13 @@ TEST(ImageGenerate, PrintsEveryURLInOrderAndSkipsEntriesWithout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Service service;
-    service.script("POST", imagePath, {ok(c.reply)});
+    service.Script("POST", imagePath, {Ok(c.reply)});
     const support::RunResult result =
-        support::Run(against(service, {"image", "generate", "--prompt", "a red bicycle", "ignored-argument"}));
+        support::Run(Against(service, {"image", "generate", "--prompt", "a red bicycle", "ignored-argument"}));
     EXPECT_EQ(result.exit, 0);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");
-    const std::vector<fake::Request> sent = requestsTo(service, imagePath);
+    const std::vector<fake::Request> sent = RequestsTo(service, imagePath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "POST");
     EXPECT_EQ(sent[0].body,
@@ -54,17 +54,17 @@ TEST(ImageGenerate, PrintsEveryURLInOrderAndSkipsEntriesWithout) {
 
 TEST(ImageGenerate, SendsInputImagesInFlagOrderWithLocalFilesAsDataURIs) {
   support::TempDir dir;
-  const std::string photo = dir.write("photo.PNG", "PNG!");
+  const std::string photo = dir.Write("photo.PNG", "PNG!");
   fake::Service service;
-  service.script("POST", imagePath, {ok(R"({"data":[{"url":"https://cdn.example/edited.png"}]})")});
+  service.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/edited.png"}]})")});
 
-  const support::RunResult result = support::Run(against(
+  const support::RunResult result = support::Run(Against(
       service, {"image", "generate", "--prompt", "make it stormy", "--size", "640x480", "--model",
                 "oxlen-image-2.0-flash", "--image", "https://example.com/b,c.jpg", "--image", photo}));
 
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_EQ(result.out, "https://cdn.example/edited.png\n");
-  const std::vector<fake::Request> sent = requestsTo(service, imagePath);
+  const std::vector<fake::Request> sent = RequestsTo(service, imagePath);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body,
             R"({"model":"oxlen-image-2.0-flash","prompt":"make it stormy","size":"640x480",)"
@@ -76,8 +76,8 @@ TEST(ImageGenerate, ReplyWithoutDataIsAnUpstreamError) {
   for (const std::string& reply : {std::string(R"({"created":1,"data":[]})"), std::string()}) {
     SCOPED_TRACE("reply: " + reply);
     fake::Service service;
-    service.script("POST", imagePath, {ok(reply)});
-    const support::RunResult result = support::Run(against(service, {"image", "generate", "--prompt", "p"}));
+    service.Script("POST", imagePath, {Ok(reply)});
+    const support::RunResult result = support::Run(Against(service, {"image", "generate", "--prompt", "p"}));
     EXPECT_EQ(result.exit, 5);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
@@ -90,8 +90,8 @@ TEST(ImageGenerate, ReplyWithoutDataIsAnUpstreamError) {
 
 TEST(ImageGenerate, ServiceErrorReplyIsPassedUp) {
   fake::Service service;
-  service.script("POST", imagePath, {fake::Reply::json(429, R"({"error":"slow down"})")});
-  const support::RunResult result = support::Run(against(service, {"image", "generate", "--prompt", "p"}));
+  service.Script("POST", imagePath, {fake::Reply::JSON(429, R"({"error":"slow down"})")});
+  const support::RunResult result = support::Run(Against(service, {"image", "generate", "--prompt", "p"}));
   EXPECT_EQ(result.exit, 7);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
@@ -102,10 +102,10 @@ TEST(ImageGenerate, ServiceErrorReplyIsPassedUp) {
 
 TEST(ImageGenerate, DryRunPrintsTheRequestWithoutAKeyAndSendsNothing) {
   support::TempDir dir;
-  const std::string photo = dir.write("photo.png", "PNG!");
+  const std::string photo = dir.Write("photo.png", "PNG!");
   fake::Service service;
   // A trailing slash is shown as given, so two slashes precede the path.
-  const std::string base = service.baseURL() + "/";
+  const std::string base = service.BaseURL() + "/";
 
   const support::RunResult result =
       support::Run({"--dry-run", "image", "generate", "--prompt", "a <big> cat & co", "--image", photo, "--image",
@@ -135,12 +135,12 @@ TEST(ImageGenerate, DryRunPrintsTheRequestWithoutAKeyAndSendsNothing) {
   }
 }
 )");
-  EXPECT_TRUE(service.requests().empty());
+  EXPECT_TRUE(service.Requests().empty());
 }
 
 TEST(ImageGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
   support::TempDir dir;
-  const std::string missing = dir.path() + "/missing.png";
+  const std::string missing = dir.Path() + "/missing.png";
   const std::string missingPrompt =
       R"({"ok":false,"error":{"type":"validation","subtype":"missing_required_flag","message":"missing --prompt",)"
       R"("hint":"pass --prompt with the image instruction","param":"--prompt"}})"
@@ -185,8 +185,8 @@ TEST(ImageGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
     fake::Service service;
     std::vector<std::string> args = {"image", "generate"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    if (c.withKey) args = against(service, args);
-    else args.insert(args.begin(), {"--base-url", service.baseURL()});
+    if (c.withKey) args = Against(service, args);
+    else args.insert(args.begin(), {"--base-url", service.BaseURL()});
     std::string line;
     for (const std::string& a : args) line += " " + a;
     SCOPED_TRACE("oxlen" + line);
@@ -195,7 +195,7 @@ TEST(ImageGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
     EXPECT_EQ(result.exit, c.exit);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.err);
-    EXPECT_TRUE(service.requests().empty());
+    EXPECT_TRUE(service.Requests().empty());
   }
 }
 

@@ -20,9 +20,9 @@
 
 namespace {
 
-using e2e::against;
-using e2e::ok;
-using e2e::requestsTo;
+using e2e::Against;
+using e2e::Ok;
+using e2e::RequestsTo;
 
 constexpr const char* imagePath = "/v1/images/generations";
 constexpr const char* urlReply = R"({"data":[{"url":"https://cdn.example/out.png"}]})";
@@ -89,17 +89,17 @@ TEST(ImageUpload, BodyAndDryRunHoldTheFileAsBase64ForEverySize) {
                                49153, 786431, 786432, 786433, 786434, 3145729, 9437185};
   support::TempDir dir;
   fake::Service service;
-  service.script("POST", imagePath, {ok(urlReply)});
+  service.Script("POST", imagePath, {Ok(urlReply)});
   for (std::size_t size : sizes) {
     SCOPED_TRACE("size " + std::to_string(size));
     const std::string content = randomBytes(size, static_cast<unsigned>(size));
-    const std::string path = dir.write("in.png", content);
+    const std::string path = dir.Write("in.png", content);
 
     const support::RunResult sent =
-        support::Run(against(service, {"image", "generate", "--prompt", "p", "--image", path}));
+        support::Run(Against(service, {"image", "generate", "--prompt", "p", "--image", path}));
     EXPECT_EQ(sent.exit, 0) << sent.err;
     EXPECT_EQ(sent.out, "https://cdn.example/out.png\n");
-    const std::vector<fake::Request> received = requestsTo(service, imagePath);
+    const std::vector<fake::Request> received = RequestsTo(service, imagePath);
     ASSERT_FALSE(received.empty());
     EXPECT_TRUE(received.back().body == expectedBody(content)) << "the request body differs";
 
@@ -125,15 +125,15 @@ TEST(ImageUpload, AFileWhoseSizeIsNotWhatItHoldsIsSentWithWhatItHolds) {
     }
     support::TempDir dir;
     // A link gives it the name of an image.
-    const std::string path = dir.path() + "/version.png";
+    const std::string path = dir.Path() + "/version.png";
     std::filesystem::create_symlink(generated, path);
     fake::Service service;
-    service.script("POST", imagePath, {ok(urlReply)});
+    service.Script("POST", imagePath, {Ok(urlReply)});
 
     const support::RunResult sent =
-        support::Run(against(service, {"image", "generate", "--prompt", "p", "--image", path}));
+        support::Run(Against(service, {"image", "generate", "--prompt", "p", "--image", path}));
     EXPECT_EQ(sent.exit, 0) << sent.err;
-    const std::vector<fake::Request> received = requestsTo(service, imagePath);
+    const std::vector<fake::Request> received = RequestsTo(service, imagePath);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].body, expectedBody(content));
 
@@ -158,7 +158,7 @@ TEST(ImageUpload, AFileThatChangesSizeWhileSentAbortsTheRequestWithAFileError) {
   const std::string content = randomBytes(48u << 20, 3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.write(c.name + ".png", content);
+    const std::string path = dir.Write(c.name + ".png", content);
     std::atomic<int> heads = 0;
     fake::Options options;
     options.keepBodies = false;
@@ -167,10 +167,10 @@ TEST(ImageUpload, AFileThatChangesSizeWhileSentAbortsTheRequestWithAFileError) {
       if (request.path == imagePath && heads++ == 0) c.change(path);
     };
     fake::Service service(options);
-    service.script("POST", imagePath, {ok(urlReply)});
+    service.Script("POST", imagePath, {Ok(urlReply)});
 
     const support::RunResult result =
-        support::Run(against(service, {"image", "generate", "--prompt", "p", "--image", path}));
+        support::Run(Against(service, {"image", "generate", "--prompt", "p", "--image", path}));
 
     EXPECT_EQ(result.exit, 8);
     EXPECT_EQ(result.out, "");
@@ -180,25 +180,25 @@ TEST(ImageUpload, AFileThatChangesSizeWhileSentAbortsTheRequestWithAFileError) {
                               "\n");
     // The head arrived, the body never completed: no request was received whole.
     EXPECT_EQ(heads, 1);
-    EXPECT_TRUE(requestsTo(service, imagePath).empty());
+    EXPECT_TRUE(RequestsTo(service, imagePath).empty());
   }
 }
 
 TEST(ImageUpload, A307RedirectSendsTheWholeFileAgain) {
   support::TempDir dir;
   const std::string content = randomBytes(1u << 20, 9);
-  const std::string path = dir.write("in.png", content);
+  const std::string path = dir.Write("in.png", content);
   fake::Service service;
-  service.script("POST", imagePath, {fake::Reply::redirect(307, "/v2/images/generations")});
-  service.script("POST", "/v2/images/generations", {ok(urlReply)});
+  service.Script("POST", imagePath, {fake::Reply::Redirect(307, "/v2/images/generations")});
+  service.Script("POST", "/v2/images/generations", {Ok(urlReply)});
 
   const support::RunResult result =
-      support::Run(against(service, {"image", "generate", "--prompt", "p", "--image", path}));
+      support::Run(Against(service, {"image", "generate", "--prompt", "p", "--image", path}));
 
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_EQ(result.out, "https://cdn.example/out.png\n");
-  const std::vector<fake::Request> first = requestsTo(service, imagePath);
-  const std::vector<fake::Request> second = requestsTo(service, "/v2/images/generations");
+  const std::vector<fake::Request> first = RequestsTo(service, imagePath);
+  const std::vector<fake::Request> second = RequestsTo(service, "/v2/images/generations");
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_TRUE(first[0].body == expectedBody(content));

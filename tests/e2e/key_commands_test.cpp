@@ -53,14 +53,14 @@ std::string joined(const std::vector<std::string>& args) {
 // temporary directory, not created yet.
 class KeyCommands : public ::testing::Test {
 protected:
-  support::TempDir home;
-  support::TempDir scratch;
-  std::string configDir = scratch.path() + "/nested/oxlen";
-  std::string configFile = configDir + "/config.yml";
+  support::TempDir home_;
+  support::TempDir scratch_;
+  std::string configDir_ = scratch_.Path() + "/nested/oxlen";
+  std::string configFile_ = configDir_ + "/config.yml";
 
   support::Env withConfigDir(support::Env env = {}) const {
-    env["HOME"] = home.path();
-    env["OXLEN_CONFIG_DIR"] = configDir;
+    env["HOME"] = home_.Path();
+    env["OXLEN_CONFIG_DIR"] = configDir_;
     return env;
   }
 };
@@ -68,20 +68,20 @@ protected:
 TEST_F(KeyCommands, SetWritesOneQuotedLineUnderHomeWithPrivateModes) {
   if (support::UnderRunner() && !support::UnderLauncher()) GTEST_SKIP() << support::homeNotRedirected;
   const std::string key = R"(sk-a"b\c d)";
-  const support::RunResult r = support::Run({"key", "set", key}, {{"HOME", home.path()}});
+  const support::RunResult r = support::Run({"key", "set", key}, {{"HOME", home_.Path()}});
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, savedLine);
 
-  const std::string file = home.path() + "/.config/oxlen/config.yml";
+  const std::string file = home_.Path() + "/.config/oxlen/config.yml";
   EXPECT_EQ(support::ReadFile(file), "api_key: \"sk-a\\\"b\\\\c d\"\n");
   if (!support::UnderRunner()) {  // Windows files have no modes
     EXPECT_EQ(modeOf(file), 0600u);
-    EXPECT_EQ(modeOf(home.path() + "/.config/oxlen"), 0700u);
-    EXPECT_EQ(modeOf(home.path() + "/.config"), 0700u);
+    EXPECT_EQ(modeOf(home_.Path() + "/.config/oxlen"), 0700u);
+    EXPECT_EQ(modeOf(home_.Path() + "/.config"), 0700u);
   }
 
-  const support::RunResult status = support::Run({"key", "status"}, {{"HOME", home.path()}});
+  const support::RunResult status = support::Run({"key", "status"}, {{"HOME", home_.Path()}});
   EXPECT_EQ(status.exit, 0);
   EXPECT_EQ(status.out, statusDocument("saved", "configured"));
   EXPECT_EQ(status.err, "");
@@ -93,24 +93,24 @@ TEST_F(KeyCommands, SetCreatesTheConfigDirectoryAndNeverShowsTheKey) {
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, savedLine);
-  EXPECT_EQ(support::ReadFile(configFile), "api_key: \"-secret-value\"\n");
+  EXPECT_EQ(support::ReadFile(configFile_), "api_key: \"-secret-value\"\n");
   // Windows files have no modes, and Wine itself makes folders below HOME.
   if (!support::UnderRunner()) {
-    EXPECT_EQ(modeOf(configFile), 0600u);
-    EXPECT_EQ(modeOf(configDir), 0700u);
-    EXPECT_EQ(modeOf(scratch.path() + "/nested"), 0700u);
-    EXPECT_FALSE(std::filesystem::exists(home.path() + "/.config"));
+    EXPECT_EQ(modeOf(configFile_), 0600u);
+    EXPECT_EQ(modeOf(configDir_), 0700u);
+    EXPECT_EQ(modeOf(scratch_.Path() + "/nested"), 0700u);
+    EXPECT_FALSE(std::filesystem::exists(home_.Path() + "/.config"));
   }
 }
 
 TEST_F(KeyCommands, SetReplacesAWholeExistingFileAndKeepsItsMode) {
-  scratch.write("nested/oxlen/config.yml", "# mine\napi_key: old\nother: 1\n", 0640);
+  scratch_.Write("nested/oxlen/config.yml", "# mine\napi_key: old\nother: 1\n", 0640);
   const support::RunResult r = support::Run({"key", "set", " "}, withConfigDir());
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.err, savedLine);
-  EXPECT_EQ(support::ReadFile(configFile), "api_key: \" \"\n");
+  EXPECT_EQ(support::ReadFile(configFile_), "api_key: \" \"\n");
   if (!support::UnderRunner()) {
-    EXPECT_EQ(modeOf(configFile), 0640u);  // Windows files have no permission bits
+    EXPECT_EQ(modeOf(configFile_), 0640u);  // Windows files have no permission bits
   }
 
   // A key of one blank is a key.
@@ -138,8 +138,8 @@ TEST_F(KeyCommands, StatusFollowsFlagThenEnvironmentThenSavedFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("oxlen " + joined(c.args) + (c.saved ? " (saved key)" : ""));
-    std::filesystem::remove_all(configDir);
-    if (c.saved) scratch.write("nested/oxlen/config.yml", "api_key: \"saved-key\"\n", 0600);
+    std::filesystem::remove_all(configDir_);
+    if (c.saved) scratch_.Write("nested/oxlen/config.yml", "api_key: \"saved-key\"\n", 0600);
     const support::RunResult r = support::Run(c.args, withConfigDir(c.env));
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, statusDocument(c.source, c.status));
@@ -166,7 +166,7 @@ TEST_F(KeyCommands, StatusReadsHandWrittenFilesByTheLineRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.content));
-    scratch.write("nested/oxlen/config.yml", c.content, 0600);
+    scratch_.Write("nested/oxlen/config.yml", c.content, 0600);
     const support::RunResult r = support::Run({"key", "status"}, withConfigDir());
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, c.configured ? statusDocument("saved", "configured") : statusDocument("none", "missing"));
@@ -183,8 +183,8 @@ TEST_F(KeyCommands, ClearRemovesTheFileKeepsTheDirectoryAndSucceedsWhenNothingIs
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, clearedLine);
-    EXPECT_FALSE(std::filesystem::exists(configFile));
-    EXPECT_TRUE(std::filesystem::is_directory(configDir));
+    EXPECT_FALSE(std::filesystem::exists(configFile_));
+    EXPECT_TRUE(std::filesystem::is_directory(configDir_));
   }
 
   EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("none", "missing"));
@@ -193,8 +193,8 @@ TEST_F(KeyCommands, ClearRemovesTheFileKeepsTheDirectoryAndSucceedsWhenNothingIs
 }
 
 TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
-  const std::string blocker = scratch.write("blocker", "a regular file\n");
-  const std::string directoryAsFile = scratch.path() + "/dir-as-file";
+  const std::string blocker = scratch_.Write("blocker", "a regular file\n");
+  const std::string directoryAsFile = scratch_.Path() + "/dir-as-file";
   std::filesystem::create_directories(directoryAsFile + "/config.yml/inside");
 
   struct Case {
@@ -203,13 +203,13 @@ TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
     std::string jsonCause;
   };
   const std::vector<Case> cases = {
-      {{"key", "set", ""}, configDir, "api key is empty"},
+      {{"key", "set", ""}, configDir_, "api key is empty"},
       // Keys the one-line file cannot give back unchanged are refused.
-      {{"key", "set", "line\nbreak"}, configDir,
+      {{"key", "set", "line\nbreak"}, configDir_,
        "api key contains a line break and cannot be saved to the config file"},
-      {{"key", "set", "carriage\rreturn"}, configDir,
+      {{"key", "set", "carriage\rreturn"}, configDir_,
        "api key contains a line break and cannot be saved to the config file"},
-      {{"key", "set", "ends-in\""}, configDir,
+      {{"key", "set", "ends-in\""}, configDir_,
        "api key ends with a double quote and cannot be saved to the config file"},
       {{"key", "set", "k"}, blocker + "/sub", "mkdir " + shown(blocker) + ": not a directory"},
       {{"key", "set", "k"}, directoryAsFile, "write " + shown(directoryAsFile + "/config.yml") + ": not a regular file"},
@@ -219,27 +219,27 @@ TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const support::RunResult r =
-        support::Run(c.args, {{"HOME", home.path()}, {"OXLEN_CONFIG_DIR", c.configDir}});
+        support::Run(c.args, {{"HOME", home_.Path()}, {"OXLEN_CONFIG_DIR", c.configDir}});
     EXPECT_EQ(r.exit, 8);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, fileErrorEnvelope(c.jsonCause));
   }
   // A refused key touches nothing.
-  EXPECT_FALSE(std::filesystem::exists(configDir));
+  EXPECT_FALSE(std::filesystem::exists(configDir_));
 
   // With the key given, the store is never read.
   const support::RunResult flag =
-      support::Run({"key", "status", "--api-key", "k"}, {{"HOME", home.path()}, {"OXLEN_CONFIG_DIR", directoryAsFile}});
+      support::Run({"key", "status", "--api-key", "k"}, {{"HOME", home_.Path()}, {"OXLEN_CONFIG_DIR", directoryAsFile}});
   EXPECT_EQ(flag.exit, 0);
   EXPECT_EQ(flag.out, statusDocument("flag", "configured"));
 }
 
 TEST_F(KeyCommands, RefusedKeyLeavesAnExistingFileAsItWas) {
-  scratch.write("nested/oxlen/config.yml", "api_key: \"kept\"\n", 0600);
+  scratch_.Write("nested/oxlen/config.yml", "api_key: \"kept\"\n", 0600);
   for (const std::string& key : {std::string(""), std::string("a\nb"), std::string("a\"")}) {
     SCOPED_TRACE(testing::PrintToString(key));
     EXPECT_EQ(support::Run({"key", "set", key}, withConfigDir()).exit, 8);
-    EXPECT_EQ(support::ReadFile(configFile), "api_key: \"kept\"\n");
+    EXPECT_EQ(support::ReadFile(configFile_), "api_key: \"kept\"\n");
   }
 }
 
@@ -250,15 +250,15 @@ TEST_F(KeyCommands, SetThroughALinkPastALinkedDirectoryIsWhatStatusReads) {
     GTEST_SKIP() << "the Windows store replaces a link at the config path itself; the test's Unix links are not "
                     "Windows links";
   }
-  std::filesystem::create_directories(configDir);
-  std::filesystem::create_directories(scratch.path() + "/elsewhere/sub");
-  ASSERT_EQ(::symlink((scratch.path() + "/elsewhere/sub").c_str(), (configDir + "/link").c_str()), 0);
-  ASSERT_EQ(::symlink("link/../real.yml", configFile.c_str()), 0);
+  std::filesystem::create_directories(configDir_);
+  std::filesystem::create_directories(scratch_.Path() + "/elsewhere/sub");
+  ASSERT_EQ(::symlink((scratch_.Path() + "/elsewhere/sub").c_str(), (configDir_ + "/link").c_str()), 0);
+  ASSERT_EQ(::symlink("link/../real.yml", configFile_.c_str()), 0);
 
   const support::RunResult r = support::Run({"key", "set", "sk-linked"}, withConfigDir());
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.err, savedLine);
-  EXPECT_EQ(support::ReadFile(scratch.path() + "/elsewhere/real.yml"), "api_key: \"sk-linked\"\n");
+  EXPECT_EQ(support::ReadFile(scratch_.Path() + "/elsewhere/real.yml"), "api_key: \"sk-linked\"\n");
   EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("saved", "configured"));
 }
 
@@ -268,9 +268,9 @@ TEST_F(KeyCommands, SetThroughALinkPastALinkedDirectoryIsWhatStatusReads) {
 // config path, or at the end of its link, stays as it was.
 TEST_F(KeyCommands, WhatIsNotARegularFileAtTheConfigPathIsRefusedAndLeftAsItWas) {
   if (support::UnderRunner()) GTEST_SKIP() << "Windows has no FIFOs or device nodes in the file system";
-  std::filesystem::create_directories(configDir);
-  const std::string fifo = scratch.path() + "/fifo";
-  const std::string device = scratch.path() + "/null-device";  // a private node: never a system one
+  std::filesystem::create_directories(configDir_);
+  const std::string fifo = scratch_.Path() + "/fifo";
+  const std::string device = scratch_.Path() + "/null-device";  // a private node: never a system one
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   std::vector<std::string> nodes = {fifo};
   // Only root may make a device node; the tests run as root on the build machines.
@@ -281,25 +281,25 @@ TEST_F(KeyCommands, WhatIsNotARegularFileAtTheConfigPathIsRefusedAndLeftAsItWas)
   for (const std::string& node : nodes) {
     SCOPED_TRACE(node);
     for (const bool linked : {false, true}) {
-      std::filesystem::remove(configFile);
+      std::filesystem::remove(configFile_);
       if (linked) {
-        std::filesystem::create_symlink(node, configFile);
+        std::filesystem::create_symlink(node, configFile_);
       } else {
-        std::filesystem::rename(node, configFile);
+        std::filesystem::rename(node, configFile_);
       }
-      const std::string target = linked ? node : configFile;
+      const std::string target = linked ? node : configFile_;
       const support::RunResult status = support::Run({"20", OXLEN_BINARY, "key", "status"}, guarded);
       EXPECT_EQ(status.exit, 8);
       EXPECT_EQ(status.out, "");
-      EXPECT_EQ(status.err, fileErrorEnvelope("read " + configFile + ": not a regular file"));
+      EXPECT_EQ(status.err, fileErrorEnvelope("read " + configFile_ + ": not a regular file"));
 
       const support::RunResult set = support::Run({"20", OXLEN_BINARY, "key", "set", "sk-12345678"}, guarded);
       EXPECT_EQ(set.exit, 8);
       EXPECT_EQ(set.err, fileErrorEnvelope("write " + target + ": not a regular file"));
       const auto type = std::filesystem::symlink_status(target).type();
       EXPECT_EQ(type, node == fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::character);
-      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(configDir), {}), 1) << "no temporary file is left";
-      if (!linked) std::filesystem::rename(configFile, node);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(configDir_), {}), 1) << "no temporary file is left";
+      if (!linked) std::filesystem::rename(configFile_, node);
     }
   }
 }
@@ -309,14 +309,14 @@ TEST_F(KeyCommands, SetAndClearDeleteTemporaryFilesThatAKilledSaveLeft) {
   const std::vector<std::vector<std::string>> commands = {{"key", "set", "sk-new"}, {"key", "clear"}};
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(joined(command));
-    const std::string leftover = scratch.write("nested/oxlen/.config.yml.tmp-x1Y2z3", "api_key: \"sk-killed\"\n", 0600);
-    const std::string other = scratch.write("nested/oxlen/notes.tmp-x1Y2z3", "mine\n", 0600);
+    const std::string leftover = scratch_.Write("nested/oxlen/.config.yml.tmp-x1Y2z3", "api_key: \"sk-killed\"\n", 0600);
+    const std::string other = scratch_.Write("nested/oxlen/notes.tmp-x1Y2z3", "mine\n", 0600);
     const support::RunResult r = support::Run(command, withConfigDir());
     EXPECT_EQ(r.exit, 0);
     EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_TRUE(std::filesystem::exists(other));
   }
-  EXPECT_FALSE(std::filesystem::exists(configFile));
+  EXPECT_FALSE(std::filesystem::exists(configFile_));
 }
 
 // A save over the file size limit (a full disk behaves alike) is a file
@@ -332,8 +332,8 @@ TEST_F(KeyCommands, ASaveOverTheFileSizeLimitFailsWithAFileErrorAndLeavesNothing
       support::Run({"-c", "ulimit -c 0; ulimit -f 1; exec \"$0\" key set \"$1\"", OXLEN_BINARY, key}, limited);
   EXPECT_EQ(r.exit, 8);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, fileErrorEnvelope("write " + configFile + ": file too large"));
-  EXPECT_TRUE(std::filesystem::is_empty(configDir));
+  EXPECT_EQ(r.err, fileErrorEnvelope("write " + configFile_ + ": file too large"));
+  EXPECT_TRUE(std::filesystem::is_empty(configDir_));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 namespace {
 
-using e2e::against;
+using e2e::Against;
 
 nlohmann::json errorOf(const std::string& envelopeLine) { return nlohmann::json::parse(envelopeLine)["error"]; }
 
@@ -40,14 +40,14 @@ TEST(ProcessGuarantees, AClosedOutputPipeIsAnOrdinaryError) {
     // The reader ends at once; the program starts writing a second later.
     std::string script = "{ sleep 1; \"$0\"";
     for (std::size_t i = 0; i < c.args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
-    script += " 2>\"" + dir.path() + "/err\"; echo $? >\"" + dir.path() + "/status\"; } | true";
+    script += " 2>\"" + dir.Path() + "/err\"; echo $? >\"" + dir.Path() + "/status\"; } | true";
     std::vector<std::string> args = {"-c", script, OXLEN_BINARY};
     args.insert(args.end(), c.args.begin(), c.args.end());
     support::RunOptions options;
     options.program = "sh";
     ASSERT_EQ(support::Run(args, options).exit, 0);
-    EXPECT_EQ(support::ReadFile(dir.path() + "/status"), std::to_string(c.exit) + "\n");
-    const std::string err = support::ReadFile(dir.path() + "/err");
+    EXPECT_EQ(support::ReadFile(dir.Path() + "/status"), std::to_string(c.exit) + "\n");
+    const std::string err = support::ReadFile(dir.Path() + "/err");
     if (c.exit == 0) {
       EXPECT_EQ(err, "");
       continue;
@@ -66,20 +66,20 @@ TEST(ProcessGuarantees, ClosedStandardDescriptorsTakeNoFilesPlace) {
   support::TempDir dir;
   support::RunOptions options;
   options.program = "sh";
-  options.env = {{"OXLEN_CONFIG_DIR", dir.path()}};
+  options.env = {{"OXLEN_CONFIG_DIR", dir.Path()}};
   const support::RunResult r =
       support::Run({"-c", "exec 0<&- 1>&- 2>&-; \"$0\" key set sk-12345678; echo $? >\"$1/status\"", OXLEN_BINARY,
-                    dir.path()},
+                    dir.Path()},
                    options);
   ASSERT_EQ(r.exit, 0);
-  EXPECT_EQ(support::ReadFile(dir.path() + "/status"), "0\n");
-  EXPECT_EQ(support::ReadFile(dir.path() + "/config.yml"), "api_key: \"sk-12345678\"\n");
+  EXPECT_EQ(support::ReadFile(dir.Path() + "/status"), "0\n");
+  EXPECT_EQ(support::ReadFile(dir.Path() + "/config.yml"), "api_key: \"sk-12345678\"\n");
 }
 
 TEST(ProcessGuarantees, AProxyThatIsDownIsNamedAsTheProxy) {
   fake::Service service;
   // The service is up on "localhost"; the proxy in front of it is not.
-  const std::string base = "http://localhost:" + std::to_string(service.port());
+  const std::string base = "http://localhost:" + std::to_string(service.Port());
   support::RunOptions options;
   options.env = {{"http_proxy", "http://127.0.0.1:1"}};
   const support::RunResult r = support::Run({"--base-url", base, "--api-key", "k", "video", "status", "t1"}, options);
@@ -88,19 +88,19 @@ TEST(ProcessGuarantees, AProxyThatIsDownIsNamedAsTheProxy) {
   EXPECT_EQ(error["type"], "network");
   const std::string message = error["message"];
   EXPECT_NE(message.find("connect to proxy 127.0.0.1 port 1: "), std::string::npos) << message;
-  EXPECT_TRUE(service.requests().empty());
+  EXPECT_TRUE(service.Requests().empty());
 }
 
 // A blank in the base URL is no network failure: the request cannot be built.
 TEST(ProcessGuarantees, ABaseURLThatCannotBeSentIsTheProgramsOwnError) {
   fake::Service service;
-  const std::string base = service.baseURL() + "/a b";
+  const std::string base = service.BaseURL() + "/a b";
   const support::RunResult r = support::Run({"--base-url", base, "--api-key", "k", "video", "status", "t1"});
   EXPECT_EQ(r.exit, 1);
   const nlohmann::json error = errorOf(r.err);
   EXPECT_EQ(error["type"], "internal");
   EXPECT_EQ(error["message"], "parse \"" + base + "/oxlenapi?model_name=oxlen-video-v2.0&video_id=t1\": invalid character \" \" in URL");
-  EXPECT_TRUE(service.requests().empty());
+  EXPECT_TRUE(service.Requests().empty());
 
   // The dry run shows the URL as given.
   const support::RunResult dry = support::Run({"--dry-run", "--base-url", base, "image", "generate", "--prompt", "p"});

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* statusPath = "/oxlenapi";
 
 support::RunResult withSmallStack(const fake::Service& service, std::vector<std::string> args) {
-  args = e2e::against(service, std::move(args));
+  args = e2e::Against(service, std::move(args));
   args.insert(args.begin(), {"-c", "ulimit -s 1024 && exec \"$0\" \"$@\"", OXLEN_BINARY});
   support::RunOptions options;
   options.program = "/bin/sh";
@@ -35,19 +35,19 @@ TEST(ReplyDecoding, DeepNestingNeitherCrashesNorIsRefused) {
   };
   const std::vector<Case> cases = {
       {"unknown member of a success reply",
-       fake::Reply::json(200, R"({"status":"completed","url":"https://cdn/v.mp4","extra":)" + nested(depth) + "}"), 0,
+       fake::Reply::JSON(200, R"({"status":"completed","url":"https://cdn/v.mp4","extra":)" + nested(depth) + "}"), 0,
        "https://cdn/v.mp4\n", "Status: completed\n", "Progress: 0%\n"},
       {"error of a failed task",
-       fake::Reply::json(200, R"({"task_id":"t","status":"failed","error":)" + nested(depth) + "}"), 5, "",
+       fake::Reply::JSON(200, R"({"task_id":"t","status":"failed","error":)" + nested(depth) + "}"), 5, "",
        "Status: failed\nProgress: 0%\n{\"ok\":false,\"error\":{\"type\":\"api\",\"subtype\":\"task_failed\","
        "\"message\":\"video task t failed: [[[", "]]]\"}}\n"},
-      {"error reply", fake::Reply::json(400, R"({"detail":)" + nested(depth) + R"(,"message":"deep"})"), 2, "",
+      {"error reply", fake::Reply::JSON(400, R"({"detail":)" + nested(depth) + R"(,"message":"deep"})"), 2, "",
        R"({"ok":false,"error":{"type":"validation","subtype":"bad_request",)", R"("Oxlen API HTTP 400: deep")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Service service;
-    service.script("GET", statusPath, {c.reply});
+    service.Script("GET", statusPath, {c.reply});
     const support::RunResult result = withSmallStack(service, {"video", "status", "t"});
     EXPECT_EQ(result.exit, c.exit);
     EXPECT_EQ(result.out, c.out);

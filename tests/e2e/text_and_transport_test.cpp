@@ -15,16 +15,16 @@
 
 namespace {
 
-using e2e::against;
-using e2e::ok;
-using e2e::requestsTo;
+using e2e::Against;
+using e2e::Ok;
+using e2e::RequestsTo;
 
 constexpr const char* imagePath = "/v1/images/generations";
 const std::string prompt = "caf\xC3\xA9 \xE6\xBC\xA2";  // "café 漢"
 
 TEST(TextAndTransport, PromptAndFileNameBeyondASCIIReachTheRequestIntact) {
   support::TempDir dir;
-  const std::string photo = dir.write("ph\xC3\xB6to-\xE6\xBC\xA2.png", "PNG!");  // "phöto-漢.png"
+  const std::string photo = dir.Write("ph\xC3\xB6to-\xE6\xBC\xA2.png", "PNG!");  // "phöto-漢.png"
   const std::string dataURI = "data:image/png;base64,UE5HIQ==";
 
   const support::RunResult dry = support::Run({"--dry-run", "image", "generate", "--prompt", prompt, "--image", photo});
@@ -34,12 +34,12 @@ TEST(TextAndTransport, PromptAndFileNameBeyondASCIIReachTheRequestIntact) {
   EXPECT_EQ(document["request"]["body"]["extra_body"]["image"], nlohmann::json({dataURI}));
 
   fake::Service service;
-  service.script("POST", imagePath, {ok(R"({"data":[{"url":"https://cdn.example/\u00e9.png"}]})")});
+  service.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/\u00e9.png"}]})")});
   const support::RunResult sent =
-      support::Run(against(service, {"image", "generate", "--prompt", prompt, "--image", photo}));
+      support::Run(Against(service, {"image", "generate", "--prompt", prompt, "--image", photo}));
   ASSERT_EQ(sent.exit, 0) << sent.err;
   EXPECT_EQ(sent.out, "https://cdn.example/\xC3\xA9.png\n");
-  const std::vector<fake::Request> requests = requestsTo(service, imagePath);
+  const std::vector<fake::Request> requests = RequestsTo(service, imagePath);
   ASSERT_EQ(requests.size(), 1u);
   const nlohmann::json body = nlohmann::json::parse(requests[0].body);
   EXPECT_EQ(body["prompt"], prompt);
@@ -49,7 +49,7 @@ TEST(TextAndTransport, PromptAndFileNameBeyondASCIIReachTheRequestIntact) {
 TEST(TextAndTransport, NoOutputHasACarriageReturn) {
   support::TempDir dir;
   fake::Service service;
-  service.script("POST", imagePath, {ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
+  service.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
   const std::vector<std::vector<std::string>> commands = {
       {"--version"},
       {"--help"},
@@ -59,8 +59,8 @@ TEST(TextAndTransport, NoOutputHasACarriageReturn) {
       {"doctor", "--offline"},
       {"completion", "powershell"},
       {"video", "generate", "--width", "abc"},
-      {"image", "generate", "--prompt", "p", "--image", dir.path() + "/missing.png"},
-      against(service, {"image", "generate", "--prompt", "p"}),
+      {"image", "generate", "--prompt", "p", "--image", dir.Path() + "/missing.png"},
+      Against(service, {"image", "generate", "--prompt", "p"}),
   };
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(testing::PrintToString(command));
@@ -94,41 +94,41 @@ protected:
     options.tls = true;
     return options;
   }
-  support::TempDir dir;
-  fake::Service service{tls()};
-  std::vector<std::string> args = {"--base-url", "https://localhost:" + std::to_string(service.port()),
+  support::TempDir dir_;
+  fake::Service service_{tls()};
+  std::vector<std::string> args_ = {"--base-url", "https://localhost:" + std::to_string(service_.Port()),
                                    "--api-key",  "k",
                                    "image",      "generate",
                                    "--prompt",   "p"};
   void SetUp() override {
-    service.script("POST", imagePath, {ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
+    service_.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
   }
 };
 
 TEST_F(HTTPS, TrustsTheCAFileFromTheEnvironment) {
-  const std::string caFile = dir.write("ca.pem", service.certificatePEM());
-  const support::RunResult r = support::Run(args, {{"SSL_CERT_FILE", caFile}, {"SSL_CERT_DIR", dir.path()}});
+  const std::string caFile = dir_.Write("ca.pem", service_.CertificatePEM());
+  const support::RunResult r = support::Run(args_, {{"SSL_CERT_FILE", caFile}, {"SSL_CERT_DIR", dir_.Path()}});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, "https://cdn.example/1.png\n");
-  EXPECT_EQ(requestsTo(service, imagePath).size(), 1u);
+  EXPECT_EQ(RequestsTo(service_, imagePath).size(), 1u);
 }
 
 TEST_F(HTTPS, RefusesACertificateNoTrustedRootVouchesFor) {
   const support::RunResult r =
-      support::Run(args, {{"SSL_CERT_FILE", dir.write("none.pem", "")}, {"SSL_CERT_DIR", dir.path()}});
+      support::Run(args_, {{"SSL_CERT_FILE", dir_.Write("none.pem", "")}, {"SSL_CERT_DIR", dir_.Path()}});
   EXPECT_EQ(r.exit, 4) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(requestsTo(service, imagePath).empty());
+  EXPECT_TRUE(RequestsTo(service_, imagePath).empty());
 }
 
 TEST_F(HTTPS, TheSystemsOwnRootsDoNotVouchForTheFake) {
   if (support::UnderRunner()) {
     GTEST_SKIP() << "Wine accepts a certificate no trusted root vouches for when no CA file is given";
   }
-  const support::RunResult r = support::Run(args, {{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", std::nullopt}});
+  const support::RunResult r = support::Run(args_, {{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", std::nullopt}});
   EXPECT_EQ(r.exit, 4) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(requestsTo(service, imagePath).empty());
+  EXPECT_TRUE(RequestsTo(service_, imagePath).empty());
 }
 
 // A host that is an IP address matches only an IP address name of the
@@ -150,21 +150,21 @@ TEST(HTTPSByAddress, TheCertificateMustNameTheAddressItself) {
     options.tls = true;
     options.tlsNames = c.names;
     fake::Service service(options);
-    service.script("POST", imagePath, {ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
+    service.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
     support::TempDir dir;
-    const std::string caFile = dir.write("ca.pem", service.certificatePEM());
+    const std::string caFile = dir.Write("ca.pem", service.CertificatePEM());
     const support::RunResult r = support::Run(
-        {"--base-url", service.baseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"},
+        {"--base-url", service.BaseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"},
         {{"SSL_CERT_FILE", caFile}});
     if (c.accepted) {
       EXPECT_EQ(r.exit, 0) << r.err;
       EXPECT_EQ(r.out, "https://cdn.example/1.png\n");
-      EXPECT_EQ(requestsTo(service, imagePath).size(), 1u);
+      EXPECT_EQ(RequestsTo(service, imagePath).size(), 1u);
     } else {
       EXPECT_EQ(r.exit, 4) << r.err;
       EXPECT_EQ(r.out, "");
       EXPECT_NE(r.err.find("TLS certificate verification failed"), std::string::npos) << r.err;
-      EXPECT_TRUE(requestsTo(service, imagePath).empty());
+      EXPECT_TRUE(RequestsTo(service, imagePath).empty());
     }
   }
   // Trusting a different certificate for the right address is no trust at all.
@@ -174,18 +174,18 @@ TEST(HTTPSByAddress, TheCertificateMustNameTheAddressItself) {
   fake::Service other(options);
   support::TempDir dir;
   const support::RunResult r =
-      support::Run({"--base-url", service.baseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"},
-                   {{"SSL_CERT_FILE", dir.write("other.pem", other.certificatePEM())}});
+      support::Run({"--base-url", service.BaseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"},
+                   {{"SSL_CERT_FILE", dir.Write("other.pem", other.CertificatePEM())}});
   EXPECT_EQ(r.exit, 4) << r.err;
-  EXPECT_TRUE(requestsTo(service, imagePath).empty());
+  EXPECT_TRUE(RequestsTo(service, imagePath).empty());
 }
 
 // Where the system has no keychain tool (Windows, most Linux machines), key
 // clear still removes the saved file and succeeds.
 TEST(TextAndTransport, KeyClearNeedsNoKeychainTool) {
   support::TempDir config;
-  config.write("config.yml", "api_key: \"saved\"\n");
-  const support::Env env = {{"OXLEN_CONFIG_DIR", config.path()}, {"PATH", config.path()}};
+  config.Write("config.yml", "api_key: \"saved\"\n");
+  const support::Env env = {{"OXLEN_CONFIG_DIR", config.Path()}, {"PATH", config.Path()}};
   const support::RunResult r = support::Run({"key", "clear"}, env);
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.out, "");

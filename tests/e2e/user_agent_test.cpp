@@ -14,9 +14,9 @@
 
 namespace {
 
-using e2e::against;
-using e2e::ok;
-using e2e::requestsTo;
+using e2e::Against;
+using e2e::Ok;
+using e2e::RequestsTo;
 
 unsigned littleEndian(const std::string& bytes, std::size_t at, int size) {
   unsigned value = 0;
@@ -48,13 +48,13 @@ TEST(UserAgent, NamesTheSystemAndArchitectureTheProgramWasBuiltFor) {
   std::string program = platform::GetEnv("OXLEN_TEST_BINARY");
   if (program.empty()) program = OXLEN_BINARY;
   fake::Service service;
-  service.script("POST", "/v1/images/generations", {ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
+  service.Script("POST", "/v1/images/generations", {Ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
 
-  const support::RunResult r = support::Run(against(service, {"image", "generate", "--prompt", "p"}));
+  const support::RunResult r = support::Run(Against(service, {"image", "generate", "--prompt", "p"}));
   EXPECT_EQ(r.exit, 0) << r.err;
-  const std::vector<fake::Request> sent = requestsTo(service, "/v1/images/generations");
+  const std::vector<fake::Request> sent = RequestsTo(service, "/v1/images/generations");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].header("User-Agent").value_or("(none)"),
+  EXPECT_EQ(sent[0].Header("User-Agent").value_or("(none)"),
             "oxlen-cli/" OXLEN_VERSION " (" + platformOf(program) + ")");
 }
 

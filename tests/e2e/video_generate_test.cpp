@@ -12,9 +12,9 @@
 
 namespace {
 
-using e2e::against;
-using e2e::ok;
-using e2e::requestsTo;
+using e2e::Against;
+using e2e::Ok;
+using e2e::RequestsTo;
 
 constexpr const char* createPath = "/v1/videos";
 constexpr const char* statusPath = "/oxlenapi";
@@ -38,7 +38,7 @@ std::string validationEnvelope(const std::string& subtype, const std::string& js
 
 TEST(VideoGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
   support::TempDir dir;
-  const std::string missing = dir.path() + "/missing.png";
+  const std::string missing = dir.Path() + "/missing.png";
   const std::string prompt =
       validationEnvelope("missing_required_flag", "missing --prompt", "pass --prompt with the video instruction",
                          "--prompt");
@@ -89,13 +89,13 @@ TEST(VideoGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
   };
   for (const Case& c : cases) {
     fake::Service service;
-    const std::vector<std::string> args = against(service, videoGenerate(c.args));
+    const std::vector<std::string> args = Against(service, videoGenerate(c.args));
     SCOPED_TRACE(commandLine(args));
     const support::RunResult result = support::Run(args);
     EXPECT_EQ(result.exit, c.exit);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.err);
-    EXPECT_TRUE(service.requests().empty());
+    EXPECT_TRUE(service.Requests().empty());
   }
 }
 
@@ -120,7 +120,7 @@ TEST(VideoGenerate, AcceptsTheBoundaryFrameCountsAndRates) {
 
 TEST(VideoGenerate, PlacesImagesAndModeInTheBody) {
   support::TempDir dir;
-  const std::string start = dir.write("start.png", "PNG!");
+  const std::string start = dir.Write("start.png", "PNG!");
   const std::string startURI = "data:image/png;base64,UE5HIQ==";
   const std::string url = "https://example.com/end.jpg";
   const std::string sizes = R"("height":768,"width":1152,"num_frames":121,"frame_rate":24)";
@@ -146,18 +146,18 @@ TEST(VideoGenerate, PlacesImagesAndModeInTheBody) {
   };
   for (const Case& c : cases) {
     fake::Service service;
-    service.script("POST", createPath, {ok(R"({"id":"task-1","status":"queued","progress":0})")});
-    service.script("GET", statusPath, {ok(R"({"id":"task-1","status":"completed","progress":100,"url":"U"})")});
+    service.Script("POST", createPath, {Ok(R"({"id":"task-1","status":"queued","progress":0})")});
+    service.Script("GET", statusPath, {Ok(R"({"id":"task-1","status":"completed","progress":100,"url":"U"})")});
     std::vector<std::string> args = {"--prompt", "p"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    args = against(service, videoGenerate(args));
+    args = Against(service, videoGenerate(args));
     SCOPED_TRACE(commandLine(args));
 
     const support::RunResult result = support::Run(args);
     EXPECT_EQ(result.exit, 0) << result.err;
     EXPECT_EQ(result.out, "U\n");
     EXPECT_EQ(result.err, "Task submitted: task-1\nStatus: completed\nProgress: 100%\n");
-    const std::vector<fake::Request> created = requestsTo(service, createPath);
+    const std::vector<fake::Request> created = RequestsTo(service, createPath);
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].method, "POST");
     EXPECT_EQ(created[0].body, c.body);
@@ -166,13 +166,13 @@ TEST(VideoGenerate, PlacesImagesAndModeInTheBody) {
 
 TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
   support::TempDir dir;
-  const std::string start = dir.write("start.png", "PNG!");
-  const std::string end = dir.write("end.webp", "WEBP");
+  const std::string start = dir.Write("start.png", "PNG!");
+  const std::string end = dir.Write("end.webp", "WEBP");
   fake::Service service;
 
   const support::RunResult single =
       support::Run({"video", "generate", "--dry-run", "--prompt", "a paper boat", "--image", start, "--base-url",
-                    service.baseURL()});
+                    service.BaseURL()});
   EXPECT_EQ(single.exit, 0) << single.err;
   EXPECT_EQ(single.err, "");
   EXPECT_EQ(single.out, R"({
@@ -189,7 +189,7 @@ TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
       "frame_rate": 24
     },
     "method": "POST",
-    "url": ")" + service.baseURL() + R"(/v1/videos"
+    "url": ")" + service.BaseURL() + R"(/v1/videos"
   }
 }
 )");
@@ -197,7 +197,7 @@ TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
   const support::RunResult keyframes =
       support::Run({"--dry-run", "video", "generate", "--prompt", "morph", "--mode", "keyframes", "--image", start,
                     "--image", end, "--width", "0"},
-                   {{"OXLEN_API_BASE_URL", service.baseURL()}});
+                   {{"OXLEN_API_BASE_URL", service.BaseURL()}});
   EXPECT_EQ(keyframes.exit, 0) << keyframes.err;
   EXPECT_EQ(keyframes.err, "");
   EXPECT_EQ(keyframes.out, R"({
@@ -220,28 +220,28 @@ TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
       }
     },
     "method": "POST",
-    "url": ")" + service.baseURL() + R"(/v1/videos"
+    "url": ")" + service.BaseURL() + R"(/v1/videos"
   }
 }
 )");
-  EXPECT_TRUE(service.requests().empty());
+  EXPECT_TRUE(service.Requests().empty());
 }
 
 TEST(VideoGenerate, ReportsProgressOnlyWhenItChangesOrTheTaskIsQueued) {
   fake::Service service;
   // The id to follow is the first of video_id, task_id, id.
-  service.script("POST", createPath, {ok(R"({"id":"i-1","task_id":"t-1","video_id":"vid 1","status":"queued"})")});
-  service.script("GET", statusPath,
+  service.Script("POST", createPath, {Ok(R"({"id":"i-1","task_id":"t-1","video_id":"vid 1","status":"queued"})")});
+  service.Script("GET", statusPath,
                  {
-                     ok(R"({"status":"queued","progress":0})"),
-                     ok(R"({"status":"queued","progress":0})"),
-                     ok(R"({"status":"in_progress","progress":0})"),
-                     ok(R"({"status":"in_progress","progress":35})"),
-                     ok(R"({"status":"completed","progress":35,"url":"https://cdn.example/v.mp4"})"),
+                     Ok(R"({"status":"queued","progress":0})"),
+                     Ok(R"({"status":"queued","progress":0})"),
+                     Ok(R"({"status":"in_progress","progress":0})"),
+                     Ok(R"({"status":"in_progress","progress":35})"),
+                     Ok(R"({"status":"completed","progress":35,"url":"https://cdn.example/v.mp4"})"),
                  });
 
   const support::RunResult result = support::Run(
-      against(service, videoGenerate({"--prompt", "p", "--model", "m/2", "--poll-interval", "1"})));
+      Against(service, videoGenerate({"--prompt", "p", "--model", "m/2", "--poll-interval", "1"})));
 
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_EQ(result.out, "https://cdn.example/v.mp4\n");
@@ -250,7 +250,7 @@ TEST(VideoGenerate, ReportsProgressOnlyWhenItChangesOrTheTaskIsQueued) {
             "Status: queued\nProgress: 0%\n"
             "Status: queued\nProgress: 0%\n"
             "Status: in_progress\nProgress: 35%\n");
-  const std::vector<fake::Request> polled = requestsTo(service, statusPath);
+  const std::vector<fake::Request> polled = RequestsTo(service, statusPath);
   ASSERT_EQ(polled.size(), 5u);
   for (const fake::Request& request : polled) {
     EXPECT_EQ(request.method, "GET");
@@ -260,13 +260,13 @@ TEST(VideoGenerate, ReportsProgressOnlyWhenItChangesOrTheTaskIsQueued) {
 
 TEST(VideoGenerate, TextFromTheServiceCannotForgeLines) {
   fake::Service service;
-  service.script("POST", createPath, {ok(R"({"id":"t\n{\"ok\":false}\u001b[31m\u0085","status":"queued"})")});
-  service.script("GET", statusPath,
-                 {ok(R"({"status":"run\r\u007f","progress":5})"),
-                  ok(R"({"status":"completed","progress":100,"url":"https://cdn.example/v.mp4\r\nsecond"})")});
+  service.Script("POST", createPath, {Ok(R"({"id":"t\n{\"ok\":false}\u001b[31m\u0085","status":"queued"})")});
+  service.Script("GET", statusPath,
+                 {Ok(R"({"status":"run\r\u007f","progress":5})"),
+                  Ok(R"({"status":"completed","progress":100,"url":"https://cdn.example/v.mp4\r\nsecond"})")});
 
   const support::RunResult result =
-      support::Run(against(service, videoGenerate({"--prompt", "p", "--poll-interval", "1"})));
+      support::Run(Against(service, videoGenerate({"--prompt", "p", "--poll-interval", "1"})));
 
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_EQ(result.out, "https://cdn.example/v.mp4%0D%0Asecond\n");
@@ -299,25 +299,25 @@ TEST(VideoGenerate, FailedTaskEndsWithItsReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     fake::Service service;
-    service.script("POST", createPath, {ok(R"({"id":"task-1","status":"queued"})")});
-    service.script("GET", statusPath, {ok(c.answer)});
+    service.Script("POST", createPath, {Ok(R"({"id":"task-1","status":"queued"})")});
+    service.Script("GET", statusPath, {Ok(c.answer)});
     const support::RunResult result =
-        support::Run(against(service, videoGenerate({"--prompt", "p", "--poll-interval", "1"})));
+        support::Run(Against(service, videoGenerate({"--prompt", "p", "--poll-interval", "1"})));
     EXPECT_EQ(result.exit, 5);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Task submitted: task-1\n" + c.err + "\n");
-    EXPECT_EQ(requestsTo(service, statusPath).size(), 1u);
+    EXPECT_EQ(RequestsTo(service, statusPath).size(), 1u);
   }
 }
 
 TEST(VideoGenerate, DeadlineEndsTheWaitWithATimeoutNamingTheFollowedID) {
   fake::Service service;
-  service.script("POST", createPath, {ok(R"({"task_id":"task-7","status":"queued"})")});
-  service.script("GET", statusPath, {ok(R"({"video_id":"other","status":"in_progress","progress":10})")});
+  service.Script("POST", createPath, {Ok(R"({"task_id":"task-7","status":"queued"})")});
+  service.Script("GET", statusPath, {Ok(R"({"video_id":"other","status":"in_progress","progress":10})")});
 
   // The deadline (1 second) comes long before the next poll (5 seconds).
   const support::RunResult result = support::Run(
-      against(service, videoGenerate({"--prompt", "p", "--timeout", "1", "--poll-interval", "5"})));
+      Against(service, videoGenerate({"--prompt", "p", "--timeout", "1", "--poll-interval", "5"})));
 
   EXPECT_EQ(result.exit, 4);
   EXPECT_EQ(result.out, "");
@@ -327,7 +327,7 @@ TEST(VideoGenerate, DeadlineEndsTheWaitWithATimeoutNamingTheFollowedID) {
             R"("message":"video task task-7 timed out waiting for result",)"
             R"("hint":"check later with: oxlen video status task-7"}})"
             "\n");
-  EXPECT_EQ(requestsTo(service, statusPath).size(), 1u);
+  EXPECT_EQ(RequestsTo(service, statusPath).size(), 1u);
 }
 
 TEST(VideoGenerate, CompletedTaskNeedsAResultURL) {
@@ -354,13 +354,13 @@ TEST(VideoGenerate, CompletedTaskNeedsAResultURL) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.completed);
     fake::Service service;
-    service.script("POST", createPath, {ok(c.created)});
-    service.script("GET", statusPath, {ok(c.completed)});
-    const support::RunResult result = support::Run(against(service, videoGenerate({"--prompt", "p"})));
+    service.Script("POST", createPath, {Ok(c.created)});
+    service.Script("GET", statusPath, {Ok(c.completed)});
+    const support::RunResult result = support::Run(Against(service, videoGenerate({"--prompt", "p"})));
     EXPECT_EQ(result.exit, c.exit);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
-    const std::vector<fake::Request> polled = requestsTo(service, statusPath);
+    const std::vector<fake::Request> polled = RequestsTo(service, statusPath);
     ASSERT_EQ(polled.size(), 1u);
     EXPECT_EQ(polled[0].query, c.query);
   }
@@ -369,14 +369,14 @@ TEST(VideoGenerate, CompletedTaskNeedsAResultURL) {
 TEST(VideoGenerate, NeedsAKeyUnlessDryRun) {
   fake::Service service;
   const support::RunResult result =
-      support::Run({"video", "generate", "--prompt", "p", "--base-url", service.baseURL()});
+      support::Run({"video", "generate", "--prompt", "p", "--base-url", service.BaseURL()});
   EXPECT_EQ(result.exit, 3);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
             R"({"ok":false,"error":{"type":"authentication","subtype":"api_key_missing","message":"API key not configured",)"
             R"("hint":"pass --api-key, set OXLEN_API_KEY, or run: oxlen key set \u003capi-key\u003e"}})"
             "\n");
-  EXPECT_TRUE(service.requests().empty());
+  EXPECT_TRUE(service.Requests().empty());
 }
 
 }  // namespace

@@ -11,15 +11,15 @@
 
 namespace {
 
-using e2e::ok;
-using e2e::requestsTo;
+using e2e::Ok;
+using e2e::RequestsTo;
 
 constexpr const char* statusPath = "/oxlenapi";
 
 // The service and key come from the environment here, as an agent would set them.
 support::RunResult videoStatus(const fake::Service& service, std::vector<std::string> args) {
   args.insert(args.begin(), {"video", "status"});
-  return support::Run(args, {{"OXLEN_API_BASE_URL", service.baseURL()}, {"OXLEN_API_KEY", std::string(e2e::testKey)}});
+  return support::Run(args, {{"OXLEN_API_BASE_URL", service.BaseURL()}, {"OXLEN_API_KEY", std::string(e2e::testKey)}});
 }
 
 TEST(VideoStatus, WithoutWaitReportsOnceWhateverTheState) {
@@ -50,14 +50,14 @@ TEST(VideoStatus, WithoutWaitReportsOnceWhateverTheState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     fake::Service service;
-    service.script("GET", statusPath, {ok(c.answer)});
+    service.Script("GET", statusPath, {Ok(c.answer)});
     // Timeout and interval play no part in a single lookup.
     const support::RunResult result =
         videoStatus(service, {"task-1", "--timeout", "1", "--poll-interval", "1"});
     EXPECT_EQ(result.exit, c.exit);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
-    const std::vector<fake::Request> sent = requestsTo(service, statusPath);
+    const std::vector<fake::Request> sent = RequestsTo(service, statusPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].query, "model_name=oxlen-video-v2.0&video_id=task-1");
   }
@@ -75,10 +75,10 @@ TEST(VideoStatus, LooksUpTheIDAsTyped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     fake::Service service;
-    service.script("GET", statusPath, {ok(R"({"status":"queued","progress":0})")});
+    service.Script("GET", statusPath, {Ok(R"({"status":"queued","progress":0})")});
     const support::RunResult result = videoStatus(service, c.args);
     EXPECT_EQ(result.exit, 0) << result.err;
-    const std::vector<fake::Request> sent = requestsTo(service, statusPath);
+    const std::vector<fake::Request> sent = RequestsTo(service, statusPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].query, c.query);
   }
@@ -89,11 +89,11 @@ TEST(VideoStatus, TheFallbackPathIsSentAsBuilt) {
   for (const std::string id : {"..", "."}) {
     SCOPED_TRACE(id);
     fake::Service service;
-    service.script("GET", statusPath, {fake::Reply::json(404, R"({"detail":"unknown"})")});
-    service.script("GET", "/v1/videos/" + id, {ok(R"({"status":"queued","progress":0})")});
+    service.Script("GET", statusPath, {fake::Reply::JSON(404, R"({"detail":"unknown"})")});
+    service.Script("GET", "/v1/videos/" + id, {Ok(R"({"status":"queued","progress":0})")});
     const support::RunResult result = videoStatus(service, {id});
     EXPECT_EQ(result.exit, 0) << result.err;
-    EXPECT_EQ(requestsTo(service, "/v1/videos/" + id).size(), 1u);
+    EXPECT_EQ(RequestsTo(service, "/v1/videos/" + id).size(), 1u);
   }
 }
 
@@ -147,13 +147,13 @@ TEST(VideoStatus, WaitFollowsTheTaskToItsEnd) {
     SCOPED_TRACE(c.name);
     fake::Service service;
     std::vector<fake::Reply> replies;
-    for (const std::string& answer : c.answers) replies.push_back(ok(answer));
-    service.script("GET", statusPath, replies);
+    for (const std::string& answer : c.answers) replies.push_back(Ok(answer));
+    service.Script("GET", statusPath, replies);
     const support::RunResult result = videoStatus(service, c.args);
     EXPECT_EQ(result.exit, c.exit);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(requestsTo(service, statusPath).size(), c.lookups);
+    EXPECT_EQ(RequestsTo(service, statusPath).size(), c.lookups);
   }
 }
 
@@ -165,23 +165,23 @@ TEST(VideoStatus, NeedsAKeyEvenForADryRun) {
   for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"--dry-run"},
                                                 std::vector<std::string>{"--wait", "--dry-run"}}) {
     fake::Service service;
-    std::vector<std::string> args = {"video", "status", "task-1", "--base-url", service.baseURL()};
+    std::vector<std::string> args = {"video", "status", "task-1", "--base-url", service.BaseURL()};
     args.insert(args.end(), extra.begin(), extra.end());
     const support::RunResult result = support::Run(args);
     EXPECT_EQ(result.exit, 3);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, noKey);
-    EXPECT_TRUE(service.requests().empty());
+    EXPECT_TRUE(service.Requests().empty());
   }
 
   // With a key, --dry-run does not stop the lookup.
   fake::Service service;
-  service.script("GET", statusPath, {ok(R"({"status":"queued","progress":0})")});
+  service.Script("GET", statusPath, {Ok(R"({"status":"queued","progress":0})")});
   const support::RunResult result = videoStatus(service, {"--dry-run", "task-1"});
   EXPECT_EQ(result.exit, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "Status: queued\nProgress: 0%\n");
-  EXPECT_EQ(requestsTo(service, statusPath).size(), 1u);
+  EXPECT_EQ(RequestsTo(service, statusPath).size(), 1u);
 }
 
 }  // namespace

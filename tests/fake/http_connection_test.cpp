@@ -16,13 +16,13 @@ class TrickleStream : public Stream {
 public:
   TrickleStream(std::string input, std::size_t pieceSize) : input_(std::move(input)), pieceSize_(pieceSize) {}
 
-  std::size_t read(char* data, std::size_t size) override {
+  std::size_t Read(char* data, std::size_t size) override {
     const std::size_t count = std::min({size, pieceSize_, input_.size() - position_});
     std::memcpy(data, input_.data() + position_, count);
     position_ += count;
     return count;
   }
-  bool write(std::string_view data) override {
+  bool Write(std::string_view data) override {
     written += data;
     return true;
   }
@@ -64,19 +64,19 @@ TEST(HttpConnectionTest, BodiesAreFramedExactlyWhateverTheReadSizes) {
       TrickleStream stream(request + "\r\n" + request, pieceSize);
       HttpConnection connection(stream, true);
       for (int i = 0; i < 2; ++i) {
-        const std::optional<Request> received = connection.next();
+        const std::optional<Request> received = connection.Next();
         ASSERT_TRUE(received);
         EXPECT_EQ(received->method, "POST");
         EXPECT_EQ(received->target, "/v1/videos?x=1");
         EXPECT_EQ(received->path, "/v1/videos");
         EXPECT_EQ(received->query, "x=1");
-        EXPECT_EQ(received->header("HOST"), "x");
+        EXPECT_EQ(received->Header("HOST"), "x");
         EXPECT_EQ(received->body.size(), bodyCase.body.size());
         EXPECT_TRUE(received->body == bodyCase.body);
         EXPECT_EQ(received->bodyLength, bodyCase.body.size());
-        EXPECT_TRUE(connection.keepAlive());
+        EXPECT_TRUE(connection.KeepAlive());
       }
-      EXPECT_FALSE(connection.next());
+      EXPECT_FALSE(connection.Next());
       EXPECT_EQ(stream.written, "");
     }
   }
@@ -87,7 +87,7 @@ TEST(HttpConnectionTest, IncompleteRequestEndsTheConnectionQuietly) {
                                   "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab"}) {
     TrickleStream stream(input, 3);
     HttpConnection connection(stream, true);
-    EXPECT_FALSE(connection.next()) << input;
+    EXPECT_FALSE(connection.Next()) << input;
   }
 }
 
@@ -101,25 +101,25 @@ TEST(HttpConnectionTest, KeepAliveFollowsVersionAndConnectionHeader) {
   for (const auto& [request, keepAlive] : cases) {
     TrickleStream stream(request, 64);
     HttpConnection connection(stream, true);
-    ASSERT_TRUE(connection.next()) << request;
-    EXPECT_EQ(connection.keepAlive(), keepAlive) << request;
+    ASSERT_TRUE(connection.Next()) << request;
+    EXPECT_EQ(connection.KeepAlive(), keepAlive) << request;
   }
 }
 
 TEST(HttpConnectionTest, RepliesCarryContentLengthAndDropTheirOwnFraming) {
   TrickleStream stream("HEAD / HTTP/1.1\r\n\r\nGET / HTTP/1.1\r\n\r\n", 64);
   HttpConnection connection(stream, true);
-  Reply reply = Reply::json(404, R"({"error":"x"})");
+  Reply reply = Reply::JSON(404, R"({"error":"x"})");
   reply.headers.emplace_back("content-length", "999");
   reply.headers.emplace_back("Connection", "keep-alive");
 
-  ASSERT_TRUE(connection.next());
-  ASSERT_TRUE(connection.send(reply, false));
+  ASSERT_TRUE(connection.Next());
+  ASSERT_TRUE(connection.Send(reply, false));
   EXPECT_EQ(stream.written,
             "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 13\r\n\r\n");  // HEAD: no body
   stream.written.clear();
-  ASSERT_TRUE(connection.next());
-  ASSERT_TRUE(connection.send(reply, true));
+  ASSERT_TRUE(connection.Next());
+  ASSERT_TRUE(connection.Send(reply, true));
   EXPECT_EQ(stream.written,
             "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 13\r\n"
             "Connection: close\r\n\r\n{\"error\":\"x\"}");

@@ -84,7 +84,7 @@ std::string waitForFile(const std::string& path) {
 TEST(ProgramTest, ServesTheSimulationUntilSignalled) {
   for (const int signal : {SIGTERM, SIGINT}) {
     support::TempDir dir;
-    const std::string ready = dir.path() + "/ready";
+    const std::string ready = dir.Path() + "/ready";
     FakeProcess fake({"--ready-file", ready, "--progress-step", "50"});
     ASSERT_TRUE(fake.started());
     const std::string baseURL = waitForFile(ready);
@@ -92,10 +92,10 @@ TEST(ProgramTest, ServesTheSimulationUntilSignalled) {
     EXPECT_EQ(fake.firstLine(), baseURL);
 
     RawClient client(std::stoi(baseURL.substr(baseURL.rfind(':') + 1)));
-    client.send(postRequest("/v1/videos", "{}"));
-    ASSERT_EQ(client.receive()->status, 200);
-    client.send(getRequest("/v1/videos/task-1"));
-    const std::optional<RawClient::Response> status = client.receive();
+    client.Send(PostRequest("/v1/videos", "{}"));
+    ASSERT_EQ(client.Receive()->status, 200);
+    client.Send(GetRequest("/v1/videos/task-1"));
+    const std::optional<RawClient::Response> status = client.Receive();
     ASSERT_TRUE(status);
     EXPECT_NE(status->body.find(R"("progress":50)"), std::string::npos) << status->body;
 
@@ -105,16 +105,16 @@ TEST(ProgramTest, ServesTheSimulationUntilSignalled) {
 
 TEST(ProgramTest, WritesTheCertificateForTls) {
   support::TempDir dir;
-  const std::string ready = dir.path() + "/ready";
-  const std::string cert = dir.path() + "/cert.pem";
+  const std::string ready = dir.Path() + "/ready";
+  const std::string cert = dir.Path() + "/cert.pem";
   FakeProcess fake({"--tls", "--cert-file", cert, "--ready-file", ready});
   ASSERT_TRUE(fake.started());
   const std::string baseURL = waitForFile(ready);
   ASSERT_TRUE(baseURL.starts_with("https://127.0.0.1:")) << baseURL;
 
   RawClient client(std::stoi(baseURL.substr(baseURL.rfind(':') + 1)), support::ReadFile(cert), "127.0.0.1");
-  client.send(getRequest("/"));
-  EXPECT_EQ(client.receive()->status, 200);
+  client.Send(GetRequest("/"));
+  EXPECT_EQ(client.Receive()->status, 200);
   EXPECT_EQ(fake.stop(SIGTERM), 0);
 }
 

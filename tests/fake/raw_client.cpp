@@ -41,9 +41,9 @@ int connectToLoopback(int port) {
 
 }  // namespace
 
-std::optional<std::string> RawClient::Response::header(std::string_view name) const {
+std::optional<std::string> RawClient::Response::Header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (equalsIgnoringCase(key, name)) return value;
+    if (EqualsIgnoringCase(key, name)) return value;
   }
   return std::nullopt;
 }
@@ -92,7 +92,7 @@ RawClient::~RawClient() {
   ::close(fd_);
 }
 
-void RawClient::send(std::string_view bytes) {
+void RawClient::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t sent;
     if (ssl_ != nullptr) {
@@ -106,7 +106,7 @@ void RawClient::send(std::string_view bytes) {
   }
 }
 
-std::size_t RawClient::readSome(char* data, std::size_t size) {
+std::size_t RawClient::ReadSome(char* data, std::size_t size) {
   if (ssl_ != nullptr) {
     std::size_t got = 0;
     if (SSL_read_ex(ssl_, data, size, &got) == 1) return got;
@@ -117,17 +117,17 @@ std::size_t RawClient::readSome(char* data, std::size_t size) {
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-bool RawClient::fill() {
+bool RawClient::Fill() {
   char chunk[16 * 1024];
-  const std::size_t got = readSome(chunk, sizeof chunk);
+  const std::size_t got = ReadSome(chunk, sizeof chunk);
   buffer_.append(chunk, got);
   return got > 0;
 }
 
-std::optional<RawClient::Response> RawClient::receive() {
+std::optional<RawClient::Response> RawClient::Receive() {
   std::size_t headEnd;
   while ((headEnd = buffer_.find("\r\n\r\n")) == std::string::npos) {
-    if (!fill()) return std::nullopt;
+    if (!Fill()) return std::nullopt;
   }
   Response response;
   const std::string head = buffer_.substr(0, headEnd);
@@ -149,26 +149,26 @@ std::optional<RawClient::Response> RawClient::receive() {
   }
   if (response.status < 200) return response;
 
-  const std::size_t length = std::stoul(response.header("Content-Length").value_or("0"));
+  const std::size_t length = std::stoul(response.Header("Content-Length").value_or("0"));
   while (buffer_.size() < length) {
-    if (!fill()) return std::nullopt;
+    if (!Fill()) return std::nullopt;
   }
   response.body = buffer_.substr(0, length);
   buffer_.erase(0, length);
   return response;
 }
 
-std::string RawClient::receiveUntilClosed() {
-  while (fill()) {
+std::string RawClient::ReceiveUntilClosed() {
+  while (Fill()) {
   }
   return std::exchange(buffer_, {});
 }
 
-std::string getRequest(std::string_view target) {
+std::string GetRequest(std::string_view target) {
   return "GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
-std::string postRequest(std::string_view target, std::string_view body) {
+std::string PostRequest(std::string_view target, std::string_view body) {
   return "POST " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
 }

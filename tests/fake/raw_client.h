@@ -22,7 +22,7 @@ public:
     int status = 0;
     HeaderList headers;
     std::string body;
-    std::optional<std::string> header(std::string_view name) const;
+    std::optional<std::string> Header(std::string_view name) const;
   };
 
   // Plain TCP to 127.0.0.1:port.
@@ -35,16 +35,16 @@ public:
   RawClient(const RawClient&) = delete;
   RawClient& operator=(const RawClient&) = delete;
 
-  void send(std::string_view bytes);
+  void Send(std::string_view bytes);
   // One response head and its Content-Length body (a 1xx reply has no body);
   // nullopt when the connection ends first.
-  std::optional<Response> receive();
+  std::optional<Response> Receive();
   // Everything the peer sends until it closes the connection.
-  std::string receiveUntilClosed();
+  std::string ReceiveUntilClosed();
 
 private:
-  std::size_t readSome(char* data, std::size_t size);
-  bool fill();
+  std::size_t ReadSome(char* data, std::size_t size);
+  bool Fill();
 
   int fd_ = -1;
   ssl_ctx_st* context_ = nullptr;
@@ -53,8 +53,8 @@ private:
 };
 
 // "GET target" with Host and nothing else.
-std::string getRequest(std::string_view target);
+std::string GetRequest(std::string_view target);
 // "POST target" with a Content-Length body.
-std::string postRequest(std::string_view target, std::string_view body);
+std::string PostRequest(std::string_view target, std::string_view body);
 
 }  // namespace fake

@@ -18,61 +18,61 @@ namespace {
 TEST(ServiceTest, KeepAliveServesManyRequestsOnOneConnection) {
   Service service;
   {
-    RawClient first(service.port());
-    first.send(getRequest("/"));
-    ASSERT_EQ(first.receive()->status, 200);
-    first.send(postRequest("/v1/images/generations", R"({"prompt":"a"})"));
-    ASSERT_EQ(first.receive()->status, 200);
+    RawClient first(service.Port());
+    first.Send(GetRequest("/"));
+    ASSERT_EQ(first.Receive()->status, 200);
+    first.Send(PostRequest("/v1/images/generations", R"({"prompt":"a"})"));
+    ASSERT_EQ(first.Receive()->status, 200);
     // Two requests in one write (pipelined) are answered in order.
-    first.send(getRequest("/nowhere") + getRequest("/"));
-    EXPECT_EQ(first.receive()->status, 404);
-    EXPECT_EQ(first.receive()->status, 200);
+    first.Send(GetRequest("/nowhere") + GetRequest("/"));
+    EXPECT_EQ(first.Receive()->status, 404);
+    EXPECT_EQ(first.Receive()->status, 200);
   }
-  RawClient second(service.port());
-  second.send(getRequest("/"));
-  ASSERT_EQ(second.receive()->status, 200);
+  RawClient second(service.Port());
+  second.Send(GetRequest("/"));
+  ASSERT_EQ(second.Receive()->status, 200);
 
-  EXPECT_EQ(service.connections(), 2);
-  const std::vector<Request> requests = service.requests();
+  EXPECT_EQ(service.Connections(), 2);
+  const std::vector<Request> requests = service.Requests();
   ASSERT_EQ(requests.size(), 5u);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(requests[i].connection, 1) << i;
   EXPECT_EQ(requests[4].connection, 2);
   EXPECT_EQ(requests[1].body, R"({"prompt":"a"})");
-  EXPECT_EQ(requests[1].header("content-type"), "application/json");
+  EXPECT_EQ(requests[1].Header("content-type"), "application/json");
 }
 
 TEST(ServiceTest, ConnectionCloseFromTheClientEndsTheConnection) {
   Service service;
-  RawClient client(service.port());
-  client.send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-  const std::optional<RawClient::Response> response = client.receive();
+  RawClient client(service.Port());
+  client.Send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const std::optional<RawClient::Response> response = client.Receive();
   ASSERT_TRUE(response);
-  EXPECT_EQ(response->header("Connection"), "close");
-  EXPECT_EQ(client.receiveUntilClosed(), "");
+  EXPECT_EQ(response->Header("Connection"), "close");
+  EXPECT_EQ(client.ReceiveUntilClosed(), "");
 }
 
 TEST(ServiceTest, ExpectContinueGetsAnInterimReplyBeforeTheBodyIsSent) {
   Service service;
-  RawClient client(service.port());
-  client.send("POST /v1/videos HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n");
-  const std::optional<RawClient::Response> interim = client.receive();
+  RawClient client(service.Port());
+  client.Send("POST /v1/videos HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n");
+  const std::optional<RawClient::Response> interim = client.Receive();
   ASSERT_TRUE(interim);
   EXPECT_EQ(interim->status, 100);
-  client.send("{}");
-  const std::optional<RawClient::Response> final = client.receive();
+  client.Send("{}");
+  const std::optional<RawClient::Response> final = client.Receive();
   ASSERT_TRUE(final);
   EXPECT_EQ(final->status, 200);
-  EXPECT_EQ(service.requests().at(0).body, "{}");
+  EXPECT_EQ(service.Requests().at(0).body, "{}");
 }
 
 TEST(ServiceTest, BodiesAreOnlyCountedWhenNotKept) {
   Service service(Options{.keepBodies = false});
-  RawClient client(service.port());
-  client.send(postRequest("/v1/videos", std::string(100000, 'b')));
-  client.send("POST /v1/videos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n");
-  ASSERT_EQ(client.receive()->status, 200);
-  ASSERT_EQ(client.receive()->status, 200);
-  const std::vector<Request> requests = service.requests();
+  RawClient client(service.Port());
+  client.Send(PostRequest("/v1/videos", std::string(100000, 'b')));
+  client.Send("POST /v1/videos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n");
+  ASSERT_EQ(client.Receive()->status, 200);
+  ASSERT_EQ(client.Receive()->status, 200);
+  const std::vector<Request> requests = service.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].body, "");
   EXPECT_EQ(requests[0].bodyLength, 100000u);
@@ -89,14 +89,14 @@ class MalformedRequestTest : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedRequestTest, IsAnsweredWithAnErrorAndTheConnectionCloses) {
   Service service;
-  RawClient client(service.port());
-  client.send(GetParam().request);
-  const std::optional<RawClient::Response> response = client.receive();
+  RawClient client(service.Port());
+  client.Send(GetParam().request);
+  const std::optional<RawClient::Response> response = client.Receive();
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, GetParam().status);
-  EXPECT_EQ(response->header("Connection"), "close");
-  EXPECT_EQ(client.receiveUntilClosed(), "");
-  EXPECT_TRUE(service.requests().empty());
+  EXPECT_EQ(response->Header("Connection"), "close");
+  EXPECT_EQ(client.ReceiveUntilClosed(), "");
+  EXPECT_TRUE(service.Requests().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,138 +113,138 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ServiceTest, ScriptServesRepliesInOrderAndRepeatsTheLast) {
   Service service;
-  service.script("POST", "/v1/videos",
-                 {Reply::json(200, R"({"id":"a"})"), Reply::json(500, R"({"error":"b"})"), Reply::json(429, "{}")});
-  RawClient client(service.port());
+  service.Script("POST", "/v1/videos",
+                 {Reply::JSON(200, R"({"id":"a"})"), Reply::JSON(500, R"({"error":"b"})"), Reply::JSON(429, "{}")});
+  RawClient client(service.Port());
   std::vector<int> statuses;
   for (int i = 0; i < 5; ++i) {
     // The query is not part of the route.
-    client.send(postRequest(i == 1 ? "/v1/videos?try=2" : "/v1/videos", "{}"));
-    const std::optional<RawClient::Response> response = client.receive();
+    client.Send(PostRequest(i == 1 ? "/v1/videos?try=2" : "/v1/videos", "{}"));
+    const std::optional<RawClient::Response> response = client.Receive();
     ASSERT_TRUE(response);
     statuses.push_back(response->status);
     if (i == 0) {
       EXPECT_EQ(response->body, R"({"id":"a"})");
-      EXPECT_EQ(response->header("Content-Type"), "application/json");
-      EXPECT_EQ(response->header("Content-Length"), "10");
+      EXPECT_EQ(response->Header("Content-Type"), "application/json");
+      EXPECT_EQ(response->Header("Content-Length"), "10");
     }
   }
   EXPECT_EQ(statuses, (std::vector<int>{200, 500, 429, 429, 429}));
 
   // Scripting again starts the new list from its beginning.
-  service.script("POST", "/v1/videos", {Reply::json(201, "{}")});
-  client.send(postRequest("/v1/videos", "{}"));
-  EXPECT_EQ(client.receive()->status, 201);
+  service.Script("POST", "/v1/videos", {Reply::JSON(201, "{}")});
+  client.Send(PostRequest("/v1/videos", "{}"));
+  EXPECT_EQ(client.Receive()->status, 201);
   // Another method on the same path is not scripted: the simulation answers.
-  client.send(getRequest("/v1/videos"));
-  EXPECT_EQ(client.receive()->status, 404);
+  client.Send(GetRequest("/v1/videos"));
+  EXPECT_EQ(client.Receive()->status, 404);
 
-  EXPECT_THROW(service.script("GET", "/", {}), std::invalid_argument);
+  EXPECT_THROW(service.Script("GET", "/", {}), std::invalid_argument);
 }
 
 TEST(ServiceTest, RoutesPreferScriptsThenTheLongestHandlerPrefix) {
   Service service;
-  service.handle("GET", "/v1/", [](const Request&) { return Reply::json(201, "{}"); });
-  service.handle("GET", "/v1/videos/", [](const Request& request) {
-    return Reply::json(200, R"({"path":")" + request.path + R"("})");
+  service.Handle("GET", "/v1/", [](const Request&) { return Reply::JSON(201, "{}"); });
+  service.Handle("GET", "/v1/videos/", [](const Request& request) {
+    return Reply::JSON(200, R"({"path":")" + request.path + R"("})");
   });
-  service.handle("GET", "/v1/broken", [](const Request&) -> Reply { throw std::runtime_error("boom"); });
-  service.script("GET", "/v1/videos/scripted", {Reply::json(202, "{}")});
+  service.Handle("GET", "/v1/broken", [](const Request&) -> Reply { throw std::runtime_error("boom"); });
+  service.Script("GET", "/v1/videos/scripted", {Reply::JSON(202, "{}")});
 
-  RawClient client(service.port());
+  RawClient client(service.Port());
   const auto statusOf = [&](std::string_view target) {
-    client.send(getRequest(target));
-    return client.receive()->status;
+    client.Send(GetRequest(target));
+    return client.Receive()->status;
   };
   EXPECT_EQ(statusOf("/v1/videos/scripted"), 202);
   EXPECT_EQ(statusOf("/v1/videos/a%20b"), 200);
   EXPECT_EQ(statusOf("/v1/other"), 201);
   EXPECT_EQ(statusOf("/elsewhere"), 404);
 
-  client.send(getRequest("/v1/broken"));
-  const std::optional<RawClient::Response> failed = client.receive();
+  client.Send(GetRequest("/v1/broken"));
+  const std::optional<RawClient::Response> failed = client.Receive();
   EXPECT_EQ(failed->status, 500);
   EXPECT_EQ(failed->body, R"({"error":"fake handler failed: boom"})");
 
   // Registering a prefix again replaces its handler.
-  service.handle("GET", "/v1/", [](const Request&) { return Reply::json(204, ""); });
+  service.Handle("GET", "/v1/", [](const Request&) { return Reply::JSON(204, ""); });
   EXPECT_EQ(statusOf("/v1/other"), 204);
 }
 
 TEST(ServiceTest, ReplyOptionsShapeTheConnection) {
   Service service;
-  service.script("GET", "/close", {Reply{.status = 200, .body = "bye", .closeAfter = true}});
-  service.script("GET", "/drop", {Reply{.drop = true}});
-  service.script("GET", "/truncate", {Reply{.body = "0123456789", .truncateBody = true}});
-  service.script("GET", "/slow", {Reply{.body = "late", .delayMs = 20}});
+  service.Script("GET", "/close", {Reply{.status = 200, .body = "bye", .closeAfter = true}});
+  service.Script("GET", "/drop", {Reply{.drop = true}});
+  service.Script("GET", "/truncate", {Reply{.body = "0123456789", .truncateBody = true}});
+  service.Script("GET", "/slow", {Reply{.body = "late", .delayMs = 20}});
 
   {
-    RawClient client(service.port());
-    client.send(getRequest("/slow"));
-    EXPECT_EQ(client.receive()->body, "late");
-    client.send(getRequest("/close"));
-    const std::optional<RawClient::Response> response = client.receive();
+    RawClient client(service.Port());
+    client.Send(GetRequest("/slow"));
+    EXPECT_EQ(client.Receive()->body, "late");
+    client.Send(GetRequest("/close"));
+    const std::optional<RawClient::Response> response = client.Receive();
     EXPECT_EQ(response->body, "bye");
-    EXPECT_EQ(response->header("Connection"), "close");
-    EXPECT_EQ(client.receiveUntilClosed(), "");
+    EXPECT_EQ(response->Header("Connection"), "close");
+    EXPECT_EQ(client.ReceiveUntilClosed(), "");
   }
   {
-    RawClient client(service.port());
-    client.send(getRequest("/drop"));
-    EXPECT_EQ(client.receiveUntilClosed(), "");
+    RawClient client(service.Port());
+    client.Send(GetRequest("/drop"));
+    EXPECT_EQ(client.ReceiveUntilClosed(), "");
   }
   {
-    RawClient client(service.port());
-    client.send(getRequest("/truncate"));
-    const std::string raw = client.receiveUntilClosed();
+    RawClient client(service.Port());
+    client.Send(GetRequest("/truncate"));
+    const std::string raw = client.ReceiveUntilClosed();
     EXPECT_NE(raw.find("Content-Length: 10\r\n"), std::string::npos) << raw;
     EXPECT_TRUE(raw.ends_with("\r\n\r\n01234")) << raw;
   }
-  EXPECT_EQ(service.connections(), 3);
+  EXPECT_EQ(service.Connections(), 3);
 }
 
 TEST(ServiceTest, RedirectNamesAnotherOrigin) {
   Service other;
   Service service;
-  service.script("POST", "/v1/videos", {Reply::redirect(307, other.baseURL() + "/v1/videos")});
-  RawClient client(service.port());
-  client.send(postRequest("/v1/videos", "{}"));
-  const std::optional<RawClient::Response> response = client.receive();
+  service.Script("POST", "/v1/videos", {Reply::Redirect(307, other.BaseURL() + "/v1/videos")});
+  RawClient client(service.Port());
+  client.Send(PostRequest("/v1/videos", "{}"));
+  const std::optional<RawClient::Response> response = client.Receive();
   EXPECT_EQ(response->status, 307);
-  EXPECT_EQ(response->header("Location"), other.baseURL() + "/v1/videos");
-  EXPECT_NE(other.port(), service.port());
+  EXPECT_EQ(response->Header("Location"), other.BaseURL() + "/v1/videos");
+  EXPECT_NE(other.Port(), service.Port());
 }
 
 TEST(ServiceTest, StoppingEndsHangingAndWaitingConnections) {
   std::atomic<int> seen{0};
   auto service = std::make_unique<Service>(Options{.onReply = [&](const Request&, const Reply&) { ++seen; }});
-  service->script("GET", "/hang", {Reply{.hang = true}});
-  service->script("GET", "/wait", {Reply{.delayMs = 600000}});
-  RawClient hanging(service->port());
-  RawClient waiting(service->port());
-  RawClient idle(service->port());
-  hanging.send(getRequest("/hang"));
-  waiting.send(getRequest("/wait"));
+  service->Script("GET", "/hang", {Reply{.hang = true}});
+  service->Script("GET", "/wait", {Reply{.delayMs = 600000}});
+  RawClient hanging(service->Port());
+  RawClient waiting(service->Port());
+  RawClient idle(service->Port());
+  hanging.Send(GetRequest("/hang"));
+  waiting.Send(GetRequest("/wait"));
   // Stop only once both requests have been read and their replies chosen.
   while (seen < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   service.reset();
-  EXPECT_EQ(hanging.receiveUntilClosed(), "");
-  EXPECT_EQ(waiting.receiveUntilClosed(), "");
-  EXPECT_EQ(idle.receiveUntilClosed(), "");
+  EXPECT_EQ(hanging.ReceiveUntilClosed(), "");
+  EXPECT_EQ(waiting.ReceiveUntilClosed(), "");
+  EXPECT_EQ(idle.ReceiveUntilClosed(), "");
 }
 
 TEST(ServiceTest, RequestAccessorsDecode) {
   Request request;
   request.query = "model_name=m%2Fx&video_id=a+b%20c&flag&empty=";
   request.headers = {{"X-Source", "cli"}, {"x-source", "second"}};
-  EXPECT_EQ(request.queryParameter("video_id"), "a b c");
-  EXPECT_EQ(request.queryParameter("model_name"), "m/x");
-  EXPECT_EQ(request.queryParameter("flag"), "");
-  EXPECT_EQ(request.queryParameter("empty"), "");
-  EXPECT_EQ(request.queryParameter("missing"), std::nullopt);
-  EXPECT_EQ(request.header("X-SOURCE"), "cli");
-  EXPECT_EQ(request.header("Authorization"), std::nullopt);
-  EXPECT_EQ(percentDecode("a%2fb+%zz%4", false), "a/b+%zz%4");
+  EXPECT_EQ(request.QueryParameter("video_id"), "a b c");
+  EXPECT_EQ(request.QueryParameter("model_name"), "m/x");
+  EXPECT_EQ(request.QueryParameter("flag"), "");
+  EXPECT_EQ(request.QueryParameter("empty"), "");
+  EXPECT_EQ(request.QueryParameter("missing"), std::nullopt);
+  EXPECT_EQ(request.Header("X-SOURCE"), "cli");
+  EXPECT_EQ(request.Header("Authorization"), std::nullopt);
+  EXPECT_EQ(PercentDecode("a%2fb+%zz%4", false), "a/b+%zz%4");
 }
 
 }  // namespace

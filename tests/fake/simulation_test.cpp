@@ -17,19 +17,19 @@ struct Exchange {
 
 class SimulationTest : public testing::Test {
 protected:
-  Exchange get(std::string_view target) { return exchange(getRequest(target)); }
-  Exchange post(std::string_view target) { return exchange(postRequest(target, R"({"model":"m","prompt":"p"})")); }
+  Exchange get(std::string_view target) { return exchange(GetRequest(target)); }
+  Exchange post(std::string_view target) { return exchange(PostRequest(target, R"({"model":"m","prompt":"p"})")); }
 
   Exchange exchange(const std::string& request) {
-    client_.send(request);
-    const std::optional<RawClient::Response> response = client_.receive();
+    client_.Send(request);
+    const std::optional<RawClient::Response> response = client_.Receive();
     if (!response) throw std::runtime_error("no response");
-    EXPECT_EQ(response->header("Content-Type"), "application/json");
+    EXPECT_EQ(response->Header("Content-Type"), "application/json");
     return {response->status, nlohmann::json::parse(response->body)};
   }
 
   Service service_{Options{.progressStep = 25}};
-  RawClient client_{service_.port()};
+  RawClient client_{service_.Port()};
 };
 
 TEST_F(SimulationTest, VideoTaskAdvancesWithEachLookupUntilCompleted) {
@@ -55,7 +55,7 @@ TEST_F(SimulationTest, VideoTaskAdvancesWithEachLookupUntilCompleted) {
     EXPECT_EQ(status.body["progress"], expected[i].second) << i;
     EXPECT_EQ(status.body.contains("url"), expected[i].first == "completed") << i;
   }
-  EXPECT_EQ(get("/v1/videos/task-1").body["url"], service_.baseURL() + "/files/video-1.mp4");
+  EXPECT_EQ(get("/v1/videos/task-1").body["url"], service_.BaseURL() + "/files/video-1.mp4");
 
   // The other task kept its own state.
   EXPECT_EQ(get("/v1/videos/task-2").body["progress"], 25);
@@ -67,7 +67,7 @@ TEST_F(SimulationTest, ImageGenerationAnswersOneURLPerRequest) {
     ASSERT_EQ(image.status, 200);
     EXPECT_TRUE(image.body["created"].is_number_integer());
     ASSERT_EQ(image.body["data"].size(), 1u);
-    EXPECT_EQ(image.body["data"][0]["url"], service_.baseURL() + "/files/img-" + std::to_string(n) + ".png");
+    EXPECT_EQ(image.body["data"][0]["url"], service_.BaseURL() + "/files/img-" + std::to_string(n) + ".png");
   }
 }
 
@@ -89,13 +89,13 @@ TEST_F(SimulationTest, UnknownTasksAndRoutesAnswerNotFound) {
 
 TEST(SimulationStepTest, ProgressStepIsConfigurable) {
   Service service(Options{.progressStep = 40});
-  RawClient client(service.port());
-  client.send(postRequest("/v1/videos", "{}"));
-  ASSERT_EQ(client.receive()->status, 200);
+  RawClient client(service.Port());
+  client.Send(PostRequest("/v1/videos", "{}"));
+  ASSERT_EQ(client.Receive()->status, 200);
   std::vector<int> progress;
   for (int i = 0; i < 3; ++i) {
-    client.send(getRequest("/v1/videos/task-1"));
-    progress.push_back(nlohmann::json::parse(client.receive()->body)["progress"].get<int>());
+    client.Send(GetRequest("/v1/videos/task-1"));
+    progress.push_back(nlohmann::json::parse(client.Receive()->body)["progress"].get<int>());
   }
   EXPECT_EQ(progress, (std::vector<int>{40, 80, 100}));
 }

@@ -40,85 +40,85 @@ protected:
 TEST_F(TransportTest, APlainGetSendsNoHeadersOfItsOwn) {
   Request request;
   request.method = "GET";
-  request.url = service_.baseURL() + "/";
-  Response response = transport_->send(request);
+  request.url = service_.BaseURL() + "/";
+  Response response = transport_->Send(request);
   EXPECT_EQ(response.status, 200);
-  auto sent = service_.requests().at(0);
+  auto sent = service_.Requests().at(0);
   ASSERT_EQ(sent.headers.size(), 1u);
   EXPECT_EQ(sent.headers[0].first, "Host");
 }
 
 TEST_F(TransportTest, AReplyLeftUnreadEndsWithItsHeaders) {
-  fake::Reply cut = fake::Reply::json(500, std::string(4096, 'x'));
+  fake::Reply cut = fake::Reply::JSON(500, std::string(4096, 'x'));
   cut.truncateBody = true;  // would be a read failure if the body were read
-  service_.script("GET", "/probe", {cut});
+  service_.Script("GET", "/probe", {cut});
   Request request;
   request.method = "GET";
-  request.url = service_.baseURL() + "/probe";
+  request.url = service_.BaseURL() + "/probe";
   request.readBody = false;
-  Response response = transport_->send(request);
+  Response response = transport_->Send(request);
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.body, "");
 
   request.readBody = true;
-  EXPECT_THROW(transport_->send(request), ResponseReadError);
+  EXPECT_THROW(transport_->Send(request), ResponseReadError);
 }
 
 TEST_F(TransportTest, WithoutATimeLimitTheDeadlineGoverns) {
   fake::Reply hang;
   hang.hang = true;
-  service_.script("GET", "/slow", {hang});
+  service_.Script("GET", "/slow", {hang});
   Deadline deadline(milliseconds(200));
   Request request;
   request.method = "GET";
-  request.url = service_.baseURL() + "/slow";
+  request.url = service_.BaseURL() + "/slow";
   request.deadline = &deadline;
   try {
-    transport_->send(request);
+    transport_->Send(request);
     FAIL();
   } catch (const TransportError& error) {
     EXPECT_EQ(std::string(error.what()), "Get \"" + request.url + "\": context deadline exceeded");
-    EXPECT_EQ(error.cause(), "context deadline exceeded");
-    EXPECT_EQ(error.kind(), FailureKind::DeadlineExceeded);
+    EXPECT_EQ(error.Cause(), "context deadline exceeded");
+    EXPECT_EQ(error.Kind(), FailureKind::DeadlineExceeded);
   }
 }
 
 TEST_F(TransportTest, TheExchangeGetsWhatTheDeadlinesClockLeaves) {
   fake::Reply hang;
   hang.hang = true;
-  service_.script("GET", "/slow", {hang});
+  service_.Script("GET", "/slow", {hang});
   support::ManualClock clock;
   Deadline deadline(std::chrono::hours(1), clock);
-  clock.advance(std::chrono::hours(1) - milliseconds(200));
+  clock.Advance(std::chrono::hours(1) - milliseconds(200));
   Request request;
   request.method = "GET";
-  request.url = service_.baseURL() + "/slow";
+  request.url = service_.BaseURL() + "/slow";
   request.deadline = &deadline;
   request.timeLimit = std::chrono::seconds(60);
   try {
-    transport_->send(request);
+    transport_->Send(request);
     FAIL();
   } catch (const TransportError& error) {
-    EXPECT_EQ(error.kind(), FailureKind::DeadlineExceeded);
+    EXPECT_EQ(error.Kind(), FailureKind::DeadlineExceeded);
   }
 
   // A deadline already passed sends nothing.
-  clock.advance(milliseconds(200));
-  EXPECT_THROW(transport_->send(request), TransportError);
-  EXPECT_EQ(service_.requests().size(), 1u);
+  clock.Advance(milliseconds(200));
+  EXPECT_THROW(transport_->Send(request), TransportError);
+  EXPECT_EQ(service_.Requests().size(), 1u);
 }
 
 // A request body held in a string.
 class StringBody : public RequestBody {
 public:
   explicit StringBody(std::string text) : text_(std::move(text)) {}
-  std::uint64_t size() const override { return text_.size(); }
-  std::size_t read(char* out, std::size_t capacity) override {
+  std::uint64_t Size() const override { return text_.size(); }
+  std::size_t Read(char* out, std::size_t capacity) override {
     const std::size_t n = text_.copy(out, capacity, position_);
     position_ += n;
     return n;
   }
-  void rewind() override { position_ = 0; }
+  void Rewind() override { position_ = 0; }
 
 private:
   std::string text_;
@@ -136,44 +136,44 @@ TEST_F(TransportTest, WireTable) {
     int status;                      // handed back
     std::vector<std::string> sent;   // "METHOD target" of every request the service got
   };
-  const fake::Reply json = fake::Reply::json(200, "{}");
+  const fake::Reply json = fake::Reply::JSON(200, "{}");
   const Case cases[] = {
       // "." and ".." segments go out as built.
       {"dot-dot segment", "/v1/videos/..", "GET", {json}, 200, {"GET /v1/videos/.."}},
       {"dot segment", "/v1/./videos/.", "GET", {json}, 200, {"GET /v1/./videos/."}},
       {"dot-dot in the base path", "/a/../b/v1/videos", "POST", {json}, 200, {"POST /a/../b/v1/videos"}},
       // 300 and 304 are answers, not redirects, even with a Location.
-      {"300", "/v1/videos", "POST", {fake::Reply::redirect(300, "/moved")}, 300, {"POST /v1/videos"}},
-      {"304", "/v1/videos", "GET", {fake::Reply::redirect(304, "/moved")}, 304, {"GET /v1/videos"}},
+      {"300", "/v1/videos", "POST", {fake::Reply::Redirect(300, "/moved")}, 300, {"POST /v1/videos"}},
+      {"304", "/v1/videos", "GET", {fake::Reply::Redirect(304, "/moved")}, 304, {"GET /v1/videos"}},
       // The five redirects: 301, 302 and 303 turn a POST into a GET, 307 and 308 send it again.
-      {"301", "/v1/videos", "POST", {fake::Reply::redirect(301, "/moved")}, 200, {"POST /v1/videos", "GET /moved"}},
-      {"302", "/v1/videos", "POST", {fake::Reply::redirect(302, "/moved")}, 200, {"POST /v1/videos", "GET /moved"}},
-      {"303", "/v1/videos", "POST", {fake::Reply::redirect(303, "/moved")}, 200, {"POST /v1/videos", "GET /moved"}},
-      {"307", "/v1/videos", "POST", {fake::Reply::redirect(307, "/moved")}, 200, {"POST /v1/videos", "POST /moved"}},
-      {"308", "/v1/videos", "POST", {fake::Reply::redirect(308, "/moved")}, 200, {"POST /v1/videos", "POST /moved"}},
+      {"301", "/v1/videos", "POST", {fake::Reply::Redirect(301, "/moved")}, 200, {"POST /v1/videos", "GET /moved"}},
+      {"302", "/v1/videos", "POST", {fake::Reply::Redirect(302, "/moved")}, 200, {"POST /v1/videos", "GET /moved"}},
+      {"303", "/v1/videos", "POST", {fake::Reply::Redirect(303, "/moved")}, 200, {"POST /v1/videos", "GET /moved"}},
+      {"307", "/v1/videos", "POST", {fake::Reply::Redirect(307, "/moved")}, 200, {"POST /v1/videos", "POST /moved"}},
+      {"308", "/v1/videos", "POST", {fake::Reply::Redirect(308, "/moved")}, 200, {"POST /v1/videos", "POST /moved"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Service service;
     const std::string first = c.url.substr(0, c.url.find('?'));
-    service.script(c.method, first, c.reply);
-    service.script("GET", "/moved", {json});
-    service.script("POST", "/moved", {json});
+    service.Script(c.method, first, c.reply);
+    service.Script("GET", "/moved", {json});
+    service.Script("POST", "/moved", {json});
     StringBody body(R"({"prompt":"p"})");
     Request request;
     request.method = c.method;
-    request.url = service.baseURL() + c.url;
+    request.url = service.BaseURL() + c.url;
     request.headers = {{"Authorization", "Bearer k"}};
     if (c.method == "POST") request.body = &body;
-    const Response response = transport_->send(request);
+    const Response response = transport_->Send(request);
     EXPECT_EQ(response.status, c.status);
     std::vector<std::string> sent;
-    for (const fake::Request& received : service.requests()) {
+    for (const fake::Request& received : service.Requests()) {
       sent.push_back(received.method + " " + received.target);
       if (received.method == "POST") {
         EXPECT_EQ(received.body, R"({"prompt":"p"})");
       }
-      EXPECT_EQ(received.header("Authorization"), "Bearer k");
+      EXPECT_EQ(received.Header("Authorization"), "Bearer k");
     }
     EXPECT_EQ(sent, c.sent);
   }

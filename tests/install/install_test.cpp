@@ -67,15 +67,15 @@ void expectInstalledAt(const std::string& root) {
 
 TEST(Install, PutsEachFileWhereItBelongsUnderThePrefix) {
   const support::TempDir dir;
-  const std::string prefix = dir.path() + "/prefix";
+  const std::string prefix = dir.Path() + "/prefix";
   support::InstallBuildTree(prefix);
   expectInstalledAt(prefix);
 }
 
 TEST(Install, StagesBelowDestdir) {
   const support::TempDir dir;
-  const std::string prefix = dir.path() + "/usr/local";
-  const std::string destdir = dir.path() + "/stage";
+  const std::string prefix = dir.Path() + "/usr/local";
+  const std::string destdir = dir.Path() + "/stage";
   support::InstallBuildTree(prefix, destdir);
   expectInstalledAt(destdir + prefix);
   EXPECT_FALSE(fs::exists(prefix));

@@ -39,13 +39,13 @@ protected:
     if (findProgram("dpkg-deb").empty() || findProgram("dpkg-shlibdeps").empty()) return;
     dir_ = new support::TempDir;
     const support::RunResult r =
-        runTool(OXLEN_CPACK, {"--config", OXLEN_BUILD_DIR "/CPackConfig.cmake", "-B", dir_->path() + "/out"},
-                dir_->path());
+        runTool(OXLEN_CPACK, {"--config", OXLEN_BUILD_DIR "/CPackConfig.cmake", "-B", dir_->Path() + "/out"},
+                dir_->Path());
     cpackLog_ = r.out + r.err;
     if (r.exit != 0) return;
     const std::string arch = runTool("dpkg", {"--print-architecture"}).out;
-    deb_ = dir_->path() + "/out/oxlen_" OXLEN_VERSION "_" + arch.substr(0, arch.find('\n')) + ".deb";
-    root_ = dir_->path() + "/root";
+    deb_ = dir_->Path() + "/out/oxlen_" OXLEN_VERSION "_" + arch.substr(0, arch.find('\n')) + ".deb";
+    root_ = dir_->Path() + "/root";
     unpackLog_ = runTool("dpkg", {"-x", deb_, root_}).err;
   }
 
@@ -96,7 +96,7 @@ TEST_F(DebianPackage, FilesLieWhereDebiansShellsAndManLook) {
   // The system's zsh and fish search those directories without any set-up
   // (bash-completion's are the XDG data directories, /usr/share by default).
   const support::TempDir home;
-  support::Env env = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home.path()}, {"XDG_DATA_DIRS", std::nullopt}};
+  support::Env env = {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", home.Path()}, {"XDG_DATA_DIRS", std::nullopt}};
   if (const std::string zsh = findProgram("zsh"); !zsh.empty()) {
     support::RunOptions options;
     options.program = zsh;

@@ -63,36 +63,36 @@ TEST(AppendEscapedPiece, PiecesJoinToTheWholeEscape) {
 }
 
 void writeSample(json::Writer& w) {
-  w.beginObject();
-  w.key("b");
-  w.beginArray();
-  w.integer(-3);
-  w.string("x");
-  w.beginObject();
-  w.endObject();
-  w.beginArray();
-  w.endArray();
-  w.endArray();
-  w.key("a");
-  w.beginObject();
-  w.key("n");
-  w.null();
-  w.key("t");
-  w.boolean(true);
-  w.endObject();
-  w.endObject();
+  w.BeginObject();
+  w.Key("b");
+  w.BeginArray();
+  w.Integer(-3);
+  w.String("x");
+  w.BeginObject();
+  w.EndObject();
+  w.BeginArray();
+  w.EndArray();
+  w.EndArray();
+  w.Key("a");
+  w.BeginObject();
+  w.Key("n");
+  w.Null();
+  w.Key("t");
+  w.Boolean(true);
+  w.EndObject();
+  w.EndObject();
 }
 
 TEST(Writer, CompactAndIndentedLayouts) {
   json::StringSink compact;
   json::Writer c(compact, json::Layout::Compact);
   writeSample(c);
-  EXPECT_EQ(compact.text(), R"({"b":[-3,"x",{},[]],"a":{"n":null,"t":true}})");
+  EXPECT_EQ(compact.Text(), R"({"b":[-3,"x",{},[]],"a":{"n":null,"t":true}})");
 
   json::StringSink indented;
   json::Writer i(indented, json::Layout::Indented);
   writeSample(i);
-  EXPECT_EQ(indented.text(), R"({
+  EXPECT_EQ(indented.Text(), R"({
   "b": [
     -3,
     "x",
@@ -113,7 +113,7 @@ namespace {
 // Keeps every piece a sink hands on, separately.
 class PieceSink : public json::Sink {
 public:
-  void append(std::string_view text) override {
+  void Append(std::string_view text) override {
     if (!text.empty()) pieces.emplace_back(text);
   }
   std::string joined() const {
@@ -131,18 +131,18 @@ TEST(BufferedSink, HandsOnTheSameBytesAsTheWholeDocument) {
   value += std::string(50, 'b');
   json::StringSink whole;
   json::Writer wholeWriter(whole, json::Layout::Indented);
-  wholeWriter.beginArray();
-  wholeWriter.string(value);
-  wholeWriter.endArray();
+  wholeWriter.BeginArray();
+  wholeWriter.String(value);
+  wholeWriter.EndArray();
   for (std::size_t limit : {8u, 64u, 1u << 20}) {
     PieceSink target;
     json::BufferedSink sink(target, limit);
     json::Writer w(sink, json::Layout::Indented);
-    w.beginArray();
-    w.string(value);
-    w.endArray();
-    sink.flush();
-    EXPECT_EQ(target.joined(), whole.text()) << limit;
+    w.BeginArray();
+    w.String(value);
+    w.EndArray();
+    sink.Flush();
+    EXPECT_EQ(target.joined(), whole.Text()) << limit;
     if (limit == 1u << 20) {
       // A document smaller than the buffer leaves in one piece.
       EXPECT_EQ(target.pieces.size(), 1u);

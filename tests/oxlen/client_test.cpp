@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
-  Client client = NewClient(service_.baseURL() + "//", "sk-test");
+  Client client = NewClient(service_.BaseURL() + "//", "sk-test");
   VideoRequest request;
   request.Model = "oxlen-video";
   request.Prompt = "a <cat> & \"dog\"\n";
@@ -95,12 +95,12 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   std::vector<MediaInput> images;  // move-only: no initializer list
   images.emplace_back("https://x/a.png");
   request.ExtraBody["images"] = std::move(images);
-  service_.script("POST", "/v1/videos", {fake::Reply::json(200, R"({"id":"task-1","status":"queued"})")});
+  service_.Script("POST", "/v1/videos", {fake::Reply::JSON(200, R"({"id":"task-1","status":"queued"})")});
 
   VideoStatus status = client.CreateVideo(later(), request);
   EXPECT_EQ(status.StableID(), "task-1");
 
-  auto requests = service_.requests();
+  auto requests = service_.Requests();
   ASSERT_EQ(requests.size(), 1u);
   const fake::Request& sent = requests[0];
   EXPECT_EQ(sent.method, "POST");
@@ -111,23 +111,23 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   EXPECT_EQ(headerNames(sent),
             (std::vector<std::string>{"Host", "Authorization", "Content-Type", "User-Agent", "X-Source",
                                       "Content-Length"}));
-  EXPECT_EQ(sent.header("Authorization"), "Bearer sk-test");
-  EXPECT_EQ(sent.header("Content-Type"), "application/json");
-  EXPECT_EQ(sent.header("User-Agent"), buildinfo::UserAgent());
+  EXPECT_EQ(sent.Header("Authorization"), "Bearer sk-test");
+  EXPECT_EQ(sent.Header("Content-Type"), "application/json");
+  EXPECT_EQ(sent.Header("User-Agent"), buildinfo::UserAgent());
   EXPECT_EQ(buildinfo::UserAgent().rfind("oxlen-cli/0.0.1 (", 0), 0u);
-  EXPECT_EQ(sent.header("X-Source"), "cli");
-  EXPECT_EQ(sent.header("Content-Length"), std::to_string(sent.body.size()));
+  EXPECT_EQ(sent.Header("X-Source"), "cli");
+  EXPECT_EQ(sent.Header("Content-Length"), std::to_string(sent.body.size()));
 }
 
 TEST_F(ClientTest, GetCarriesContentTypeButNoBody) {
-  Client client = NewClient(service_.baseURL(), "k");
-  service_.script("GET", "/oxlenapi", {fake::Reply::json(200, R"({"video_id":"v","status":"completed"})")});
+  Client client = NewClient(service_.BaseURL(), "k");
+  service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(200, R"({"video_id":"v","status":"completed"})")});
   client.GetVideoStatus(later(), "v", "");
-  auto sent = service_.requests().at(0);
+  auto sent = service_.Requests().at(0);
   EXPECT_EQ(sent.method, "GET");
   EXPECT_EQ(headerNames(sent),
             (std::vector<std::string>{"Host", "Authorization", "Content-Type", "User-Agent", "X-Source"}));
-  EXPECT_EQ(sent.header("Content-Type"), "application/json");
+  EXPECT_EQ(sent.Header("Content-Type"), "application/json");
   EXPECT_EQ(sent.bodyLength, 0u);
 }
 
@@ -152,9 +152,9 @@ TEST_F(ClientTest, ErrorRepliesBecomeAPIErrorsByTheStatusTable) {
        "Oxlen API HTTP 503: <html>\n<body>busy</body>\n</html>\n"},
       {418, "teapot", "api", "upstream_error", 5, "Oxlen API HTTP 418: teapot"},
   };
-  Client client = NewClient(service_.baseURL(), "k");
+  Client client = NewClient(service_.BaseURL(), "k");
   for (const Case& c : cases) {
-    service_.script("POST", "/v1/images/generations", {fake::Reply::json(c.status, c.body)});
+    service_.Script("POST", "/v1/images/generations", {fake::Reply::JSON(c.status, c.body)});
     Failure failure = failureOf([&] { client.GenerateImage(later(), ImageRequest{}); });
     EXPECT_TRUE(failure.isCLIError) << c.status;
     EXPECT_EQ(failure.type, c.type) << c.status;
@@ -191,23 +191,23 @@ TEST(ParseErrorMessageTest, PicksTheFirstNonEmptyStringMemberElseTheRawBody) {
       {400, "{\"error\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"detail\":\"deep\"}",
        "Oxlen API HTTP 400: deep"},
   };
-  for (const Case& c : cases) EXPECT_EQ(parseErrorMessage(c.status, c.body), c.message) << c.body;
+  for (const Case& c : cases) EXPECT_EQ(ParseErrorMessage(c.status, c.body), c.message) << c.body;
 }
 
 TEST_F(ClientTest, SuccessfulRepliesDecodeOrFailWithTheDecoderErrorNested) {
-  Client client = NewClient(service_.baseURL(), "k");
+  Client client = NewClient(service_.BaseURL(), "k");
 
-  service_.script("POST", "/v1/videos", {fake::Reply::json(200, "")});
+  service_.Script("POST", "/v1/videos", {fake::Reply::JSON(200, "")});
   EXPECT_EQ(client.CreateVideo(later(), VideoRequest{}).StableID(), "");
 
-  service_.script("POST", "/v1/images/generations",
-                  {fake::Reply::json(201, R"({"Data":[{"URL":"https://img/1.png"}],"other":1})")});
+  service_.Script("POST", "/v1/images/generations",
+                  {fake::Reply::JSON(201, R"({"Data":[{"URL":"https://img/1.png"}],"other":1})")});
   ImageResponse response = client.GenerateImage(later(), ImageRequest{});
   ASSERT_EQ(response.Data.size(), 1u);
   EXPECT_EQ(response.Data[0].URL, "https://img/1.png");
 
   for (const char* body : {" ", R"({"seconds":8})", "{} {}"}) {
-    service_.script("POST", "/v1/videos", {fake::Reply::json(200, body)});
+    service_.Script("POST", "/v1/videos", {fake::Reply::JSON(200, body)});
     try {
       client.CreateVideo(later(), VideoRequest{});
       ADD_FAILURE() << "decoded: " << body;
@@ -226,12 +226,12 @@ TEST_F(ClientTest, SuccessfulRepliesDecodeOrFailWithTheDecoderErrorNested) {
 }
 
 TEST_F(ClientTest, StatusLookupSendsAFormQuery) {
-  Client client = NewClient(service_.baseURL(), "k");
-  service_.script("GET", "/oxlenapi", {fake::Reply::json(200, R"({"status":"queued"})")});
+  Client client = NewClient(service_.BaseURL(), "k");
+  service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(200, R"({"status":"queued"})")});
   client.GetVideoStatus(later(), "a b/c", "");
   client.GetVideoStatus(later(), "id", "oxlen video&x");
   client.GetVideoStatus(later(), "", "");
-  auto requests = service_.requests();
+  auto requests = service_.Requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].target, "/oxlenapi?video_id=a+b%2Fc");
   EXPECT_EQ(requests[1].target, "/oxlenapi?model_name=oxlen+video%26x&video_id=id");
@@ -239,24 +239,24 @@ TEST_F(ClientTest, StatusLookupSendsAFormQuery) {
 }
 
 TEST_F(ClientTest, StatusLookupFallsBackToThePathOnlyAfterA404) {
-  Client client = NewClient(service_.baseURL(), "k");
+  Client client = NewClient(service_.BaseURL(), "k");
   const std::string id = "v 1/2";
   const std::string fallbackPath = "/v1/videos/v%201%2F2";
 
   // 404, then a record from the fallback.
-  service_.script("GET", "/oxlenapi", {fake::Reply::json(404, R"({"error":"first"})")});
-  service_.script("GET", fallbackPath, {fake::Reply::json(200, R"({"video_id":"found","status":"completed"})")});
+  service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(404, R"({"error":"first"})")});
+  service_.Script("GET", fallbackPath, {fake::Reply::JSON(200, R"({"video_id":"found","status":"completed"})")});
   EXPECT_EQ(client.GetVideoStatus(later(), id, "m").StableID(), "found");
-  EXPECT_EQ(service_.requests().back().target, fallbackPath);
+  EXPECT_EQ(service_.Requests().back().target, fallbackPath);
 
   // 404, then a failing fallback of any kind: the first 404 is what the caller sees.
-  for (const fake::Reply& second : {fake::Reply::json(404, R"({"error":"second"})"),
-                                    fake::Reply::json(500, R"({"error":"second"})"), [] {
+  for (const fake::Reply& second : {fake::Reply::JSON(404, R"({"error":"second"})"),
+                                    fake::Reply::JSON(500, R"({"error":"second"})"), [] {
                                       fake::Reply drop;
                                       drop.drop = true;
                                       return drop;
                                     }()}) {
-    service_.script("GET", fallbackPath, {second});
+    service_.Script("GET", fallbackPath, {second});
     Failure failure = failureOf([&] { client.GetVideoStatus(later(), id, ""); });
     EXPECT_EQ(failure.code, 404);
     EXPECT_EQ(failure.message, "Oxlen API HTTP 404: first");
@@ -270,45 +270,45 @@ TEST_F(ClientTest, StatusLookupFallsBackToThePathOnlyAfterA404) {
   fake::Reply dropped;
   dropped.drop = true;
   const Case cases[] = {
-      {fake::Reply::json(401, R"({"error":"no"})"), "Oxlen API HTTP 401: no"},
-      {fake::Reply::json(500, ""), "Oxlen API HTTP 500"},
-      {fake::Reply::json(200, R"({"seconds":5})"), "decode Oxlen response: "},
+      {fake::Reply::JSON(401, R"({"error":"no"})"), "Oxlen API HTTP 401: no"},
+      {fake::Reply::JSON(500, ""), "Oxlen API HTTP 500"},
+      {fake::Reply::JSON(200, R"({"seconds":5})"), "decode Oxlen response: "},
       {dropped, "network error: Get "},
   };
   for (const Case& c : cases) {
-    service_.script("GET", "/oxlenapi", {c.first});
-    std::size_t before = service_.requests().size();
+    service_.Script("GET", "/oxlenapi", {c.first});
+    std::size_t before = service_.Requests().size();
     Failure failure = failureOf([&] { client.GetVideoStatus(later(), id, ""); });
     std::string text = failure.isCLIError ? failure.message : failure.text;
     EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
-    auto requests = service_.requests();
+    auto requests = service_.Requests();
     for (std::size_t i = before; i < requests.size(); ++i) EXPECT_EQ(requests[i].path, "/oxlenapi");
   }
 }
 
 TEST_F(ClientTest, AllRequestsOfARunShareOneConnection) {
-  Client client = NewClient(service_.baseURL(), "k");
+  Client client = NewClient(service_.BaseURL(), "k");
   client.CreateVideo(later(), videoRequest("m", "p"));
   for (int i = 0; i < 4; ++i) client.GetVideoStatus(later(), "task-1", "");
-  EXPECT_EQ(service_.requests().size(), 5u);
-  EXPECT_EQ(service_.connections(), 1);
+  EXPECT_EQ(service_.Requests().size(), 5u);
+  EXPECT_EQ(service_.Connections(), 1);
 }
 
 TEST_F(ClientTest, ASubmissionIsNeverSentTwice) {
   // A POST after other requests opens a connection of its own, so libcurl's
   // silent resend on a reused connection that dies cannot apply to it.
-  Client client = NewClient(service_.baseURL(), "k");
-  service_.script("GET", "/oxlenapi", {fake::Reply::json(200, "{}")});
+  Client client = NewClient(service_.BaseURL(), "k");
+  service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(200, "{}")});
   client.GetVideoStatus(later(), "x", "");
   fake::Reply dropped;
   dropped.drop = true;
-  service_.script("POST", "/v1/videos", {dropped});
+  service_.Script("POST", "/v1/videos", {dropped});
   Failure failure = failureOf([&] { client.CreateVideo(later(), videoRequest("m", "p")); });
   EXPECT_EQ(failure.subtype, "transport");
   EXPECT_EQ(failure.message,
-            "network error: Post \"" + service_.baseURL() + "/v1/videos\": the server closed the connection without a reply");
+            "network error: Post \"" + service_.BaseURL() + "/v1/videos\": the server closed the connection without a reply");
   int posts = 0;
-  for (const auto& request : service_.requests()) posts += request.method == "POST";
+  for (const auto& request : service_.Requests()) posts += request.method == "POST";
   EXPECT_EQ(posts, 1);
 }
 
@@ -349,59 +349,59 @@ TEST(ClientRequestBuildingTest, UnusableBaseURLs) {
 }
 
 TEST_F(ClientTest, AKeyThatWouldSplitTheHeaderIsRefusedBeforeSending) {
-  Client client = NewClient(service_.baseURL(), "sk\r\nX-Injected: 1");
+  Client client = NewClient(service_.BaseURL(), "sk\r\nX-Injected: 1");
   Failure failure = failureOf([&] { client.CreateVideo(later(), VideoRequest{}); });
   EXPECT_EQ(failure.message,
-            "network error: Post \"" + service_.baseURL() + "/v1/videos\": invalid header field value for \"Authorization\"");
-  EXPECT_TRUE(service_.requests().empty());
+            "network error: Post \"" + service_.BaseURL() + "/v1/videos\": invalid header field value for \"Authorization\"");
+  EXPECT_TRUE(service_.Requests().empty());
 }
 
 TEST_F(ClientTest, DeadlineAndTimeLimitCutARequestShort) {
   fake::Reply hang;
   hang.hang = true;
-  service_.script("POST", "/v1/videos", {hang});
+  service_.Script("POST", "/v1/videos", {hang});
 
   // The deadline is the smaller: its text.
-  Client client = NewClient(service_.baseURL(), "k");
+  Client client = NewClient(service_.BaseURL(), "k");
   Failure byDeadline = failureOf([&] { client.CreateVideo(platform::Deadline(milliseconds(200)), VideoRequest{}); });
-  EXPECT_EQ(byDeadline.message, "network error: Post \"" + service_.baseURL() + "/v1/videos\": context deadline exceeded");
+  EXPECT_EQ(byDeadline.message, "network error: Post \"" + service_.BaseURL() + "/v1/videos\": context deadline exceeded");
 
   // The client's own limit is the smaller.
-  Client limited(service_.baseURL(), "k", http::NewTransport(), milliseconds(200));
+  Client limited(service_.BaseURL(), "k", http::NewTransport(), milliseconds(200));
   Failure byLimit = failureOf([&] { limited.CreateVideo(later(), VideoRequest{}); });
-  EXPECT_EQ(byLimit.message, "network error: Post \"" + service_.baseURL() + "/v1/videos\": request timed out after 200ms");
+  EXPECT_EQ(byLimit.message, "network error: Post \"" + service_.BaseURL() + "/v1/videos\": request timed out after 200ms");
 
   // An expired deadline sends nothing.
-  std::size_t before = service_.requests().size();
+  std::size_t before = service_.Requests().size();
   Failure expired = failureOf([&] { client.GetVideoStatus(platform::Deadline(milliseconds(-1)), "x", ""); });
-  EXPECT_EQ(expired.message, "network error: Get \"" + service_.baseURL() + "/oxlenapi?video_id=x\": context deadline exceeded");
-  EXPECT_EQ(service_.requests().size(), before);
+  EXPECT_EQ(expired.message, "network error: Get \"" + service_.BaseURL() + "/oxlenapi?video_id=x\": context deadline exceeded");
+  EXPECT_EQ(service_.Requests().size(), before);
 }
 
 TEST_F(ClientTest, AReplyBodyCutShortIsAPlainReadError) {
-  fake::Reply truncated = fake::Reply::json(200, R"({"id":"task-1","status":"queued","padding":"0123456789"})");
+  fake::Reply truncated = fake::Reply::JSON(200, R"({"id":"task-1","status":"queued","padding":"0123456789"})");
   truncated.truncateBody = true;
-  service_.script("POST", "/v1/videos", {truncated});
-  Client client = NewClient(service_.baseURL(), "k");
+  service_.Script("POST", "/v1/videos", {truncated});
+  Client client = NewClient(service_.BaseURL(), "k");
   try {
     client.CreateVideo(later(), VideoRequest{});
     FAIL();
   } catch (const http::ResponseReadError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("reading the reply body of Post \"" + service_.baseURL(), 0), 0u)
+    EXPECT_EQ(std::string(error.what()).rfind("reading the reply body of Post \"" + service_.BaseURL(), 0), 0u)
         << error.what();
   }
 }
 
 TEST_F(ClientTest, RedirectsAreFollowedAndResendTheBodyOn307And308) {
-  Client client = NewClient(service_.baseURL(), "k");
+  Client client = NewClient(service_.BaseURL(), "k");
   VideoRequest request = videoRequest("m", "p");
   const std::string image = "data:image/png;base64," + std::string(300 * 1024, 'A');
   request.Image = image;
   for (int status : {307, 308}) {
-    service_.script("POST", "/v1/videos", {fake::Reply::redirect(status, "/v2/videos")});
-    service_.script("POST", "/v2/videos", {fake::Reply::json(200, R"({"id":"moved"})")});
+    service_.Script("POST", "/v1/videos", {fake::Reply::Redirect(status, "/v2/videos")});
+    service_.Script("POST", "/v2/videos", {fake::Reply::JSON(200, R"({"id":"moved"})")});
     EXPECT_EQ(client.CreateVideo(later(), request).StableID(), "moved");
-    auto requests = service_.requests();
+    auto requests = service_.Requests();
     ASSERT_GE(requests.size(), 2u);
     const fake::Request& first = requests[requests.size() - 2];
     const fake::Request& second = requests.back();
@@ -409,79 +409,79 @@ TEST_F(ClientTest, RedirectsAreFollowedAndResendTheBodyOn307And308) {
     EXPECT_EQ(second.target, "/v2/videos");
     EXPECT_EQ(second.body, first.body);
     EXPECT_EQ(second.body.size(), image.size() + std::string(R"({"model":"m","prompt":"p","image":""})").size());
-    EXPECT_EQ(second.header("Authorization"), "Bearer k");
+    EXPECT_EQ(second.Header("Authorization"), "Bearer k");
   }
 
   // 303 turns the POST into a GET without a body.
-  service_.script("POST", "/v1/videos", {fake::Reply::redirect(303, "/v1/videos/result")});
-  service_.script("GET", "/v1/videos/result", {fake::Reply::json(200, R"({"id":"seen"})")});
+  service_.Script("POST", "/v1/videos", {fake::Reply::Redirect(303, "/v1/videos/result")});
+  service_.Script("GET", "/v1/videos/result", {fake::Reply::JSON(200, R"({"id":"seen"})")});
   EXPECT_EQ(client.CreateVideo(later(), request).StableID(), "seen");
-  EXPECT_EQ(service_.requests().back().method, "GET");
-  EXPECT_EQ(service_.requests().back().bodyLength, 0u);
+  EXPECT_EQ(service_.Requests().back().method, "GET");
+  EXPECT_EQ(service_.Requests().back().bodyLength, 0u);
 }
 
 TEST_F(ClientTest, AuthorizationNeverFollowsARedirectToAnotherOrigin) {
   fake::Service other;
-  const std::string port = std::to_string(service_.port());
+  const std::string port = std::to_string(service_.Port());
   struct Case {
     std::string location;
     fake::Service* target;
   };
   const Case cases[] = {
-      {other.baseURL() + "/landing", &other},                // another port
+      {other.BaseURL() + "/landing", &other},                // another port
       {"http://localhost:" + port + "/landing", &service_},  // another host name
   };
-  Client client = NewClient(service_.baseURL(), "sk-secret");
+  Client client = NewClient(service_.BaseURL(), "sk-secret");
   for (const Case& c : cases) {
-    service_.script("GET", "/oxlenapi", {fake::Reply::redirect(302, c.location)});
-    c.target->script("GET", "/landing", {fake::Reply::json(200, R"({"id":"landed"})")});
+    service_.Script("GET", "/oxlenapi", {fake::Reply::Redirect(302, c.location)});
+    c.target->Script("GET", "/landing", {fake::Reply::JSON(200, R"({"id":"landed"})")});
     EXPECT_EQ(client.GetVideoStatus(later(), "x", "").StableID(), "landed") << c.location;
-    fake::Request landed = c.target->requests().back();
+    fake::Request landed = c.target->Requests().back();
     EXPECT_EQ(landed.target, "/landing");
-    EXPECT_FALSE(landed.header("Authorization").has_value()) << c.location;
-    EXPECT_EQ(landed.header("X-Source"), "cli");
+    EXPECT_FALSE(landed.Header("Authorization").has_value()) << c.location;
+    EXPECT_EQ(landed.Header("X-Source"), "cli");
   }
 
   // Back on the first origin, the credential is sent again.
-  service_.script("GET", "/oxlenapi", {fake::Reply::redirect(302, "/landing")});
-  service_.script("GET", "/landing", {fake::Reply::json(200, R"({"id":"home"})")});
+  service_.Script("GET", "/oxlenapi", {fake::Reply::Redirect(302, "/landing")});
+  service_.Script("GET", "/landing", {fake::Reply::JSON(200, R"({"id":"home"})")});
   EXPECT_EQ(client.GetVideoStatus(later(), "x", "").StableID(), "home");
-  EXPECT_EQ(service_.requests().back().header("Authorization"), "Bearer sk-secret");
+  EXPECT_EQ(service_.Requests().back().Header("Authorization"), "Bearer sk-secret");
 }
 
 TEST_F(ClientTest, RedirectLimitAndSchemes) {
-  Client client = NewClient(service_.baseURL(), "k");
+  Client client = NewClient(service_.BaseURL(), "k");
   // Ten redirects are followed; the eleventh is a failure.
   for (int i = 0; i < 11; ++i) {
-    service_.script("GET", "/hop/" + std::to_string(i), {fake::Reply::redirect(302, "/hop/" + std::to_string(i + 1))});
+    service_.Script("GET", "/hop/" + std::to_string(i), {fake::Reply::Redirect(302, "/hop/" + std::to_string(i + 1))});
   }
-  service_.script("GET", "/hop/10", {fake::Reply::json(200, R"({"id":"ten"})")});
-  service_.script("GET", "/oxlenapi", {fake::Reply::redirect(302, "/hop/1")});
+  service_.Script("GET", "/hop/10", {fake::Reply::JSON(200, R"({"id":"ten"})")});
+  service_.Script("GET", "/oxlenapi", {fake::Reply::Redirect(302, "/hop/1")});
   EXPECT_EQ(client.GetVideoStatus(later(), "x", "").StableID(), "ten");
 
-  service_.script("GET", "/hop/10", {fake::Reply::redirect(302, "/hop/11")});
-  service_.script("GET", "/hop/11", {fake::Reply::json(200, R"({"id":"eleven"})")});
+  service_.Script("GET", "/hop/10", {fake::Reply::Redirect(302, "/hop/11")});
+  service_.Script("GET", "/hop/11", {fake::Reply::JSON(200, R"({"id":"eleven"})")});
   Failure tooMany = failureOf([&] { client.GetVideoStatus(later(), "x", ""); });
   EXPECT_EQ(tooMany.message,
-            "network error: Get \"" + service_.baseURL() + "/oxlenapi?video_id=x\": stopped after 10 redirects");
+            "network error: Get \"" + service_.BaseURL() + "/oxlenapi?video_id=x\": stopped after 10 redirects");
 
-  service_.script("GET", "/oxlenapi", {fake::Reply::redirect(302, "ftp://127.0.0.1/file")});
+  service_.Script("GET", "/oxlenapi", {fake::Reply::Redirect(302, "ftp://127.0.0.1/file")});
   Failure ftp = failureOf([&] { client.GetVideoStatus(later(), "x", ""); });
-  EXPECT_EQ(ftp.message, "network error: Get \"" + service_.baseURL() +
+  EXPECT_EQ(ftp.message, "network error: Get \"" + service_.BaseURL() +
                              "/oxlenapi?video_id=x\": unsupported protocol scheme \"ftp\"");
 }
 
 TEST(ClientProxyTest, PlainHTTPGoesThroughTheProxyNamedInLowerCase) {
   fake::Service proxy;
-  proxy.handle("GET", "http://service.invalid/", [](const fake::Request&) {
-    return fake::Reply::json(200, R"({"id":"via-proxy"})");
+  proxy.Handle("GET", "http://service.invalid/", [](const fake::Request&) {
+    return fake::Reply::JSON(200, R"({"id":"via-proxy"})");
   });
   ScopedEnv noProxy("no_proxy", std::nullopt);
   ScopedEnv noProxyUpper("NO_PROXY", std::nullopt);
-  ScopedEnv httpProxy("http_proxy", proxy.baseURL());
+  ScopedEnv httpProxy("http_proxy", proxy.BaseURL());
   Client client = NewClient("http://service.invalid", "k");
   EXPECT_EQ(client.GetVideoStatus(later(), "x", "").StableID(), "via-proxy");
-  EXPECT_EQ(proxy.requests().back().target, "http://service.invalid/oxlenapi?video_id=x");
+  EXPECT_EQ(proxy.Requests().back().target, "http://service.invalid/oxlenapi?video_id=x");
 }
 
 // The file name a certificate directory lists it under: its subject hash.
@@ -500,29 +500,29 @@ TEST(ClientTLSTest, ASelfSignedServerIsRefusedUntilItsCertificateIsTrusted) {
   fake::Options options;
   options.tls = true;
   fake::Service service(options);
-  ASSERT_EQ(service.baseURL().rfind("https://", 0), 0u);
+  ASSERT_EQ(service.BaseURL().rfind("https://", 0), 0u);
 
   {
     ScopedEnv noFile("SSL_CERT_FILE", std::nullopt);
-    Failure failure = failureOf([&] { NewClient(service.baseURL(), "k").CreateVideo(later(), VideoRequest{}); });
+    Failure failure = failureOf([&] { NewClient(service.BaseURL(), "k").CreateVideo(later(), VideoRequest{}); });
     EXPECT_EQ(failure.subtype, "transport");
     EXPECT_NE(failure.message.find("certificate"), std::string::npos) << failure.message;
   }
 
   support::TempDir dir;
   {
-    std::string pem = dir.write("fake.pem", service.certificatePEM());
+    std::string pem = dir.Write("fake.pem", service.CertificatePEM());
     ScopedEnv file("SSL_CERT_FILE", pem);
-    VideoStatus status = NewClient(service.baseURL(), "k").CreateVideo(later(), videoRequest("m", "p"));
+    VideoStatus status = NewClient(service.BaseURL(), "k").CreateVideo(later(), videoRequest("m", "p"));
     EXPECT_EQ(status.Status, "queued");
-    EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer k");
+    EXPECT_EQ(service.Requests().back().Header("Authorization"), "Bearer k");
   }
   {
-    std::filesystem::create_directory(dir.path() + "/certs");
-    dir.write("certs/" + hashedName(service.certificatePEM()), service.certificatePEM());
+    std::filesystem::create_directory(dir.Path() + "/certs");
+    dir.Write("certs/" + hashedName(service.CertificatePEM()), service.CertificatePEM());
     ScopedEnv noFile("SSL_CERT_FILE", std::nullopt);
-    ScopedEnv directory("SSL_CERT_DIR", dir.path() + "/certs");
-    VideoStatus status = NewClient(service.baseURL(), "k").CreateVideo(later(), videoRequest("m", "p"));
+    ScopedEnv directory("SSL_CERT_DIR", dir.Path() + "/certs");
+    VideoStatus status = NewClient(service.BaseURL(), "k").CreateVideo(later(), videoRequest("m", "p"));
     EXPECT_EQ(status.Status, "queued");
   }
 }

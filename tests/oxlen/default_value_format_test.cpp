@@ -30,14 +30,14 @@ std::string modelFormat(std::string_view jsonText) {
   std::string key;
   auto add = [&](std::string name) {
     ModelNode node;
-    node.kind = cursor.peek();
+    node.kind = cursor.Peek();
     node.key = std::move(name);
     if (node.kind == '{') {
-      cursor.beginObject();
+      cursor.BeginObject();
     } else if (node.kind == '[') {
-      cursor.beginArray();
+      cursor.BeginArray();
     } else {
-      node.text = cursor.skipValue();
+      node.text = cursor.SkipValue();
     }
     std::size_t index = nodes.size();
     if (!open.empty()) nodes[open.back()].children.push_back(index);
@@ -47,7 +47,7 @@ std::string modelFormat(std::string_view jsonText) {
   };
   add("");
   while (!open.empty()) {
-    bool more = nodes[open.back()].kind == '{' ? cursor.nextMember(key) : cursor.nextElement();
+    bool more = nodes[open.back()].kind == '{' ? cursor.NextMember(key) : cursor.NextElement();
     if (more) {
       add(key);
     } else {

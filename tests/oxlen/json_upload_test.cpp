@@ -25,7 +25,7 @@ std::string awkwardValue(std::size_t size) {
 std::string readAll(JSONUploadBody& body, std::size_t step) {
   std::string out;
   std::string buffer(step, '\0');
-  while (std::size_t n = body.read(buffer.data(), step)) out.append(buffer.data(), n);
+  while (std::size_t n = body.Read(buffer.data(), step)) out.append(buffer.data(), n);
   return out;
 }
 
@@ -47,10 +47,10 @@ TEST(JSONUploadBodyTest, StreamsTheSameBytesAsTheWriterProducesInOnePiece) {
   json::Writer writer(body, json::Layout::Compact);
   WriteJSON(writer, request);
 
-  EXPECT_EQ(body.size(), whole.text().size());
+  EXPECT_EQ(body.Size(), whole.Text().size());
   for (std::size_t step : {1, 3, 4096, 65536, 1 << 20}) {
-    body.rewind();
-    EXPECT_EQ(readAll(body, step), whole.text()) << "step " << step;
+    body.Rewind();
+    EXPECT_EQ(readAll(body, step), whole.Text()) << "step " << step;
   }
 }
 
@@ -63,13 +63,13 @@ TEST(JSONUploadBodyTest, RewindInTheMiddleStartsOverFromTheFirstByte) {
   WriteJSON(writer, request);
 
   char buffer[1000];
-  ASSERT_EQ(body.read(buffer, sizeof buffer), sizeof buffer);
-  body.rewind();
+  ASSERT_EQ(body.Read(buffer, sizeof buffer), sizeof buffer);
+  body.Rewind();
   std::string all = readAll(body, 7000);
-  EXPECT_EQ(all.size(), body.size());
+  EXPECT_EQ(all.size(), body.Size());
   EXPECT_EQ(all.substr(0, 35), R"({"model":"m","prompt":"","image":"d)");
   EXPECT_EQ(all.substr(all.size() - 4), "QQ\"}");
-  EXPECT_EQ(body.read(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(body.Read(buffer, sizeof buffer), 0u);
 }
 
 // Text is escaped at once, however large: the body must not read what the
@@ -79,12 +79,12 @@ TEST(JSONUploadBodyTest, LargeTextIsCopiedAtOnce) {
   json::Writer writer(body, json::Layout::Compact);
   {
     std::string value(200 * 1024, 'a');
-    writer.string(value);
+    writer.String(value);
     value.assign(value.size(), 'b');
   }
   const std::string all = readAll(body, 4096);
   EXPECT_EQ(all, "\"" + std::string(200 * 1024, 'a') + "\"");
-  EXPECT_EQ(all.size(), body.size());
+  EXPECT_EQ(all.size(), body.Size());
 }
 
 }  // namespace

@@ -20,14 +20,14 @@ namespace {
 std::string readInSteps(LocalImage& image, std::size_t step) {
   std::string out;
   std::string buffer(step, '\0');
-  image.restart();
-  while (std::size_t n = image.read(buffer.data(), step)) out.append(buffer.data(), n);
+  image.Restart();
+  while (std::size_t n = image.Read(buffer.data(), step)) out.append(buffer.data(), n);
   return out;
 }
 
 LocalImage openImage(const std::string& path, const std::string& mediaType) {
   platform::FileReader file(path);
-  const std::uint64_t size = file.size().value();
+  const std::uint64_t size = file.Size().value();
   return LocalImage(path, std::move(file), size, mediaType);
 }
 
@@ -37,11 +37,11 @@ TEST(LocalImageTest, ReadsTheDataURIInPiecesOfAnySize) {
   for (std::size_t length : {0, 1, 2, 3, 4, 1000, 1001}) {
     std::string content(length, '\0');
     for (char& c : content) c = static_cast<char>(random());
-    const std::string path = dir.write("in.bin", content);
+    const std::string path = dir.Write("in.bin", content);
     // A quoted parameter shows that the media type is written in its escaped form.
     LocalImage image = openImage(path, "text/x; a=\"<b>\"");
     const std::string expected = "data:text/x; a=\\\"\\u003cb\\u003e\\\";base64," + text::EncodeBase64(content);
-    EXPECT_EQ(image.size(), expected.size());
+    EXPECT_EQ(image.Size(), expected.size());
     for (std::size_t step : {1, 2, 3, 4, 5, 7, 4096}) {
       EXPECT_EQ(readInSteps(image, step), expected) << "length " << length << ", step " << step;
     }
@@ -60,7 +60,7 @@ TEST(LocalImageTest, AFileThatChangesSizeAfterOpeningFailsWithTheFileError) {
       {"grows", [](const std::string& path) { std::ofstream(path, std::ios::app) << 'y'; }},
   };
   for (const Case& c : cases) {
-    const std::string path = dir.write(c.name + ".png", content);
+    const std::string path = dir.Write(c.name + ".png", content);
     LocalImage image = openImage(path, "image/png");
     c.change(path);
     try {

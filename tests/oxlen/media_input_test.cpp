@@ -21,8 +21,8 @@ std::string written(const std::string& input) {
   MediaInput media = OpenMediaInput(input);
   json::StringSink sink;
   json::Writer writer(sink, json::Layout::Compact);
-  media.write(writer);
-  return sink.text().substr(1, sink.text().size() - 2);
+  media.Write(writer);
+  return sink.Text().substr(1, sink.Text().size() - 2);
 }
 
 TEST(MediaInputTest, PassesURLsAndDataURIsThroughUnchanged) {
@@ -49,11 +49,11 @@ TEST(MediaInputTest, TurnsLocalFilesIntoDataURIs) {
       {"scan.bmp", "abcd", "data:application/octet-stream;base64,YWJjZA=="},
   };
   for (const Case& c : cases) {
-    std::string path = dir.write(c.name, c.content);
+    std::string path = dir.Write(c.name, c.content);
     EXPECT_EQ(written(path), c.expected) << c.name;
   }
-  std::filesystem::create_directory(dir.path() + "/images.d");
-  std::string inFolder = dir.write("images.d/photo", "abc");
+  std::filesystem::create_directory(dir.Path() + "/images.d");
+  std::string inFolder = dir.Write("images.d/photo", "abc");
   EXPECT_EQ(written(inFolder), "data:application/octet-stream;base64,YWJj");
 }
 
@@ -73,7 +73,7 @@ TEST(MediaInputTest, AFileLargerThanOneReadChunkIsEncodedWhole) {
   std::mt19937 random(11);
   std::string content(7 * 1024 * 1024 + 1, '\0');
   for (char& c : content) c = static_cast<char>(random());
-  std::string path = dir.write("big.jpg", content);
+  std::string path = dir.Write("big.jpg", content);
   std::string uri = written(path);
   EXPECT_EQ(uri, "data:image/jpeg;base64," + text::EncodeBase64(content));
 }
@@ -86,9 +86,9 @@ TEST(MediaInputTest, UnreadableInputsFailWithTheFileError) {
     std::errc code;
   };
   const Case cases[] = {
-      {dir.path() + "/missing.png", "open " + dir.path() + "/missing.png: no such file or directory",
+      {dir.Path() + "/missing.png", "open " + dir.Path() + "/missing.png: no such file or directory",
        std::errc::no_such_file_or_directory},
-      {dir.path(), "read " + dir.path() + ": is a directory", std::errc::is_a_directory},
+      {dir.Path(), "read " + dir.Path() + ": is a directory", std::errc::is_a_directory},
       // Neither a data URI nor an http(s) URL, so they are file paths.
       {"DATA:image/png;base64,AAAA", "open DATA:image/png;base64,AAAA: no such file or directory",
        std::errc::no_such_file_or_directory},

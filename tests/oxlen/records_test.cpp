@@ -24,14 +24,14 @@ std::string compact(const auto& record) {
   json::StringSink sink;
   json::Writer writer(sink, json::Layout::Compact);
   WriteJSON(writer, record);
-  return sink.take();
+  return sink.Take();
 }
 
 std::string indented(const auto& record) {
   json::StringSink sink;
   json::Writer writer(sink, json::Layout::Indented);
   WriteJSON(writer, record);
-  return sink.take();
+  return sink.Take();
 }
 
 TEST(ImageRequestJSONTest, MembersInFieldOrderAndAnAbsentExtraBodyAsNull) {

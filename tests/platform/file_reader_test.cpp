@@ -12,21 +12,21 @@ namespace {
 
 TEST(FileReader, FillsEachChunkUntilTheEndAndKnowsARegularFilesSize) {
   support::TempDir dir;
-  const std::string path = dir.path() + "/data.bin";
+  const std::string path = dir.Path() + "/data.bin";
   std::string content;
   for (int i = 0; i < 1000; ++i) content += static_cast<char>(i * 7);
   std::ofstream(path, std::ios::binary) << content;
 
   platform::FileReader reader(path);
-  EXPECT_EQ(reader.size(), content.size());
+  EXPECT_EQ(reader.Size(), content.size());
   std::string got;
   char chunk[300];
   std::size_t n;
-  while ((n = reader.read(chunk, sizeof chunk)) == sizeof chunk) got.append(chunk, n);
+  while ((n = reader.Read(chunk, sizeof chunk)) == sizeof chunk) got.append(chunk, n);
   EXPECT_EQ(n, 100u);
   got.append(chunk, n);
   EXPECT_EQ(got, content);
-  EXPECT_EQ(reader.read(chunk, sizeof chunk), 0u);
+  EXPECT_EQ(reader.Read(chunk, sizeof chunk), 0u);
 }
 
 TEST(FileReader, DevicesHaveNoSizeAndFailuresNameTheStep) {
@@ -35,23 +35,23 @@ TEST(FileReader, DevicesHaveNoSizeAndFailuresNameTheStep) {
 #else
   const char* const nullDevice = "/dev/null";
 #endif
-  EXPECT_EQ(platform::FileReader(nullDevice).size(), std::nullopt);
+  EXPECT_EQ(platform::FileReader(nullDevice).Size(), std::nullopt);
 
   support::TempDir dir;
   try {
-    platform::FileReader missing(dir.path() + "/missing");
+    platform::FileReader missing(dir.Path() + "/missing");
     FAIL() << "no error";
   } catch (const std::system_error& error) {
-    EXPECT_EQ(std::string(error.what()), "open " + dir.path() + "/missing: no such file or directory");
+    EXPECT_EQ(std::string(error.what()), "open " + dir.Path() + "/missing: no such file or directory");
   }
   char chunk[16];
   try {
     // Windows refuses to open a directory as a file; elsewhere the first read fails.
-    platform::FileReader directory(dir.path());
-    directory.read(chunk, sizeof chunk);
+    platform::FileReader directory(dir.Path());
+    directory.Read(chunk, sizeof chunk);
     FAIL() << "no error";
   } catch (const std::system_error& error) {
-    EXPECT_EQ(std::string(error.what()), "read " + dir.path() + ": is a directory");
+    EXPECT_EQ(std::string(error.what()), "read " + dir.Path() + ": is a directory");
     EXPECT_EQ(error.code(), std::errc::is_a_directory);
   }
 }

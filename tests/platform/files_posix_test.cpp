@@ -70,7 +70,7 @@ TEST(JoinPath, SkipsEmptyElementsAndCleans) {
 
 TEST(ReadFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
   support::TempDir dir;
-  const std::string fifo = dir.path() + "/fifo";
+  const std::string fifo = dir.Path() + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   // The device first: a FIFO opened the old way would wait for a writer forever.
   for (const std::string& path : {std::string("/dev/null"), fifo}) {
@@ -87,12 +87,12 @@ TEST(ReadFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
 TEST(CreateDirectories, CreatesMissingLevelsWithModeAndLeavesExistingOnes) {
   ScopedUmask umask(022);
   support::TempDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  const std::string deep = dir.path() + "/a/b/c";
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const std::string deep = dir.Path() + "/a/b/c";
   platform::CreateDirectories(deep + "/", 0700);
-  EXPECT_EQ(modeOf(dir.path()), 0755u);
-  EXPECT_EQ(modeOf(dir.path() + "/a"), 0700u);
-  EXPECT_EQ(modeOf(dir.path() + "/a/b"), 0700u);
+  EXPECT_EQ(modeOf(dir.Path()), 0755u);
+  EXPECT_EQ(modeOf(dir.Path() + "/a"), 0700u);
+  EXPECT_EQ(modeOf(dir.Path() + "/a/b"), 0700u);
   EXPECT_EQ(modeOf(deep), 0700u);
   // Again: nothing to do, no error.
   ASSERT_EQ(::chmod(deep.c_str(), 0750), 0);
@@ -102,26 +102,26 @@ TEST(CreateDirectories, CreatesMissingLevelsWithModeAndLeavesExistingOnes) {
 
 TEST(WriteFileAtomic, NewFileGetsGivenModeAndExactBytes) {
   support::TempDir dir;
-  const std::string path = dir.path() + "/config.yml";
+  const std::string path = dir.Path() + "/config.yml";
   platform::WriteFileAtomic(path, "api_key: \"k\"\n", 0600);
   EXPECT_EQ(support::ReadFile(path), "api_key: \"k\"\n");
   EXPECT_EQ(modeOf(path), 0600u);
-  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
 }
 
 TEST(WriteFileAtomic, ExistingFileKeepsItsModeAndLosesItsOldContent) {
   support::TempDir dir;
-  const std::string path = dir.write("config.yml", "old: 1\nlonger old content\n", 0644);
+  const std::string path = dir.Write("config.yml", "old: 1\nlonger old content\n", 0644);
   platform::WriteFileAtomic(path, "new\n", 0600);
   EXPECT_EQ(support::ReadFile(path), "new\n");
   EXPECT_EQ(modeOf(path), 0644u);
-  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
 }
 
 TEST(WriteFileAtomic, WritesThroughSymbolicLinks) {
   support::TempDir dir;
-  const std::string target = dir.write("real/config.yml", "old\n", 0640);
-  const std::string link = dir.path() + "/config.yml";
+  const std::string target = dir.Write("real/config.yml", "old\n", 0640);
+  const std::string link = dir.Path() + "/config.yml";
   ASSERT_EQ(::symlink("real/config.yml", link.c_str()), 0);
   platform::WriteFileAtomic(link, "new\n", 0600);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
@@ -135,17 +135,17 @@ TEST(WriteFileAtomic, WritesWhereAReadThroughTheSameLinksLands) {
   for (bool targetExists : {true, false}) {
     SCOPED_TRACE(targetExists ? "existing target" : "new target");
     support::TempDir dir;
-    std::filesystem::create_directories(dir.path() + "/elsewhere/sub");
+    std::filesystem::create_directories(dir.Path() + "/elsewhere/sub");
     if (targetExists) {
-      dir.write("elsewhere/real.yml", "old\n", 0640);
+      dir.Write("elsewhere/real.yml", "old\n", 0640);
     }
-    const std::string path = dir.path() + "/config.yml";
-    ASSERT_EQ(::symlink("elsewhere/sub", (dir.path() + "/link").c_str()), 0);
+    const std::string path = dir.Path() + "/config.yml";
+    ASSERT_EQ(::symlink("elsewhere/sub", (dir.Path() + "/link").c_str()), 0);
     ASSERT_EQ(::symlink("link/../real.yml", path.c_str()), 0);
     platform::WriteFileAtomic(path, "new\n", 0600);
     EXPECT_EQ(platform::ReadFile(path), "new\n");
-    EXPECT_EQ(modeOf(dir.path() + "/elsewhere/real.yml"), targetExists ? 0640u : 0600u);
-    EXPECT_EQ(support::EntriesOf(dir.path()), (std::vector<std::string>{"config.yml", "elsewhere", "link"}));
+    EXPECT_EQ(modeOf(dir.Path() + "/elsewhere/real.yml"), targetExists ? 0640u : 0600u);
+    EXPECT_EQ(support::EntriesOf(dir.Path()), (std::vector<std::string>{"config.yml", "elsewhere", "link"}));
   }
 }
 
@@ -154,15 +154,15 @@ TEST(WriteFileAtomic, WritesWhereAReadThroughTheSameLinksLands) {
 TEST(WriteFileAtomic, RefusesWhatIsNotARegularFileAndLeavesIt) {
   support::TempDir dir;
   std::vector<std::pair<std::string, std::filesystem::file_type>> nodes;
-  const std::string fifo = dir.path() + "/fifo";
+  const std::string fifo = dir.Path() + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   nodes.emplace_back(fifo, std::filesystem::file_type::fifo);
   // A private node standing for the null device; only root may make one.
-  const std::string device = dir.path() + "/device";
+  const std::string device = dir.Path() + "/device";
   if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
     nodes.emplace_back(device, std::filesystem::file_type::character);
   }
-  const std::string socketPath = dir.path() + "/socket";
+  const std::string socketPath = dir.Path() + "/socket";
   const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(listener, 0);
   sockaddr_un address{};
@@ -173,7 +173,7 @@ TEST(WriteFileAtomic, RefusesWhatIsNotARegularFileAndLeavesIt) {
   ::close(listener);
   nodes.emplace_back(socketPath, std::filesystem::file_type::socket);
 
-  const std::string link = dir.path() + "/config.yml";
+  const std::string link = dir.Path() + "/config.yml";
   for (const auto& [node, type] : nodes) {
     for (const std::string& path : {node, link}) {
       SCOPED_TRACE(path + " -> " + node);
@@ -188,14 +188,14 @@ TEST(WriteFileAtomic, RefusesWhatIsNotARegularFileAndLeavesIt) {
       EXPECT_EQ(std::filesystem::symlink_status(node).type(), type);
     }
   }
-  EXPECT_EQ(support::EntriesOf(dir.path()).size(), nodes.size() + 1) << "no temporary file is left";
+  EXPECT_EQ(support::EntriesOf(dir.Path()).size(), nodes.size() + 1) << "no temporary file is left";
 }
 
 // A write that runs out of room half way (here the file size limit stands in
 // for a full disk) leaves the old file whole and no temporary file behind.
 TEST(WriteFileAtomic, FailedWriteLeavesOldFileWhole) {
   support::TempDir dir;
-  const std::string path = dir.write("config.yml", "api_key: \"old\"\n", 0600);
+  const std::string path = dir.Write("config.yml", "api_key: \"old\"\n", 0600);
   struct sigaction ignore {}, previousAction {};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
@@ -215,7 +215,7 @@ TEST(WriteFileAtomic, FailedWriteLeavesOldFileWhole) {
   ::sigaction(SIGXFSZ, &previousAction, nullptr);
   EXPECT_TRUE(failed);
   EXPECT_EQ(support::ReadFile(path), "api_key: \"old\"\n");
-  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
 }
 
 volatile sig_atomic_t stopRequestsDelivered = 0;
@@ -238,7 +238,7 @@ void requestStopsDuringWrite(int) {
 
 TEST(WriteFileAtomic, HoldsInterruptAndTerminationBackWhileTheTemporaryFileExists) {
   support::TempDir dir;
-  const std::string path = dir.write("config.yml", "api_key: \"old\"\n", 0600);
+  const std::string path = dir.Write("config.yml", "api_key: \"old\"\n", 0600);
   struct sigaction count {}, request {}, previousInterrupt {}, previousTermination {}, previousFileSize {};
   count.sa_handler = countStopRequest;
   request.sa_handler = requestStopsDuringWrite;
@@ -263,40 +263,40 @@ TEST(WriteFileAtomic, HoldsInterruptAndTerminationBackWhileTheTemporaryFileExist
   ::sigprocmask(SIG_BLOCK, nullptr, &mask);
   EXPECT_FALSE(sigismember(&mask, SIGINT));
   EXPECT_FALSE(sigismember(&mask, SIGTERM));
-  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
 }
 
 TEST(RemoveAbandonedTemporaryFiles, DeletesOnlyUnheldTemporaryFilesOfThatFile) {
   support::TempDir dir;
-  const std::string path = dir.write("config.yml", "api_key: \"k\"\n");
-  dir.write(".config.yml.tmp-Ab12Cd", "api_key: \"left\"\n", 0600);
-  dir.write(".config.yml.tmp-zz99ZZ", "api_key: \"left\"\n", 0200);
+  const std::string path = dir.Write("config.yml", "api_key: \"k\"\n");
+  dir.Write(".config.yml.tmp-Ab12Cd", "api_key: \"left\"\n", 0600);
+  dir.Write(".config.yml.tmp-zz99ZZ", "api_key: \"left\"\n", 0200);
   // A replace still running holds its temporary file locked.
-  const std::string held = dir.write(".config.yml.tmp-Held01", "api_key: \"in progress\"\n", 0600);
+  const std::string held = dir.Write(".config.yml.tmp-Held01", "api_key: \"in progress\"\n", 0600);
   platform::Descriptor holder(::open(held.c_str(), O_RDONLY | O_CLOEXEC));
-  ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+  ASSERT_EQ(::flock(holder.Get(), LOCK_EX), 0);
   const std::vector<std::string> unlike = {".config.yml.tmp-short", ".config.yml.tmp-Ab12Cd7", ".config.yml.tmp-Ab.2Cd",
                                            "config.yml.tmp-Ab12Cd", ".other.yml.tmp-Ab12Cd"};
   for (const std::string& name : unlike) {
-    dir.write(name, "x");
+    dir.Write(name, "x");
   }
-  std::filesystem::create_directory(dir.path() + "/.config.yml.tmp-Dir123");
-  ASSERT_EQ(::symlink("config.yml", (dir.path() + "/.config.yml.tmp-Lnk123").c_str()), 0);
+  std::filesystem::create_directory(dir.Path() + "/.config.yml.tmp-Dir123");
+  ASSERT_EQ(::symlink("config.yml", (dir.Path() + "/.config.yml.tmp-Lnk123").c_str()), 0);
 
   platform::RemoveAbandonedTemporaryFiles(path);
   std::vector<std::string> kept = unlike;
   kept.insert(kept.end(), {"config.yml", ".config.yml.tmp-Held01", ".config.yml.tmp-Dir123", ".config.yml.tmp-Lnk123"});
   std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(support::EntriesOf(dir.path()), kept);
+  EXPECT_EQ(support::EntriesOf(dir.Path()), kept);
 
   // Through a link, the ones beside the file it points to.
-  dir.write("elsewhere/real.yml", "x");
-  dir.write("elsewhere/.real.yml.tmp-Ab12Cd", "api_key: \"left\"\n", 0600);
-  ASSERT_EQ(::symlink("elsewhere/real.yml", (dir.path() + "/linked.yml").c_str()), 0);
-  platform::RemoveAbandonedTemporaryFiles(dir.path() + "/linked.yml");
-  EXPECT_EQ(support::EntriesOf(dir.path() + "/elsewhere"), std::vector<std::string>{"real.yml"});
+  dir.Write("elsewhere/real.yml", "x");
+  dir.Write("elsewhere/.real.yml.tmp-Ab12Cd", "api_key: \"left\"\n", 0600);
+  ASSERT_EQ(::symlink("elsewhere/real.yml", (dir.Path() + "/linked.yml").c_str()), 0);
+  platform::RemoveAbandonedTemporaryFiles(dir.Path() + "/linked.yml");
+  EXPECT_EQ(support::EntriesOf(dir.Path() + "/elsewhere"), std::vector<std::string>{"real.yml"});
 
-  EXPECT_NO_THROW(platform::RemoveAbandonedTemporaryFiles(dir.path() + "/missing/config.yml"));
+  EXPECT_NO_THROW(platform::RemoveAbandonedTemporaryFiles(dir.Path() + "/missing/config.yml"));
 }
 
 }  // namespace

@@ -13,14 +13,14 @@ namespace {
 TEST(ReadFile, ReturnsExactBytes) {
   support::TempDir dir;
   std::string content("line\r\n\0binary\xff\n", 15);
-  std::string path = dir.write("f", content);
+  std::string path = dir.Write("f", content);
   EXPECT_EQ(platform::ReadFile(path), content);
-  EXPECT_EQ(platform::ReadFile(dir.write("empty", "")), "");
+  EXPECT_EQ(platform::ReadFile(dir.Write("empty", "")), "");
 }
 
 TEST(ReadFile, TellsMissingFromOtherFailures) {
   support::TempDir dir;
-  const std::string missing = dir.path() + "/missing";
+  const std::string missing = dir.Path() + "/missing";
   try {
     platform::ReadFile(missing);
     FAIL() << "no error";
@@ -29,24 +29,24 @@ TEST(ReadFile, TellsMissingFromOtherFailures) {
     EXPECT_STREQ(error.what(), ("open " + missing + ": no such file or directory").c_str());
   }
   try {
-    platform::ReadFile(dir.path() + "/missing-dir/file");
+    platform::ReadFile(dir.Path() + "/missing-dir/file");
     FAIL() << "no error";
   } catch (const std::system_error& error) {
     EXPECT_TRUE(platform::IsNotFound(error));
   }
   try {
-    platform::ReadFile(dir.path());
+    platform::ReadFile(dir.Path());
     FAIL() << "no error";
   } catch (const std::system_error& error) {
     EXPECT_FALSE(platform::IsNotFound(error));
     EXPECT_EQ(error.code(), std::errc::is_a_directory);
-    EXPECT_STREQ(error.what(), ("read " + dir.path() + ": is a directory").c_str());
+    EXPECT_STREQ(error.what(), ("read " + dir.Path() + ": is a directory").c_str());
   }
 }
 
 TEST(CreateDirectories, FailsWhenAFileIsInTheWay) {
   support::TempDir dir;
-  std::string file = dir.write("file", "x");
+  std::string file = dir.Write("file", "x");
   try {
     platform::CreateDirectories(file + "/sub", 0700);
     FAIL() << "no error";
@@ -58,33 +58,33 @@ TEST(CreateDirectories, FailsWhenAFileIsInTheWay) {
 TEST(WriteFileAtomic, FailsWithoutTouchingAnythingWhenTheDirectoryIsMissingOrTheTargetIsADirectory) {
   support::TempDir dir;
   try {
-    platform::WriteFileAtomic(dir.path() + "/missing/config.yml", "x", 0600);
+    platform::WriteFileAtomic(dir.Path() + "/missing/config.yml", "x", 0600);
     FAIL() << "no error";
   } catch (const std::system_error& error) {
     EXPECT_TRUE(platform::IsNotFound(error));
   }
-  std::filesystem::create_directory(dir.path() + "/config.yml");
+  std::filesystem::create_directory(dir.Path() + "/config.yml");
   try {
-    platform::WriteFileAtomic(dir.path() + "/config.yml", "x", 0600);
+    platform::WriteFileAtomic(dir.Path() + "/config.yml", "x", 0600);
     FAIL() << "no error";
   } catch (const std::system_error& error) {
     // Refused as what it is not: a regular file, in the same words on every system.
     EXPECT_EQ(error.code(), std::errc::invalid_argument) << error.what();
     EXPECT_TRUE(std::string_view(error.what()).ends_with("config.yml: not a regular file")) << error.what();
   }
-  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
 }
 
 // A write that runs out of room half way (here the file size limit stands in
 // for a full disk) leaves the old file whole and no temporary file behind.
 TEST(RemoveFileIfExists, ReportsWhetherThereWasAFile) {
   support::TempDir dir;
-  std::string path = dir.write("config.yml", "x");
+  std::string path = dir.Write("config.yml", "x");
   EXPECT_TRUE(platform::RemoveFileIfExists(path));
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(platform::RemoveFileIfExists(path));
-  EXPECT_FALSE(platform::RemoveFileIfExists(dir.path() + "/missing-dir/config.yml"));
-  EXPECT_THROW(platform::RemoveFileIfExists(dir.path()), std::system_error);
+  EXPECT_FALSE(platform::RemoveFileIfExists(dir.Path() + "/missing-dir/config.yml"));
+  EXPECT_THROW(platform::RemoveFileIfExists(dir.Path()), std::system_error);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(JoinPath, UsesTheBackslash) {
 // Names beyond ASCII arrive in UTF-8 and reach the system intact.
 TEST(Files, NonAsciiPathsRoundTrip) {
   support::TempDir dir;
-  const std::string folder = platform::JoinPath({dir.path(), "Zoë 漢字", "sub"});
+  const std::string folder = platform::JoinPath({dir.Path(), "Zoë 漢字", "sub"});
   platform::CreateDirectories(folder, 0700);
   const std::string path = platform::JoinPath({folder, "config.yml"});
   platform::WriteFileAtomic(path, "new\n", 0600);
@@ -59,11 +59,11 @@ TEST(Files, NonAsciiPathsRoundTrip) {
 
 TEST(WriteFileAtomic, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   support::TempDir dir;
-  const std::string path = dir.write("config.yml", "old: 1\nlonger old content\n");
+  const std::string path = dir.Write("config.yml", "old: 1\nlonger old content\n");
   platform::WriteFileAtomic(path, "new\n", 0600);
   EXPECT_EQ(support::ReadFile(path), "new\n");
   std::size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
     EXPECT_EQ(entry.path().filename(), "config.yml");
     ++entries;
   }
@@ -72,7 +72,7 @@ TEST(WriteFileAtomic, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
 
 TEST(WriteFileAtomic, RefusesAReadOnlyFile) {
   support::TempDir dir;
-  const std::string path = dir.write("config.yml", "old\n", 0444);
+  const std::string path = dir.Write("config.yml", "old\n", 0444);
   try {
     platform::WriteFileAtomic(path, "new\n", 0600);
     FAIL() << "no error";
@@ -104,7 +104,7 @@ private:
 // path is refused as on other systems, and nothing is changed.
 TEST(WriteFileAtomic, RefusesWhatIsNotARegularFile) {
   support::TempDir dir;
-  const std::string directory = platform::JoinPath({dir.path(), "config.yml"});
+  const std::string directory = platform::JoinPath({dir.Path(), "config.yml"});
   std::filesystem::create_directories(std::filesystem::u8path(directory + "\\inside"));
   const std::string pipe = "\\\\.\\pipe\\oxlen-test-" + std::to_string(std::random_device()());
   PipeServer server(pipe);
@@ -120,7 +120,7 @@ TEST(WriteFileAtomic, RefusesWhatIsNotARegularFile) {
       EXPECT_STREQ(error.what(), ("write " + path + ": not a regular file").c_str());
     }
   }
-  EXPECT_EQ(support::EntriesOf(dir.path()), std::vector<std::string>{"config.yml"});
+  EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
   EXPECT_EQ(support::EntriesOf(directory), std::vector<std::string>{"inside"});
 }
 
@@ -151,7 +151,7 @@ TEST(StopRequestHold, AConsoleStopWaitsForTheHoldThenEndsTheProcess) {
 // Once a replace is over, a stop request ends the process at once again.
 TEST(StopRequestHold, AReplaceLeavesNoHoldBehind) {
   support::TempDir dir;
-  const std::string path = platform::JoinPath({dir.path(), "config.yml"});
+  const std::string path = platform::JoinPath({dir.Path(), "config.yml"});
   platform::WriteFileAtomic(path, "api_key: \"k\"\n", 0600);
   std::future<BOOL> handled = std::async(std::launch::async, platform::HoldingConsoleHandler, CTRL_C_EVENT);
   ASSERT_EQ(handled.wait_for(std::chrono::seconds(10)), std::future_status::ready);

@@ -108,10 +108,10 @@ TEST(RunProcess, EnvironmentChangesAndWholesaleReplacement) {
 TEST(RunProcess, RunsInTheGivenWorkingDirectory) {
   support::TempDir dir;
   platform::ProcessSpec launch = shell("pwd -P");
-  launch.WorkingDirectory = dir.path();
-  EXPECT_EQ(platform::RunProcess(launch).Stdout, std::filesystem::canonical(dir.path()).string() + "\n");
+  launch.WorkingDirectory = dir.Path();
+  EXPECT_EQ(platform::RunProcess(launch).Stdout, std::filesystem::canonical(dir.Path()).string() + "\n");
 
-  launch.WorkingDirectory = dir.path() + "/missing";
+  launch.WorkingDirectory = dir.Path() + "/missing";
   try {
     platform::RunProcess(launch);
     FAIL() << "no error";
@@ -124,10 +124,10 @@ TEST(RunProcess, RunsInTheGivenWorkingDirectory) {
 
 TEST(FindProgram, SearchesOnlyAbsolutePathEntries) {
   support::TempDir dir;
-  const std::string tool = dir.write("bin/oxlen-test-tool", "#!/bin/sh\necho found\n", 0755);
-  dir.write("bin/oxlen-test-plain", "not executable", 0644);
+  const std::string tool = dir.Write("bin/oxlen-test-tool", "#!/bin/sh\necho found\n", 0755);
+  dir.Write("bin/oxlen-test-plain", "not executable", 0644);
   {
-    ScopedEnv path("PATH", "/nonexistent::" + dir.path() + "/bin:/usr/bin:/bin");
+    ScopedEnv path("PATH", "/nonexistent::" + dir.Path() + "/bin:/usr/bin:/bin");
     EXPECT_EQ(platform::FindProgram("oxlen-test-tool"), tool);
     platform::ProcessSpec launch;
     launch.Program = "oxlen-test-tool";
@@ -135,7 +135,7 @@ TEST(FindProgram, SearchesOnlyAbsolutePathEntries) {
   }
   // A relative entry would let the working directory choose the program.
   const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
+  std::filesystem::current_path(dir.Path());
   ScopedEnv path("PATH", ":.:bin");
   EXPECT_THROW(platform::FindProgram("oxlen-test-tool"), std::system_error);
   std::filesystem::current_path(previous);
@@ -143,8 +143,8 @@ TEST(FindProgram, SearchesOnlyAbsolutePathEntries) {
 
 TEST(RunProcess, MissingProgramIsANotFoundError) {
   support::TempDir dir;
-  dir.write("bin/oxlen-test-plain", "not executable", 0644);
-  ScopedEnv path("PATH", dir.path() + "/bin");
+  dir.Write("bin/oxlen-test-plain", "not executable", 0644);
+  ScopedEnv path("PATH", dir.Path() + "/bin");
   for (const std::string program : {"oxlen-test-absent", "oxlen-test-plain"}) {
     platform::ProcessSpec launch;
     launch.Program = program;
@@ -157,7 +157,7 @@ TEST(RunProcess, MissingProgramIsANotFoundError) {
     }
   }
   platform::ProcessSpec byPath;
-  byPath.Program = dir.path() + "/absent";
+  byPath.Program = dir.Path() + "/absent";
   EXPECT_THROW(platform::RunProcess(byPath), std::system_error);
   expectNoChildLeft();
 }

@@ -39,9 +39,9 @@ TEST(RunProcess, InputReachesTheChildAndChangesReachItsEnvironment) {
 // extension that exists, in the absolute %PATH% entries only.
 TEST(FindProgram, TriesTheRunnableExtensionsInOrderInAbsoluteEntries) {
   support::TempDir dir;
-  const std::string bin = dir.path() + "\\bin";
-  dir.write("bin/oxlen-test-tool.cmd", "@echo batch\r\n");
-  dir.write("bin/oxlen-test-plain.txt", "not runnable");
+  const std::string bin = dir.Path() + "\\bin";
+  dir.Write("bin/oxlen-test-tool.cmd", "@echo batch\r\n");
+  dir.Write("bin/oxlen-test-plain.txt", "not runnable");
   std::filesystem::copy_file(platform::GetEnv("SystemRoot") + "\\System32\\cmd.exe", bin + "\\oxlen-test-tool.exe");
   ScopedEnv extensions("PATHEXT", ".COM;.EXE;.BAT;.CMD");
   {

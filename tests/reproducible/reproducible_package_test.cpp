@@ -64,13 +64,13 @@ TEST(ReproduciblePackage, PackedAgainElsewhereItIsTheSameBytes) {
     if (!installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/build --test-tools installs it)";
   }
   const support::TempDir work;
-  const std::string copy = work.path() + "/another/copy-of-the-sources";
-  const std::string out = work.path() + "/packages";
+  const std::string copy = work.Path() + "/another/copy-of-the-sources";
+  const std::string out = work.Path() + "/packages";
   copySources(OXLEN_SOURCE_DIR, copy);
 
   // The copy's packages, built from scratch by the script under a looser umask.
   const support::RunResult packed =
-      runTool("sh", {"-c", "umask 002 && exec \"$0\" \"$1\"", copy + "/scripts/package", out}, work.path());
+      runTool("sh", {"-c", "umask 002 && exec \"$0\" \"$1\"", copy + "/scripts/package", out}, work.Path());
   ASSERT_EQ(packed.exit, 0) << tail(packed.err);
   const std::string sums = support::ReadFile(out + "/SHA256SUMS");
   const std::string debName = sums.substr(sums.find("  ") + 2, sums.find('\n') - sums.find("  ") - 2);
@@ -79,10 +79,10 @@ TEST(ReproduciblePackage, PackedAgainElsewhereItIsTheSameBytes) {
   // This tree's package, packed the way the script does.
   const support::RunResult here = runTool(
       "sh", {"-c", "umask 022 && exec \"$0\" \"$@\"", OXLEN_CPACK, "--config", OXLEN_BUILD_DIR "/CPackConfig.cmake",
-             "-B", work.path() + "/here"},
-      work.path());
+             "-B", work.Path() + "/here"},
+      work.Path());
   ASSERT_EQ(here.exit, 0) << here.out << here.err;
-  const std::string ours = work.path() + "/here/" + debName;
+  const std::string ours = work.Path() + "/here/" + debName;
   const std::string theirs = out + "/" + debName;
 
   // Modes, owners and times of the members first, where a difference reads best.

@@ -8,15 +8,15 @@ namespace support {
 // on it returns at once with the time moved on to its end.
 class ManualClock final : public platform::Clock {
 public:
-  time_point now() const override { return now_; }
-  void sleepUntil(time_point until) const override {
+  TimePoint Now() const override { return now_; }
+  void SleepUntil(TimePoint until) const override {
     if (until > now_) now_ = until;
   }
-  void advance(duration span) { now_ += span; }
+  void Advance(Duration span) { now_ += span; }
 
 private:
   // A fixed, arbitrary start well inside the clock's range.
-  mutable time_point now_ = time_point(std::chrono::hours(24 * 365));
+  mutable TimePoint now_ = TimePoint(std::chrono::hours(24 * 365));
 };
 
 }  // namespace support

@@ -31,12 +31,12 @@ bool scrubbed(const std::string& name) {
 
 const std::string& emptyHome() {
   static TempDir home;
-  return home.path();
+  return home.Path();
 }
 
 const std::string& emptyConfigDirectory() {
   static TempDir config;
-  return config.path();
+  return config.Path();
 }
 
 std::vector<std::string> childEnvironment(const Env& overrides) {
@@ -96,7 +96,7 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
         std::string launcher = platform::GetEnv("OXLEN_TEST_LAUNCHER");
         if (!options.parentName.empty()) {
           parentDir.emplace();
-          const std::string copy = parentDir->path() + "/" + options.parentName;
+          const std::string copy = parentDir->Path() + "/" + options.parentName;
           std::filesystem::copy_file(launcher, copy);
           launcher = copy;
         }
@@ -153,7 +153,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::write(const std::string& name, const std::string& content, int mode) const {
+std::string TempDir::Write(const std::string& name, const std::string& content, int mode) const {
   std::filesystem::path full = std::filesystem::path(path_) / name;
   std::filesystem::create_directories(full.parent_path());
   {

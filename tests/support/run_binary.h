@@ -59,9 +59,9 @@ public:
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
   // Writes a file below the directory and returns its full path.
-  std::string write(const std::string& name, const std::string& content, int mode = 0644) const;
+  std::string Write(const std::string& name, const std::string& content, int mode = 0644) const;
 
 private:
   std::string path_;

@@ -11,14 +11,14 @@ class ScopedEnv {
 public:
   ScopedEnv(std::string name, const std::optional<std::string>& value)
       : name_(std::move(name)), previous_(platform::LookupEnv(name_)) {
-    apply(value);
+    Apply(value);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv() { apply(previous_); }
+  ~ScopedEnv() { Apply(previous_); }
 
 private:
-  void apply(const std::optional<std::string>& value) {
+  void Apply(const std::optional<std::string>& value) {
     if (value) {
       platform::SetEnv(name_, *value);
     } else {

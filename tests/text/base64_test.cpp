@@ -30,9 +30,9 @@ TEST(Base64Test, PiecesOfAnySizeGiveTheSameTextAsOneWhole) {
     std::string out;
     Base64Encoder encoder(out);
     for (std::size_t offset = 0; offset < bytes.size(); offset += step) {
-      encoder.update(std::string_view(bytes).substr(offset, step));
+      encoder.Update(std::string_view(bytes).substr(offset, step));
     }
-    encoder.finish();
+    encoder.Finish();
     EXPECT_EQ(out, whole) << "step " << step;
   }
 }

@@ -169,7 +169,7 @@ TEST(IsRemoteOrDataTest, AcceptsDataURIsAndHTTPURLsOnly) {
       {"data", false},
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(isRemoteOrData(c.input), c.remote) << c.input;
+  for (const Case& c : cases) EXPECT_EQ(IsRemoteOrData(c.input), c.remote) << c.input;
 }
 
 }  // namespace
