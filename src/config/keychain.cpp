@@ -28,7 +28,7 @@ std::string lowerCaseHex(const std::string& bytes) {
 }
 
 platform::ProcessResult runSecurity(std::vector<std::string> args, std::string input, platform::ChildOutput output) {
-  platform::ProcessSpec launch;
+  platform::ProcessLaunch launch;
   launch.Program = securityTool;
   launch.Args = std::move(args);
   launch.Stdin = std::move(input);

@@ -16,7 +16,7 @@ enum class ChildOutput {
 
 // One program to run. No shell is involved: the arguments reach the child
 // exactly as given.
-struct ProcessSpec {
+struct ProcessLaunch {
   // A name looked up in the directories of this process's PATH (relative
   // entries such as "" or "." are skipped, so the working directory never
   // supplies the program), or a path containing a '/', used as it is.
@@ -55,7 +55,7 @@ struct ProcessResult {
 // Throws std::system_error when the program is not found (a code equal to
 // std::errc::no_such_file_or_directory) or cannot be started. A non-zero exit
 // is not an error here: the caller judges the result.
-ProcessResult RunProcess(const ProcessSpec& launch);
+ProcessResult RunProcess(const ProcessLaunch& launch);
 
 // The path RunProcess would start for `program`; throws like RunProcess when
 // there is none.

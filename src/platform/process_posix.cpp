@@ -152,7 +152,7 @@ private:
   std::string text_;
 };
 
-std::vector<std::string> childEnvironment(const ProcessSpec& launch) {
+std::vector<std::string> childEnvironment(const ProcessLaunch& launch) {
   std::vector<std::string> entries;
   if (launch.Environment) {
     entries = *launch.Environment;
@@ -301,7 +301,7 @@ std::string FindProgram(const std::string& program) {
   throw ProgramNotFound(program);
 }
 
-ProcessResult RunProcess(const ProcessSpec& launch) {
+ProcessResult RunProcess(const ProcessLaunch& launch) {
   std::string path = FindProgram(launch.Program);
 
   std::vector<std::string> argumentTexts;

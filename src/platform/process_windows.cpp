@@ -216,7 +216,7 @@ bool sameName(const std::string& entry, const std::string& name) {
 
 // The block CreateProcessW takes: "NAME=value" entries, each ended by a
 // zero, and one more zero. Names compare without regard to case.
-std::wstring environmentBlock(const ProcessSpec& launch) {
+std::wstring environmentBlock(const ProcessLaunch& launch) {
   std::vector<std::string> entries;
   if (launch.Environment) {
     entries = *launch.Environment;
@@ -398,7 +398,7 @@ std::string FindProgram(const std::string& program) {
   throw ProgramNotFound(program);
 }
 
-ProcessResult RunProcess(const ProcessSpec& launch) {
+ProcessResult RunProcess(const ProcessLaunch& launch) {
   const std::string path = FindProgram(launch.Program);
   if (!launch.WorkingDirectory.empty()) {
     DWORD attributes = GetFileAttributesW(Widen(launch.WorkingDirectory).c_str());

@@ -61,7 +61,7 @@ TEST(CompletionScripts, EachInstalledShellReadsItsScript) {
     } catch (const std::system_error&) {
       continue;  // not installed here
     }
-    platform::ProcessSpec check;
+    platform::ProcessLaunch check;
     check.Program = shell;
     check.Args = s.syntaxCheck;
     check.Stdin = s.generate(root, true);

@@ -12,8 +12,8 @@
 
 namespace {
 
-platform::ProcessSpec shell(const std::string& script, std::vector<std::string> args = {}) {
-  platform::ProcessSpec launch;
+platform::ProcessLaunch shell(const std::string& script, std::vector<std::string> args = {}) {
+  platform::ProcessLaunch launch;
   launch.Program = "sh";
   launch.Args = {"-c", script, "sh"};
   launch.Args.insert(launch.Args.end(), args.begin(), args.end());
@@ -52,13 +52,13 @@ TEST(RunProcess, ReportsExitStatusAndSignal) {
 }
 
 TEST(RunProcess, EmptyInputIsEndOfInputNotTheTerminal) {
-  platform::ProcessSpec launch = shell("cat; echo done");
+  platform::ProcessLaunch launch = shell("cat; echo done");
   platform::ProcessResult result = platform::RunProcess(launch);
   EXPECT_EQ(result.Stdout, "done\n");
 }
 
 TEST(RunProcess, DiscardedOutputIsNotCollected) {
-  platform::ProcessSpec launch = shell("echo out; echo err >&2");
+  platform::ProcessLaunch launch = shell("echo out; echo err >&2");
   launch.Stdout = platform::ChildOutput::Discard;
   launch.Stderr = platform::ChildOutput::Discard;
   platform::ProcessResult result = platform::RunProcess(launch);
@@ -74,7 +74,7 @@ TEST(RunProcess, LargeInputAndOutputOnBothStreamsDoNotDeadlock) {
   for (int i = 0; input.size() < (3 << 20); ++i) {
     input += std::to_string(i) + "\n";
   }
-  platform::ProcessSpec launch = shell("head -c 3000000 /dev/zero | tr '\\0' e >&2; cat; head -c 2000000 /dev/zero >&2");
+  platform::ProcessLaunch launch = shell("head -c 3000000 /dev/zero | tr '\\0' e >&2; cat; head -c 2000000 /dev/zero >&2");
   launch.Stdin = input;
   platform::ProcessResult result = platform::RunProcess(launch);
   EXPECT_TRUE(result.Succeeded()) << result.StatusText();
@@ -84,7 +84,7 @@ TEST(RunProcess, LargeInputAndOutputOnBothStreamsDoNotDeadlock) {
 }
 
 TEST(RunProcess, ChildThatStopsReadingDoesNotEndTheCaller) {
-  platform::ProcessSpec launch = shell("head -c 1 >/dev/null; exit 4");
+  platform::ProcessLaunch launch = shell("head -c 1 >/dev/null; exit 4");
   launch.Stdin = std::string(8 << 20, 'x');
   platform::ProcessResult result = platform::RunProcess(launch);
   EXPECT_EQ(result.ExitCode, 4);
@@ -94,11 +94,11 @@ TEST(RunProcess, ChildThatStopsReadingDoesNotEndTheCaller) {
 TEST(RunProcess, EnvironmentChangesAndWholesaleReplacement) {
   ScopedEnv inherited("OXLEN_TEST_INHERITED", "yes");
   ScopedEnv removed("OXLEN_TEST_REMOVED", "present");
-  platform::ProcessSpec launch = shell("printf '%s|%s|%s' \"$OXLEN_TEST_INHERITED\" \"${OXLEN_TEST_REMOVED-unset}\" \"$OXLEN_TEST_ADDED\"");
+  platform::ProcessLaunch launch = shell("printf '%s|%s|%s' \"$OXLEN_TEST_INHERITED\" \"${OXLEN_TEST_REMOVED-unset}\" \"$OXLEN_TEST_ADDED\"");
   launch.EnvChanges = {{"OXLEN_TEST_REMOVED", std::nullopt}, {"OXLEN_TEST_ADDED", "a b=c"}};
   EXPECT_EQ(platform::RunProcess(launch).Stdout, "yes|unset|a b=c");
 
-  platform::ProcessSpec whole;
+  platform::ProcessLaunch whole;
   whole.Program = "/usr/bin/env";
   whole.Environment = std::vector<std::string>{"ONLY=1", "DROPPED=2"};
   whole.EnvChanges = {{"DROPPED", std::nullopt}, {"ADDED", "3"}};
@@ -107,7 +107,7 @@ TEST(RunProcess, EnvironmentChangesAndWholesaleReplacement) {
 
 TEST(RunProcess, RunsInTheGivenWorkingDirectory) {
   support::TempDir dir;
-  platform::ProcessSpec launch = shell("pwd -P");
+  platform::ProcessLaunch launch = shell("pwd -P");
   launch.WorkingDirectory = dir.Path();
   EXPECT_EQ(platform::RunProcess(launch).Stdout, std::filesystem::canonical(dir.Path()).string() + "\n");
 
@@ -129,7 +129,7 @@ TEST(FindProgram, SearchesOnlyAbsolutePathEntries) {
   {
     ScopedEnv path("PATH", "/nonexistent::" + dir.Path() + "/bin:/usr/bin:/bin");
     EXPECT_EQ(platform::FindProgram("oxlen-test-tool"), tool);
-    platform::ProcessSpec launch;
+    platform::ProcessLaunch launch;
     launch.Program = "oxlen-test-tool";
     EXPECT_EQ(platform::RunProcess(launch).Stdout, "found\n");
   }
@@ -146,7 +146,7 @@ TEST(RunProcess, MissingProgramIsANotFoundError) {
   dir.Write("bin/oxlen-test-plain", "not executable", 0644);
   ScopedEnv path("PATH", dir.Path() + "/bin");
   for (const std::string program : {"oxlen-test-absent", "oxlen-test-plain"}) {
-    platform::ProcessSpec launch;
+    platform::ProcessLaunch launch;
     launch.Program = program;
     try {
       platform::RunProcess(launch);
@@ -156,7 +156,7 @@ TEST(RunProcess, MissingProgramIsANotFoundError) {
       EXPECT_STREQ(error.what(), (program + ": executable file not found in PATH").c_str());
     }
   }
-  platform::ProcessSpec byPath;
+  platform::ProcessLaunch byPath;
   byPath.Program = dir.Path() + "/absent";
   EXPECT_THROW(platform::RunProcess(byPath), std::system_error);
   expectNoChildLeft();

@@ -11,8 +11,8 @@
 
 namespace {
 
-platform::ProcessSpec commandInterpreter(const std::string& script) {
-  platform::ProcessSpec launch;
+platform::ProcessLaunch commandInterpreter(const std::string& script) {
+  platform::ProcessLaunch launch;
   launch.Program = "cmd.exe";
   launch.Args = {"/d", "/c", script};
   return launch;
@@ -29,7 +29,7 @@ TEST(RunProcess, ReportsExitStatusAndCapturesBothStreams) {
 
 TEST(RunProcess, InputReachesTheChildAndChangesReachItsEnvironment) {
   // "call" expands the line's variables again, after "set /p" has read one.
-  platform::ProcessSpec launch = commandInterpreter("set /p line=&call echo [%line%] %OXLEN_TEST_ADDED%");
+  platform::ProcessLaunch launch = commandInterpreter("set /p line=&call echo [%line%] %OXLEN_TEST_ADDED%");
   launch.Stdin = "a \"x\" b\r\n";
   launch.EnvChanges = {{"OXLEN_TEST_ADDED", "yes"}};
   EXPECT_EQ(platform::RunProcess(launch).Stdout, "[a \"x\" b] yes\r\n");
@@ -48,7 +48,7 @@ TEST(FindProgram, TriesTheRunnableExtensionsInOrderInAbsoluteEntries) {
     ScopedEnv path("PATH", "C:\\nonexistent;;relative;" + bin);
     EXPECT_EQ(platform::FindProgram("oxlen-test-tool"), bin + "\\oxlen-test-tool.exe");
     EXPECT_EQ(platform::FindProgram("oxlen-test-tool.CMD"), bin + "\\oxlen-test-tool.CMD");
-    platform::ProcessSpec launch;
+    platform::ProcessLaunch launch;
     launch.Program = "oxlen-test-tool";
     launch.Args = {"/d", "/c", "echo found"};
     EXPECT_EQ(platform::RunProcess(launch).Stdout, "found\r\n");
@@ -61,7 +61,7 @@ TEST(FindProgram, TriesTheRunnableExtensionsInOrderInAbsoluteEntries) {
 
 // The keychain tool of other systems does not exist here.
 TEST(RunProcess, MissingProgramIsANotFoundError) {
-  platform::ProcessSpec launch;
+  platform::ProcessLaunch launch;
   launch.Program = "security";
   try {
     platform::RunProcess(launch);

@@ -76,7 +76,7 @@ RunResult Run(const std::vector<std::string>& args, const Env& env) {
 }
 
 RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
-  platform::ProcessSpec launch;
+  platform::ProcessLaunch launch;
 #ifdef OXLEN_BINARY
   launch.Program = options.program.empty() ? OXLEN_BINARY : options.program;
 #else
