@@ -88,9 +88,6 @@ void decodeInteger(json::Cursor& cursor, std::string_view key, std::int64_t& fie
   field = static_cast<std::int64_t>(value);
 }
 
-  return true;
-}
-
 // A number as written, read as the nearest double; one too small for doubles
 // is a zero, one too large an infinity, each with its sign.
 double readDouble(std::string_view number) {

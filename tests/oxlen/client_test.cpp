@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
 #include "fake/service.h"
+#include "json/reader.h"
 #include "oxlen/client.h"
 #include "support/scoped_env.h"
 #include "platform/environment.h"
@@ -21,6 +24,14 @@
 
 namespace oxlen {
 namespace {
+
+// MediaInput is move-only: a list of texts is built element by element.
+std::vector<MediaInput> mediaList(std::initializer_list<const char*> texts) {
+  std::vector<MediaInput> list;
+  for (const char* text : texts) list.emplace_back(text);
+  return list;
+}
+
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -91,7 +102,7 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   request.Model = "oxlen-video";
   request.Prompt = "a <cat> & \"dog\"\n";
   request.Height = 720;
-  request.ExtraBody["images"] = std::vector<MediaInput>{"https://x/a.png"};
+  request.ExtraBody["images"] = mediaList({"https://x/a.png"});
   service_.script("POST", "/v1/videos", {fake::Reply::json(200, R"({"id":"task-1","status":"queued"})")});
 
   VideoStatus status = client.CreateVideo(later(), request);
