@@ -4,7 +4,6 @@
 
 #include <iterator>
 #include <string>
-#include <system_error>
 
 #include "platform/handle_windows.h"
 #include "platform/wide_text_windows.h"
@@ -46,11 +45,7 @@ std::vector<SystemMediaType> SystemMediaTypes() {
     if (::RegOpenKeyExW(root.Get(), name, 0, KEY_QUERY_VALUE, extension.Receive()) != ERROR_SUCCESS) continue;
     std::wstring type = contentType(extension.Get());
     if (type.empty()) continue;
-    try {
-      rows.push_back({Narrow(std::wstring_view(name, length)), Narrow(type)});
-    } catch (const std::system_error&) {
-      // A name or value that is not valid UTF-16 has no row.
-    }
+    rows.push_back({Narrow(std::wstring_view(name, length)), Narrow(type)});
   }
   return rows;
 }
