@@ -20,7 +20,8 @@ std::string lowerCaseHex(const std::string& bytes) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(bytes.size() * 2);
-  for (unsigned char byte : bytes) {
+  for (char raw : bytes) {
+    const auto byte = static_cast<unsigned char>(raw);
     hex += digits[byte >> 4];
     hex += digits[byte & 0x0F];
   }

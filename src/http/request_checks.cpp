@@ -15,7 +15,8 @@ namespace {
 // Header values may not carry line breaks or other controls: they would let
 // a value (an API key, say) add headers of its own.
 bool validHeaderValue(std::string_view value) {
-  for (unsigned char c : value) {
+  for (char byte : value) {
+    const auto c = static_cast<unsigned char>(byte);
     if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
   }
   return true;
@@ -23,7 +24,8 @@ bool validHeaderValue(std::string_view value) {
 
 bool validHeaderName(std::string_view name) {
   if (name.empty()) return false;
-  for (unsigned char c : name) {
+  for (char byte : name) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c <= 0x20 || c >= 0x7f || std::strchr("\"(),/:;<=>?@[\\]{}", c) != nullptr) return false;
   }
   return true;

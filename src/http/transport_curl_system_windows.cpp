@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/handle_windows.h"
 #include "url/url.h"
 
 namespace http {
@@ -44,19 +45,19 @@ bool namesAddress(const CERT_CONTEXT& certificate, const std::vector<unsigned ch
   const CERT_INFO& info = *certificate.pCertInfo;
   const CERT_EXTENSION* extension = CertFindExtension(szOID_SUBJECT_ALT_NAME2, info.cExtension, info.rgExtension);
   if (extension == nullptr) return false;
-  CERT_ALT_NAME_INFO* names = nullptr;
+  // Without decoding parameters the result is allocated with LocalAlloc.
+  platform::LocalMemory<CERT_ALT_NAME_INFO> names;
   DWORD size = 0;
   if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData,
-                           extension->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &size)) {
+                           extension->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, names.Receive(), &size)) {
     return false;
   }
   bool found = false;
-  for (DWORD i = 0; i < names->cAltEntry && !found; ++i) {
-    const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
+  for (DWORD i = 0; i < names.Get()->cAltEntry && !found; ++i) {
+    const CERT_ALT_NAME_ENTRY& entry = names.Get()->rgAltEntry[i];
     found = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == address.size() &&
             std::memcmp(entry.IPAddress.pbData, address.data(), address.size()) == 0;
   }
-  LocalFree(names);
   return found;
 }
 

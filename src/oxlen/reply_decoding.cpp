@@ -105,7 +105,7 @@ void checkNumbersFitDoubles(std::string_view value) {
   while (i < value.size()) {
     char c = value[i];
     if (c == '"') {
-      for (++i; value[i] != '"'; i += value[i] == '\\' ? 2 : 1) {
+      for (++i; value[i] != '"'; i += value[i] == '\\' ? 2u : 1u) {
       }
       ++i;
     } else if (c == '-' || (c >= '0' && c <= '9')) {

@@ -11,29 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/handle_windows.h"
+
 namespace platform {
 
 namespace {
 
 constexpr std::wstring_view fileManagerExe = L"explorer.exe";
-
-// Closes a handle from the process snapshot API.
-class SnapshotHandle {
-public:
-  explicit SnapshotHandle(HANDLE handle) : handle_(handle) {}
-  ~SnapshotHandle() {
-    if (valid()) {
-      CloseHandle(handle_);
-    }
-  }
-  SnapshotHandle(const SnapshotHandle&) = delete;
-  SnapshotHandle& operator=(const SnapshotHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE get() const { return handle_; }
-
-private:
-  HANDLE handle_;
-};
 
 std::optional<PROCESSENTRY32W> findProcess(HANDLE snapshot, DWORD pid) {
   PROCESSENTRY32W entry{};
@@ -52,15 +36,15 @@ std::optional<PROCESSENTRY32W> findProcess(HANDLE snapshot, DWORD pid) {
 }  // namespace
 
 std::optional<std::wstring> ParentProcessName() {
-  SnapshotHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.valid()) {
+  const KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.Valid()) {
     return std::nullopt;
   }
-  const std::optional<PROCESSENTRY32W> self = findProcess(snapshot.get(), GetCurrentProcessId());
+  const std::optional<PROCESSENTRY32W> self = findProcess(snapshot.Get(), GetCurrentProcessId());
   if (!self) {
     return std::nullopt;
   }
-  const std::optional<PROCESSENTRY32W> parent = findProcess(snapshot.get(), self->th32ParentProcessID);
+  const std::optional<PROCESSENTRY32W> parent = findProcess(snapshot.Get(), self->th32ParentProcessID);
   if (!parent) {
     return std::nullopt;
   }

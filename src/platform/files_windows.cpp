@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/handle_windows.h"
 #include "platform/path_elements.h"
 #include "platform/stop_request_hold_windows.h"
 #include "platform/system_error_windows.h"
@@ -19,44 +20,6 @@
 namespace platform {
 
 namespace {
-
-// Owns a handle from CreateFileW.
-class FileHandle {
-public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (open()) {
-      CloseHandle(handle_);
-    }
-  }
-  bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-  // Closes now and reports the outcome, which matters after writing.
-  bool close() { return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0; }
-
-private:
-  HANDLE handle_;
-};
-
-// Owns a handle from FindFirstFileW.
-class DirectorySearch {
-public:
-  explicit DirectorySearch(HANDLE handle) : handle_(handle) {}
-  DirectorySearch(const DirectorySearch&) = delete;
-  DirectorySearch& operator=(const DirectorySearch&) = delete;
-  ~DirectorySearch() {
-    if (open()) {
-      FindClose(handle_);
-    }
-  }
-  bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
-private:
-  HANDLE handle_;
-};
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -150,9 +113,10 @@ void WriteAll(int fd, std::string_view data, const std::string& name) {
 }
 
 std::string ReadFile(const std::string& path) {
-  FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.open()) {
+  KernelHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
     DWORD error = GetLastError();
     // A directory cannot be opened as a file here; elsewhere the read fails.
     if (error == ERROR_ACCESS_DENIED && isDirectory(path)) {
@@ -162,13 +126,13 @@ std::string ReadFile(const std::string& path) {
   }
   std::string content;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+  if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) {
     content.reserve(static_cast<std::size_t>(size.QuadPart));
   }
   char buffer[65536];
   for (;;) {
     DWORD got = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
       throw WindowsError(GetLastError(), "read " + path);
     }
     if (got == 0) {
@@ -218,10 +182,10 @@ void CreateDirectories(const std::string& path, unsigned) {
 // leads), false when nothing is; anything else (a directory, a device, a pipe)
 // is refused. Opened for its attributes only: no data is read or written.
 bool regularFileOrNothing(const std::string& path) {
-  FileHandle file(CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.open()) {
+  KernelHandle file(CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.Valid()) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) {
       return false;
@@ -229,7 +193,7 @@ bool regularFileOrNothing(const std::string& path) {
     throw WindowsError(error, "open " + path);
   }
   BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &information) ||
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &information) ||
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     throw NotRegularFileError("write " + path);
   }
@@ -250,26 +214,26 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned) {
   const std::string directory = directoryOf(target);
   const std::string base = baseOf(target);
   std::wstring temporaryName;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  for (unsigned attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+  KernelHandle file;
+  for (unsigned attempt = 0; attempt < 100 && !file.Valid(); ++attempt) {
     unsigned long long tag = GetTickCount64() * 1103515245ull + GetCurrentProcessId() * 7919ull + attempt;
     temporaryName = Widen(JoinPath({directory, "." + base + ".tmp-" + std::to_string(tag % 1000000000ull)}));
-    created = CreateFileW(temporaryName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+    file.Reset(
+        CreateFileW(temporaryName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid() && GetLastError() != ERROR_FILE_EXISTS) {
       throw WindowsError(GetLastError(), "open " + target);
     }
   }
-  if (created == INVALID_HANDLE_VALUE) {
+  if (!file.Valid()) {
     throw SystemError(EEXIST, "open " + target);
   }
-  FileHandle file(created);
   TemporaryFile temporary(temporaryName);
 
-  writeAllToHandle(file.get(), data, target);
-  if (!FlushFileBuffers(file.get())) {
+  writeAllToHandle(file.Get(), data, target);
+  if (!FlushFileBuffers(file.Get())) {
     throw WindowsError(GetLastError(), "sync " + target);
   }
-  if (!file.close()) {
+  if (!file.Close()) {
     throw WindowsError(GetLastError(), "write " + target);
   }
   if (!MoveFileExW(temporary.path().c_str(), Widen(target).c_str(),
@@ -286,8 +250,8 @@ void RemoveAbandonedTemporaryFiles(const std::string& path) {
   const std::string directory = directoryOf(path);
   const std::string prefix = "." + baseOf(path) + ".tmp-";
   WIN32_FIND_DATAW found{};
-  DirectorySearch search(FindFirstFileW(Widen(JoinPath({directory, prefix + "*"})).c_str(), &found));
-  if (!search.open()) {
+  FindHandle search(FindFirstFileW(Widen(JoinPath({directory, prefix + "*"})).c_str(), &found));
+  if (!search.Valid()) {
     return;
   }
   std::vector<std::string> names;
@@ -301,7 +265,7 @@ void RemoveAbandonedTemporaryFiles(const std::string& path) {
         std::all_of(tag.begin(), tag.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
       names.push_back(std::move(name));
     }
-  } while (FindNextFileW(search.get(), &found));
+  } while (FindNextFileW(search.Get(), &found));
   for (const std::string& name : names) {
     DeleteFileW(Widen(JoinPath({directory, name})).c_str());
   }

@@ -4,29 +4,13 @@
 
 #include <iterator>
 #include <string>
-#include <system_error>
 
+#include "platform/handle_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace platform {
 
 namespace {
-
-// Closes a registry key when it goes.
-class RegistryKey {
-public:
-  RegistryKey() = default;
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-  ~RegistryKey() {
-    if (key_ != nullptr) ::RegCloseKey(key_);
-  }
-  HKEY* out() { return &key_; }
-  HKEY get() const { return key_; }
-
-private:
-  HKEY key_ = nullptr;
-};
 
 // The string value "Content Type" of an open key, or "" when it has none.
 std::wstring contentType(HKEY key) {
@@ -47,25 +31,21 @@ std::wstring contentType(HKEY key) {
 std::vector<SystemMediaType> SystemMediaTypes() {
   std::vector<SystemMediaType> rows;
   RegistryKey root;
-  if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"", 0, KEY_ENUMERATE_SUB_KEYS | KEY_READ, root.out()) != ERROR_SUCCESS) {
+  if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"", 0, KEY_ENUMERATE_SUB_KEYS | KEY_READ, root.Receive()) != ERROR_SUCCESS) {
     return rows;
   }
   // Key names are at most 255 characters.
   wchar_t name[256];
   for (DWORD index = 0;; ++index) {
     DWORD length = static_cast<DWORD>(std::size(name));
-    LONG status = ::RegEnumKeyExW(root.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    LONG status = ::RegEnumKeyExW(root.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) break;
     if (status != ERROR_SUCCESS || length < 2 || name[0] != L'.') continue;
     RegistryKey extension;
-    if (::RegOpenKeyExW(root.get(), name, 0, KEY_QUERY_VALUE, extension.out()) != ERROR_SUCCESS) continue;
-    std::wstring type = contentType(extension.get());
+    if (::RegOpenKeyExW(root.Get(), name, 0, KEY_QUERY_VALUE, extension.Receive()) != ERROR_SUCCESS) continue;
+    std::wstring type = contentType(extension.Get());
     if (type.empty()) continue;
-    try {
-      rows.push_back({Narrow(std::wstring_view(name, length)), Narrow(type)});
-    } catch (const std::system_error&) {
-      // A name or value that is not valid UTF-16 has no row.
-    }
+    rows.push_back({Narrow(std::wstring_view(name, length)), Narrow(type)});
   }
   return rows;
 }

@@ -11,7 +11,6 @@ namespace platform {
 enum class ChildOutput {
   Capture,  // collected whole into the result
   Discard,  // sent to the null device
-  Inherit,  // shares this process's stream
 };
 
 // One program to run. No shell is involved: the arguments reach the child

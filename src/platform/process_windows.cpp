@@ -13,49 +13,20 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/handle_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace platform {
 
 namespace {
 
-// Owns one kernel handle.
-class Handle {
-public:
-  Handle() = default;
-  explicit Handle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { reset(); }
-
-  HANDLE get() const { return handle_; }
-  bool open() const { return handle_ != nullptr; }
-  void reset() {
-    if (handle_ != nullptr) {
-      CloseHandle(handle_);
-      handle_ = nullptr;
-    }
-  }
-
-private:
-  HANDLE handle_ = nullptr;
-};
-
 std::system_error lastError(const std::string& context) {
   return std::system_error(static_cast<int>(GetLastError()), std::system_category(), context);
 }
 
 struct Pipe {
-  Handle read;
-  Handle write;
+  KernelHandle read;
+  KernelHandle write;
 };
 
 // Neither end is inheritable; the child's end is duplicated for it later.
@@ -65,25 +36,25 @@ Pipe makePipe() {
   if (!CreatePipe(&read, &write, nullptr, 0)) {
     throw lastError("pipe");
   }
-  return Pipe{Handle(read), Handle(write)};
+  return Pipe{KernelHandle(read), KernelHandle(write)};
 }
 
-Handle inheritable(HANDLE handle) {
+KernelHandle inheritable(HANDLE handle) {
   HANDLE copy = nullptr;
   if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
     throw lastError("duplicate handle");
   }
-  return Handle(copy);
+  return KernelHandle(copy);
 }
 
-Handle openNullDevice() {
+KernelHandle openNullDevice() {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE device = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                              OPEN_EXISTING, 0, nullptr);
-  if (device == INVALID_HANDLE_VALUE) {
+  KernelHandle device(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                  OPEN_EXISTING, 0, nullptr));
+  if (!device.Valid()) {
     throw lastError("open NUL");
   }
-  return Handle(device);
+  return device;
 }
 
 // Owns a started child: whatever way the caller leaves, the child is waited
@@ -97,23 +68,23 @@ public:
 
   // Ends the child at once; its pipes break, so nothing waits on it any more.
   void end() {
-    if (process_.open()) {
-      TerminateProcess(process_.get(), 1);
-      WaitForSingleObject(process_.get(), INFINITE);
-      process_.reset();
+    if (process_.Valid()) {
+      TerminateProcess(process_.Get(), 1);
+      WaitForSingleObject(process_.Get(), INFINITE);
+      process_.Reset();
     }
   }
 
   DWORD wait() {
-    WaitForSingleObject(process_.get(), INFINITE);
+    WaitForSingleObject(process_.Get(), INFINITE);
     DWORD code = 1;
-    GetExitCodeProcess(process_.get(), &code);
-    process_.reset();
+    GetExitCodeProcess(process_.Get(), &code);
+    process_.Reset();
     return code;
   }
 
 private:
-  Handle process_;
+  KernelHandle process_;
 };
 
 class ProgramNotFound : public std::system_error {
@@ -277,9 +248,9 @@ private:
 // came, or rethrows what went wrong there.
 class PipeReader {
 public:
-  PipeReader(Handle from, std::string& into, std::string program)
+  PipeReader(KernelHandle from, std::string& into, std::string program)
       : from_(std::move(from)), into_(into), program_(std::move(program)) {
-    if (from_.open()) {
+    if (from_.Valid()) {
       thread_ = std::thread([this] { run(); });
     }
   }
@@ -305,7 +276,7 @@ private:
       char buffer[65536];
       for (;;) {
         DWORD got = 0;
-        if (!::ReadFile(from_.get(), buffer, sizeof buffer, &got, nullptr)) {
+        if (!::ReadFile(from_.Get(), buffer, sizeof buffer, &got, nullptr)) {
           if (GetLastError() == ERROR_BROKEN_PIPE) {
             return;
           }
@@ -321,7 +292,7 @@ private:
     }
   }
 
-  Handle from_;
+  KernelHandle from_;
   std::string& into_;
   std::string program_;
   std::exception_ptr failure_;
@@ -332,8 +303,8 @@ private:
 // a child that stops reading ends the writing.
 class PipeWriter {
 public:
-  PipeWriter(Handle to, std::string_view data) : to_(std::move(to)), data_(data) {
-    if (to_.open()) {
+  PipeWriter(KernelHandle to, std::string_view data) : to_(std::move(to)), data_(data) {
+    if (to_.Valid()) {
       thread_ = std::thread([this] { run(); });
     }
   }
@@ -350,15 +321,15 @@ private:
     while (!data_.empty()) {
       DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data_.size(), 1u << 20));
       DWORD written = 0;
-      if (!WriteFile(to_.get(), data_.data(), chunk, &written, nullptr)) {
+      if (!WriteFile(to_.Get(), data_.data(), chunk, &written, nullptr)) {
         break;  // the child will read no more; its exit status tells the rest
       }
       data_.remove_prefix(written);
     }
-    to_.reset();
+    to_.Reset();
   }
 
-  Handle to_;
+  KernelHandle to_;
   std::string_view data_;
   std::thread thread_;
 };
@@ -418,42 +389,38 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
   }
   std::wstring environment = environmentBlock(launch);
 
-  Handle childInput;
-  Handle childOutput;
-  Handle childErrors;
-  Handle input;   // our end of the child's standard input
-  Handle output;  // our end of the child's standard output
-  Handle errors;  // our end of the child's standard error
+  KernelHandle childInput;
+  KernelHandle childOutput;
+  KernelHandle childErrors;
+  KernelHandle input;   // our end of the child's standard input
+  KernelHandle output;  // our end of the child's standard output
+  KernelHandle errors;  // our end of the child's standard error
   if (launch.Stdin.empty()) {
     childInput = openNullDevice();
   } else {
     Pipe pipe = makePipe();
-    childInput = inheritable(pipe.read.get());
+    childInput = inheritable(pipe.read.Get());
     input = std::move(pipe.write);
   }
-  auto prepareOutput = [](ChildOutput mode, DWORD standard, Handle& childEnd, Handle& ourEnd) {
+  auto prepareOutput = [](ChildOutput mode, KernelHandle& childEnd, KernelHandle& ourEnd) {
     if (mode == ChildOutput::Discard) {
       childEnd = openNullDevice();
-    } else if (mode == ChildOutput::Capture) {
-      Pipe pipe = makePipe();
-      childEnd = inheritable(pipe.write.get());
-      ourEnd = std::move(pipe.read);
-    } else if (HANDLE own = GetStdHandle(standard); own != nullptr && own != INVALID_HANDLE_VALUE) {
-      childEnd = inheritable(own);
     } else {
-      childEnd = openNullDevice();
+      Pipe pipe = makePipe();
+      childEnd = inheritable(pipe.write.Get());
+      ourEnd = std::move(pipe.read);
     }
   };
-  prepareOutput(launch.Stdout, STD_OUTPUT_HANDLE, childOutput, output);
-  prepareOutput(launch.Stderr, STD_ERROR_HANDLE, childErrors, errors);
+  prepareOutput(launch.Stdout, childOutput, output);
+  prepareOutput(launch.Stderr, childErrors, errors);
 
-  InheritedHandles inherited({childInput.get(), childOutput.get(), childErrors.get()});
+  InheritedHandles inherited({childInput.Get(), childOutput.Get(), childErrors.Get()});
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = childInput.get();
-  startup.StartupInfo.hStdOutput = childOutput.get();
-  startup.StartupInfo.hStdError = childErrors.get();
+  startup.StartupInfo.hStdInput = childInput.Get();
+  startup.StartupInfo.hStdOutput = childOutput.Get();
+  startup.StartupInfo.hStdError = childErrors.Get();
   startup.lpAttributeList = inherited.get();
   PROCESS_INFORMATION started{};
   const std::wstring directory = Widen(launch.WorkingDirectory);
@@ -466,11 +433,12 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
     }
     throw std::system_error(static_cast<int>(error), std::system_category(), "start " + path);
   }
-  CloseHandle(started.hThread);
   ChildProcess child(started.hProcess);
-  childInput.reset();
-  childOutput.reset();
-  childErrors.reset();
+  KernelHandle thread(started.hThread);
+  thread.Reset();  // only the process is waited for
+  childInput.Reset();
+  childOutput.Reset();
+  childErrors.Reset();
 
   ProcessResult result;
   {

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include "platform/handle_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace platform {
@@ -14,14 +15,13 @@ namespace platform {
 std::vector<std::string> ProgramArguments(int, char**) {
   std::vector<std::string> args;
   int count = 0;
-  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (words == nullptr) {
+  const LocalMemory<wchar_t*> words(CommandLineToArgvW(GetCommandLineW(), &count));
+  if (!words.Valid()) {
     return args;
   }
   for (int i = 1; i < count; ++i) {
-    args.push_back(Narrow(words[i]));
+    args.push_back(Narrow(words.Get()[i]));
   }
-  LocalFree(words);
   return args;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/handle_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace platform {
@@ -16,16 +17,16 @@ class WindowsErrorCategory : public std::error_category {
 public:
   const char* name() const noexcept override { return "windows"; }
   std::string message(int code) const override {
-    wchar_t* buffer = nullptr;
+    LocalMemory<wchar_t> buffer;
+    // With ALLOCATE_BUFFER the buffer argument is where the address of the text goes.
     DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                       FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                  reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    if (length == 0 || buffer == nullptr) {
+                                  reinterpret_cast<wchar_t*>(buffer.Receive()), 0, nullptr);
+    if (length == 0 || !buffer.Valid()) {
       return "windows error " + std::to_string(code);
     }
-    std::string text = Narrow(std::wstring_view(buffer, length));
-    LocalFree(buffer);
+    std::string text = Narrow(std::wstring_view(buffer.Get(), length));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' ')) {
       text.pop_back();
     }

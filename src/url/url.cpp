@@ -115,7 +115,8 @@ std::string_view splitScheme(std::string_view text, std::string_view& rest) {
 
 URL parseWithoutFragment(std::string_view text) {
   URL url;
-  for (unsigned char c : text) {
+  for (char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c < 0x20 || c == 0x7f) throw Reason("invalid control character in URL");
   }
   if (text == "*") {
@@ -167,7 +168,8 @@ URL parseWithoutFragment(std::string_view text) {
 std::string escape(std::string_view text, bool (*keep)(unsigned char), bool blankAsPlus) {
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) {
+  for (char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (keep(c)) {
       out += static_cast<char>(c);
     } else if (blankAsPlus && c == ' ') {

@@ -17,6 +17,7 @@
 
 #include "cli/command.h"
 #include "cli/completion_powershell.h"
+#include "platform/handle_windows.h"
 #include "platform/wide_text_windows.h"
 
 namespace {
@@ -70,10 +71,9 @@ std::string legacyJoined(const std::vector<std::string>& arguments) {
 
 std::vector<std::string> splitByWindows(const std::string& line) {
   int count = 0;
-  LPWSTR* words = CommandLineToArgvW(platform::Widen(line).c_str(), &count);
+  const platform::LocalMemory<wchar_t*> words(CommandLineToArgvW(platform::Widen(line).c_str(), &count));
   std::vector<std::string> out;
-  for (int i = 1; i < count; ++i) out.push_back(platform::Narrow(words[i]));
-  LocalFree(words);
+  for (int i = 1; i < count; ++i) out.push_back(platform::Narrow(words.Get()[i]));
   return out;
 }
 

@@ -11,6 +11,8 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/handle_windows.h"
+
 namespace {
 
 // The command line without its first word (the launcher), split the way
@@ -58,10 +60,11 @@ int wmain() {
     std::fwprintf(stderr, L"launcher: cannot start %ls: error %lu\n", rest.c_str(), GetLastError());
     return 127;
   }
-  CloseHandle(child.hThread);
-  WaitForSingleObject(child.hProcess, INFINITE);
+  const platform::KernelHandle process(child.hProcess);
+  platform::KernelHandle thread(child.hThread);
+  thread.Reset();  // only the process is waited for
+  WaitForSingleObject(process.Get(), INFINITE);
   DWORD code = 1;
-  GetExitCodeProcess(child.hProcess, &code);
-  CloseHandle(child.hProcess);
+  GetExitCodeProcess(process.Get(), &code);
   return static_cast<int>(code);
 }

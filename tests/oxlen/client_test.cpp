@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +24,14 @@
 
 namespace oxlen {
 namespace {
+
+// MediaInput is move-only: a list of texts is built element by element.
+std::vector<MediaInput> mediaList(std::initializer_list<const char*> texts) {
+  std::vector<MediaInput> list;
+  for (const char* text : texts) list.emplace_back(text);
+  return list;
+}
+
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -92,9 +102,7 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   request.Model = "oxlen-video";
   request.Prompt = "a <cat> & \"dog\"\n";
   request.Height = 720;
-  std::vector<MediaInput> images;  // move-only: no initializer list
-  images.emplace_back("https://x/a.png");
-  request.ExtraBody["images"] = std::move(images);
+  request.ExtraBody["images"] = mediaList({"https://x/a.png"});
   service_.Script("POST", "/v1/videos", {fake::Reply::JSON(200, R"({"id":"task-1","status":"queued"})")});
 
   VideoStatus status = client.CreateVideo(later(), request);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <initializer_list>
+
+#include <exception>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "json/reader.h"
@@ -13,12 +13,13 @@
 namespace oxlen {
 namespace {
 
-// Inputs are move-only, so a list of them cannot come from an initializer list.
-std::vector<MediaInput> inputs(std::initializer_list<const char*> texts) {
+// MediaInput is move-only: a list of texts is built element by element.
+std::vector<MediaInput> mediaList(std::initializer_list<const char*> texts) {
   std::vector<MediaInput> list;
   for (const char* text : texts) list.emplace_back(text);
   return list;
 }
+
 
 std::string compact(const auto& record) {
   json::StringSink sink;
@@ -46,16 +47,16 @@ TEST(ImageRequestJSONTest, MembersInFieldOrderAndAnAbsentExtraBodyAsNull) {
 TEST(ImageRequestJSONTest, ExtraBodyMembersInByteOrderOfTheirKeys) {
   ImageRequest request{"", "", "", ExtraBodyMap{}};
   (*request.ExtraBody)["response_format"] = "url";
-  (*request.ExtraBody)["image"] = inputs({"data:image/png;base64,AA==", "https://x/y.png"});
+  (*request.ExtraBody)["image"] = mediaList({"data:image/png;base64,AA==", "https://x/y.png"});
   (*request.ExtraBody)["Zeta"] = std::int64_t{3};
   (*request.ExtraBody)["\xc3\xa9t\xc3\xa9"] = true;
   EXPECT_EQ(compact(request),
             "{\"model\":\"\",\"prompt\":\"\",\"size\":\"\",\"extra_body\":{\"Zeta\":3,"
             "\"image\":[\"data:image/png;base64,AA==\",\"https://x/y.png\"],\"response_format\":\"url\","
             "\"\xc3\xa9t\xc3\xa9\":true}}");
-  ExtraBodyMap extra;  // its values are move-only: no initializer list
-  extra["response_format"] = "url";
-  EXPECT_EQ(indented(ImageRequest{"m", "p", "s", std::move(extra)}),
+  ImageRequest small{"m", "p", "s", ExtraBodyMap{}};
+  (*small.ExtraBody)["response_format"] = "url";
+  EXPECT_EQ(indented(small),
             "{\n  \"model\": \"m\",\n  \"prompt\": \"p\",\n  \"size\": \"s\",\n  \"extra_body\": {\n"
             "    \"response_format\": \"url\"\n  }\n}");
 }
@@ -75,7 +76,7 @@ TEST(VideoRequestJSONTest, EmptyMembersAreLeftOut) {
   request.Width = -1;
   request.NumFrames = 121;
   request.FrameRate = 24;
-  request.ExtraBody["images"] = inputs({"a", "b"});
+  request.ExtraBody["images"] = mediaList({"a", "b"});
   EXPECT_EQ(compact(request),
             R"({"model":"v","prompt":"p","image":"https://x/a.png","mode":"keyframes","height":720,"width":-1,)"
             R"("num_frames":121,"frame_rate":24,"extra_body":{"images":["a","b"]}})");

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <initializer_list>
 #include <random>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/handle_windows.h"
 #include "platform/stop_request_hold_windows.h"
 #include "platform/wide_text_windows.h"
 #include "support/run_binary.h"
@@ -83,23 +85,6 @@ TEST(WriteFileAtomic, RefusesAReadOnlyFile) {
   EXPECT_EQ(support::ReadFile(path), "old\n");
 }
 
-// Owns the server end of a named pipe of the test's own.
-class PipeServer {
-public:
-  explicit PipeServer(const std::string& path)
-      : handle_(CreateNamedPipeW(platform::Widen(path).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
-                                 512, 512, 0, nullptr)) {}
-  ~PipeServer() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  PipeServer(const PipeServer&) = delete;
-  PipeServer& operator=(const PipeServer&) = delete;
-  bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-  HANDLE handle_;
-};
-
 // Only a regular file, or nothing, is replaced: a directory or a pipe at the
 // path is refused as on other systems, and nothing is changed.
 TEST(WriteFileAtomic, RefusesWhatIsNotARegularFile) {
@@ -107,8 +92,10 @@ TEST(WriteFileAtomic, RefusesWhatIsNotARegularFile) {
   const std::string directory = platform::JoinPath({dir.Path(), "config.yml"});
   std::filesystem::create_directories(std::filesystem::u8path(directory + "\\inside"));
   const std::string pipe = "\\\\.\\pipe\\oxlen-test-" + std::to_string(std::random_device()());
-  PipeServer server(pipe);
-  ASSERT_TRUE(server.open()) << GetLastError();
+  // The server end of a named pipe of the test's own.
+  const platform::KernelHandle server(CreateNamedPipeW(platform::Widen(pipe).c_str(), PIPE_ACCESS_DUPLEX,
+                                                       PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr));
+  ASSERT_TRUE(server.Valid()) << GetLastError();
 
   for (const std::string& path : {directory, pipe}) {
     SCOPED_TRACE(path);
@@ -128,7 +115,8 @@ TEST(WriteFileAtomic, RefusesWhatIsNotARegularFile) {
 // so the handler is called the way the system calls it, on a thread of its own.
 TEST(StopRequestHold, AConsoleStopWaitsForTheHoldThenEndsTheProcess) {
   using namespace std::chrono_literals;
-  for (DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_SHUTDOWN_EVENT}) {
+  for (DWORD event :
+       std::initializer_list<DWORD>{CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_SHUTDOWN_EVENT}) {
     SCOPED_TRACE(event);
     // No hold: the default handling (ending the process) follows at once.
     EXPECT_EQ(platform::HoldingConsoleHandler(event), FALSE);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/handle_windows.h"
+
 namespace {
 
 // A file type of the test's own in the classes table, deleted again when the
@@ -14,13 +16,13 @@ namespace {
 class RegisteredType {
 public:
   RegisteredType(const wchar_t* extension, const wchar_t* mediaType) : path_(extension) {
-    HKEY key = nullptr;
-    status_ = ::RegCreateKeyExW(HKEY_CLASSES_ROOT, path_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    platform::RegistryKey key;
+    status_ = ::RegCreateKeyExW(HKEY_CLASSES_ROOT, path_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(),
+                                nullptr);
     if (status_ != ERROR_SUCCESS) return;
     created_ = true;
     const DWORD bytes = static_cast<DWORD>((std::wstring(mediaType).size() + 1) * sizeof(wchar_t));
-    status_ = ::RegSetValueExW(key, L"Content Type", 0, REG_SZ, reinterpret_cast<const BYTE*>(mediaType), bytes);
-    ::RegCloseKey(key);
+    status_ = ::RegSetValueExW(key.Get(), L"Content Type", 0, REG_SZ, reinterpret_cast<const BYTE*>(mediaType), bytes);
   }
   ~RegisteredType() {
     if (created_) ::RegDeleteKeyW(HKEY_CLASSES_ROOT, path_.c_str());

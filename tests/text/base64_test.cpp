@@ -26,7 +26,7 @@ TEST(Base64Test, PiecesOfAnySizeGiveTheSameTextAsOneWhole) {
   std::string bytes(1000, '\0');
   for (char& c : bytes) c = static_cast<char>(random());
   const std::string whole = EncodeBase64(bytes);
-  for (std::size_t step : {1, 2, 4, 5, 7, 64, 999}) {
+  for (std::size_t step : {1u, 2u, 4u, 5u, 7u, 64u, 999u}) {
     std::string out;
     Base64Encoder encoder(out);
     for (std::size_t offset = 0; offset < bytes.size(); offset += step) {
