@@ -6,6 +6,7 @@
 
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
+#include "json/reader.h"
 #include "oxlen/json_upload.h"
 #include "oxlen/reply_decoding.h"
 #include "text/utf8.h"

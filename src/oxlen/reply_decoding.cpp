@@ -88,9 +88,6 @@ void decodeInteger(json::Cursor& cursor, std::string_view key, std::int64_t& fie
   field = static_cast<std::int64_t>(value);
 }
 
-  return true;
-}
-
 // A number as written, read as the nearest double; one too small for doubles
 // is a zero, one too large an infinity, each with its sign.
 double readDouble(std::string_view number) {
@@ -108,7 +105,7 @@ void checkNumbersFitDoubles(std::string_view value) {
   while (i < value.size()) {
     char c = value[i];
     if (c == '"') {
-      for (++i; value[i] != '"'; i += value[i] == '\\' ? 2 : 1) {
+      for (++i; value[i] != '"'; i += value[i] == '\\' ? 2u : 1u) {
       }
       ++i;
     } else if (c == '-' || (c >= '0' && c <= '9')) {

@@ -14,6 +14,7 @@
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
 #include "fake/service.h"
+#include "json/reader.h"
 #include "oxlen/client.h"
 #include "support/scoped_env.h"
 #include "platform/environment.h"
@@ -164,7 +165,7 @@ TEST_F(ClientTest, ErrorRepliesBecomeAPIErrorsByTheStatusTable) {
 
 TEST(ParseErrorMessageTest, PicksTheFirstNonEmptyStringMemberElseTheRawBody) {
   struct Case {
-    long status;
+    int status;
     std::string body;
     std::string message;
   };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "json/reader.h"
 #include "oxlen/records.h"
 #include "oxlen/reply_decoding.h"
 
