@@ -5,6 +5,7 @@
 #include "config/system_keychain.h"
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "text/bytes.h"
 #include "text/trimming.h"
 
 namespace config {
@@ -20,7 +21,7 @@ std::string lowerCaseHex(const std::string& bytes) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(bytes.size() * 2);
-  for (unsigned char byte : bytes) {
+  for (unsigned char byte : text::BytesOf(bytes)) {
     hex += digits[byte >> 4];
     hex += digits[byte & 0x0F];
   }

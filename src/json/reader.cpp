@@ -227,7 +227,7 @@ bool Cursor::nextElement() {
 
 void Cursor::skipString() {
   ++pos_;
-  while (text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
+  while (text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2u : 1u;
   ++pos_;
 }
 

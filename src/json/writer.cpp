@@ -58,7 +58,7 @@ std::size_t escapeOne(std::string& out, std::string_view raw, std::size_t i) {
 // passes through here byte by byte.
 constexpr std::array<bool, 256> plainBytes = [] {
   std::array<bool, 256> plain{};
-  for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  for (std::size_t c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
   return plain;
 }();
 

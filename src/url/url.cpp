@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "text/bytes.h"
 #include "text/quoting.h"
 
 namespace url {
@@ -114,7 +115,7 @@ std::string_view splitScheme(std::string_view text, std::string_view& rest) {
 
 URL parseWithoutFragment(std::string_view text) {
   URL url;
-  for (unsigned char c : text) {
+  for (unsigned char c : text::BytesOf(text)) {
     if (c < 0x20 || c == 0x7f) throw Reason("invalid control character in URL");
   }
   if (text == "*") {
@@ -166,7 +167,7 @@ URL parseWithoutFragment(std::string_view text) {
 std::string escape(std::string_view text, bool (*keep)(unsigned char), bool blankAsPlus) {
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) {
+  for (unsigned char c : text::BytesOf(text)) {
     if (keep(c)) {
       out += static_cast<char>(c);
     } else if (blankAsPlus && c == ' ') {

@@ -40,7 +40,7 @@ TEST(JSONUploadBodyTest, StreamsTheSameBytesAsTheWriterProducesInOnePiece) {
   WriteJSON(writer, request);
 
   EXPECT_EQ(body.size(), whole.text().size());
-  for (std::size_t step : {1, 3, 4096, 65536, 1 << 20}) {
+  for (std::size_t step : {1u, 3u, 4096u, 65536u, 1u << 20}) {
     body.rewind();
     EXPECT_EQ(readAll(body, step), whole.text()) << "step " << step;
   }

@@ -33,7 +33,7 @@ TEST(Base64Test, PiecesOfAnySizeGiveTheSameTextAsOneWhole) {
   std::string bytes(1000, '\0');
   for (char& c : bytes) c = static_cast<char>(random());
   const std::string whole = text::EncodeBase64(bytes);
-  for (std::size_t step : {1, 2, 4, 5, 7, 64, 999}) {
+  for (std::size_t step : {1u, 2u, 4u, 5u, 7u, 64u, 999u}) {
     std::string out;
     text::Base64Encoder encoder(out);
     for (std::size_t offset = 0; offset < bytes.size(); offset += step) {
@@ -213,7 +213,7 @@ LocalImage openImage(const std::string& path, const std::string& mediaType) {
 TEST(LocalImageTest, ReadsTheDataURIInPiecesOfAnySize) {
   support::TempDir dir;
   std::mt19937 random(5);
-  for (std::size_t length : {0, 1, 2, 3, 4, 1000, 1001}) {
+  for (std::size_t length : {0u, 1u, 2u, 3u, 4u, 1000u, 1001u}) {
     std::string content(length, '\0');
     for (char& c : content) c = static_cast<char>(random());
     const std::string path = dir.write("in.bin", content);
@@ -221,7 +221,7 @@ TEST(LocalImageTest, ReadsTheDataURIInPiecesOfAnySize) {
     LocalImage image = openImage(path, "text/x; a=\"<b>\"");
     const std::string expected = "data:text/x; a=\\\"\\u003cb\\u003e\\\";base64," + text::EncodeBase64(content);
     EXPECT_EQ(image.size(), expected.size());
-    for (std::size_t step : {1, 2, 3, 4, 5, 7, 4096}) {
+    for (std::size_t step : {1u, 2u, 3u, 4u, 5u, 7u, 4096u}) {
       EXPECT_EQ(readInSteps(image, step), expected) << "length " << length << ", step " << step;
     }
     EXPECT_EQ(image.dataURI(), "data:text/x; a=\"<b>\";base64," + text::EncodeBase64(content));
