@@ -68,14 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool wellFormed = true;
   try {
-    oxlen::CheckJSON(text);
-  } catch (const oxlen::DecodeError&) {
+    json::CheckJSON(text);
+  } catch (const json::DecodeError&) {
     wellFormed = false;
   }
   if (text::ValidUTF8(text) && !hasSurrogateEscape(text) && text.substr(0, 3) != "\xef\xbb\xbf" &&
       text.find('\0') == std::string_view::npos) {
     try {
-      (void)nlohmann::json::parse(text);
+      [[maybe_unused]] const nlohmann::json parsed = nlohmann::json::parse(text);
       if (!wellFormed) std::abort();
     } catch (const nlohmann::json::parse_error&) {
       if (wellFormed) std::abort();
@@ -87,16 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     oxlen::VideoStatus status;
     oxlen::DecodeJSON(text, status);
-    for (const oxlen::ServiceText& text : {status.StableID(), status.Status, status.ResultURL(), status.FailureReason()}) {
-      checkEchoed(text);
+    for (const oxlen::ServiceText& echoed : {status.StableID(), status.Status, status.ResultURL(), status.FailureReason()}) {
+      checkEchoed(echoed);
     }
-  } catch (const oxlen::DecodeError&) {
+  } catch (const json::DecodeError&) {
   }
   try {
     oxlen::ImageResponse response;
     oxlen::DecodeJSON(text, response);
     for (const oxlen::ImageDataItem& item : response.Data) checkEchoed(item.URL);
-  } catch (const oxlen::DecodeError&) {
+  } catch (const json::DecodeError&) {
   }
   if (wellFormed) (void)oxlen::FormatDefaultValue(text);
   (void)oxlen::parseErrorMessage(400, text);
