@@ -14,7 +14,7 @@ namespace fake {
 // A request the connection cannot make sense of; status is what to answer before closing.
 class MalformedRequest : public std::runtime_error {
 public:
-  MalformedRequest(int status, const std::string& what) : std::runtime_error(what), status(status) {}
+  MalformedRequest(int answer, const std::string& what) : std::runtime_error(what), status(answer) {}
   const int status;
 };
 

@@ -48,7 +48,7 @@ using SslPtr = std::unique_ptr<SSL, SslDeleter>;
 
 [[noreturn]] void throwOpenSSL(const std::string& what) { throw std::runtime_error(OpenSSLErrorText(what)); }
 
-void check(int result, const char* what) {
+void check(long result, const char* what) {
   if (result <= 0) throwOpenSSL(what);
 }
 

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (text::ValidUTF8(text) && !hasSurrogateEscape(text) && text.substr(0, 3) != "\xef\xbb\xbf" &&
       text.find('\0') == std::string_view::npos) {
     try {
-      (void)nlohmann::json::parse(text);
+      [[maybe_unused]] const nlohmann::json parsed = nlohmann::json::parse(text);
       if (!wellFormed) std::abort();
     } catch (const nlohmann::json::parse_error&) {
       if (wellFormed) std::abort();
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     oxlen::VideoStatus status;
     oxlen::DecodeJSON(text, status);
-    for (const oxlen::ServiceText& text : {status.StableID(), status.Status, status.ResultURL(), status.FailureReason()}) {
-      checkEchoed(text);
+    for (const oxlen::ServiceText& echoed : {status.StableID(), status.Status, status.ResultURL(), status.FailureReason()}) {
+      checkEchoed(echoed);
     }
   } catch (const json::DecodeError&) {
   }

@@ -5,6 +5,7 @@
 #include "config/system_keychain.h"
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "text/bytes.h"
 #include "text/trimming.h"
 
 namespace config {
@@ -20,8 +21,7 @@ std::string lowerCaseHex(const std::string& bytes) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(bytes.size() * 2);
-  for (char raw : bytes) {
-    const auto byte = static_cast<unsigned char>(raw);
+  for (unsigned char byte : text::BytesOf(bytes)) {
     hex += digits[byte >> 4];
     hex += digits[byte & 0x0F];
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "http/errors.h"
+#include "text/bytes.h"
 #include "text/quoting.h"
 #include "url/url.h"
 
@@ -15,8 +16,7 @@ namespace {
 // Header values may not carry line breaks or other controls: they would let
 // a value (an API key, say) add headers of its own.
 bool validHeaderValue(std::string_view value) {
-  for (char byte : value) {
-    const auto c = static_cast<unsigned char>(byte);
+  for (unsigned char c : text::BytesOf(value)) {
     if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
   }
   return true;
@@ -24,8 +24,7 @@ bool validHeaderValue(std::string_view value) {
 
 bool validHeaderName(std::string_view name) {
   if (name.empty()) return false;
-  for (char byte : name) {
-    const auto c = static_cast<unsigned char>(byte);
+  for (unsigned char c : text::BytesOf(name)) {
     if (c <= 0x20 || c >= 0x7f || std::strchr("\"(),/:;<=>?@[\\]{}", c) != nullptr) return false;
   }
   return true;

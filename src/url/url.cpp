@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "text/bytes.h"
 #include "text/quoting.h"
 #include "text/ascii_case.h"
 
@@ -115,8 +116,7 @@ std::string_view splitScheme(std::string_view text, std::string_view& rest) {
 
 URL parseWithoutFragment(std::string_view text) {
   URL url;
-  for (char byte : text) {
-    const auto c = static_cast<unsigned char>(byte);
+  for (unsigned char c : text::BytesOf(text)) {
     if (c < 0x20 || c == 0x7f) throw Reason("invalid control character in URL");
   }
   if (text == "*") {
@@ -168,8 +168,7 @@ URL parseWithoutFragment(std::string_view text) {
 std::string escape(std::string_view text, bool (*keep)(unsigned char), bool blankAsPlus) {
   std::string out;
   out.reserve(text.size());
-  for (char byte : text) {
-    const auto c = static_cast<unsigned char>(byte);
+  for (unsigned char c : text::BytesOf(text)) {
     if (keep(c)) {
       out += static_cast<char>(c);
     } else if (blankAsPlus && c == ' ') {

@@ -17,6 +17,7 @@
 #include "e2e/against_fake.h"
 #include "fake/service.h"
 #include "support/run_binary.h"
+#include "text/bytes.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string referenceBase64(const std::string& bytes) {
   std::string out;
   std::uint32_t bits = 0;
   int held = 0;
-  for (unsigned char c : bytes) {
+  for (unsigned char c : text::BytesOf(bytes)) {
     bits = (bits << 8) | c;
     held += 8;
     while (held >= 6) {

@@ -7,15 +7,23 @@
 
 #include "e2e/against_fake.h"
 #include "fake/service.h"
+#include "platform/environment.h"
 #include "support/run_binary.h"
 
 namespace {
 
 constexpr const char* statusPath = "/oxlenapi";
 
+// The program under test as every end-to-end test runs it. Only a program run
+// natively gets the small stack, from the shell's limit: under Wine the Windows
+// program has the main stack its executable reserves, and an emulator gives
+// its program a stack of its own size whatever the limit.
 support::RunResult withSmallStack(const fake::Service& service, std::vector<std::string> args) {
   args = e2e::Against(service, std::move(args));
-  args.insert(args.begin(), {"-c", "ulimit -s 1024 && exec \"$0\" \"$@\"", OXLEN_BINARY});
+  if (!platform::GetEnv("OXLEN_TEST_RUNNER").empty()) return support::Run(args);
+  std::string program = platform::GetEnv("OXLEN_TEST_BINARY");
+  if (program.empty()) program = OXLEN_BINARY;
+  args.insert(args.begin(), {"-c", "ulimit -s 1024 && exec \"$0\" \"$@\"", program});
   support::RunOptions options;
   options.program = "/bin/sh";
   return support::Run(args, options);

@@ -20,7 +20,7 @@ using e2e::RequestsTo;
 
 unsigned littleEndian(const std::string& bytes, std::size_t at, int size) {
   unsigned value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
   return value;
 }
 

@@ -71,7 +71,8 @@ RawClient::RawClient(int port, const std::string& certificatePEM, const std::str
       // Not an address: check it as a DNS name and send it as SNI.
       ERR_clear_error();
       SSL_set1_host(ssl_, host.c_str());
-      SSL_set_tlsext_host_name(ssl_, host.c_str());
+      // What SSL_set_tlsext_host_name expands to, without the macro's C cast.
+      SSL_ctrl(ssl_, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(host.c_str()));
     }
     if (SSL_connect(ssl_) != 1) {
       const long verdict = SSL_get_verify_result(ssl_);

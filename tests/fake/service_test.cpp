@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ChunkOverrun", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nab\r\n0\r\n\r\n", 400},
         MalformedCase{"UnknownTransferEncoding", "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 501},
         MalformedCase{"HeadTooLarge", "GET / HTTP/1.1\r\nX-Big: " + std::string(70 * 1024, 'a') + "\r\n\r\n", 431}),
-    [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<MalformedCase>& instance) { return instance.param.name; });
 
 TEST(ServiceTest, ScriptServesRepliesInOrderAndRepeatsTheLast) {
   Service service;

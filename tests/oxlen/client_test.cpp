@@ -175,7 +175,7 @@ TEST_F(ClientTest, ErrorRepliesBecomeAPIErrorsByTheStatusTable) {
 
 TEST(ParseErrorMessageTest, PicksTheFirstNonEmptyStringMemberElseTheRawBody) {
   struct Case {
-    long status;
+    int status;
     std::string body;
     std::string message;
   };
