@@ -124,8 +124,7 @@ std::optional<Request> HttpConnection::Next() {
     if (headEnd != std::string::npos) break;
     if (!Fill()) return std::nullopt;
   }
-  const std::vector<std::string_view> lines =
-      splitLines(std::string_view(buffer_).substr(start_, headEnd - start_));
+  const std::vector<std::string_view> lines = splitLines(std::string_view(buffer_).substr(start_, headEnd - start_));
   Request request;
   std::string version;
   parseRequestLine(lines.front(), request, version);

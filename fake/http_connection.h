@@ -13,7 +13,7 @@ namespace fake {
 
 // A request the connection cannot make sense of; status is what to answer before closing.
 class MalformedRequest : public std::runtime_error {
-public:
+ public:
   MalformedRequest(int answer, const std::string& what) : std::runtime_error(what), status(answer) {}
   const int status;
 };
@@ -22,7 +22,7 @@ public:
 // (bodies by Content-Length or chunked, with "Expect: 100-continue" answered)
 // and writes replies that always carry Content-Length.
 class HttpConnection {
-public:
+ public:
   // keepBodies false: bodies are read and counted but not stored. onHead, when
   // set, sees each request once its head is parsed, before the body is read.
   HttpConnection(Stream& stream, bool keepBodies, std::function<void(const Request&)> onHead = {})
@@ -40,7 +40,7 @@ public:
   // False when the connection failed.
   bool Send(const Reply& reply, bool close);
 
-private:
+ private:
   bool Fill();
   std::size_t Buffered() const { return buffer_.size() - start_; }
   std::optional<std::string> ReadLine(std::size_t limit);
@@ -51,7 +51,7 @@ private:
   Stream& stream_;
   const bool keepBodies_;
   const std::function<void(const Request&)> onHead_;
-  std::string buffer_;     // bytes received and not yet consumed, from start_
+  std::string buffer_;  // bytes received and not yet consumed, from start_
   std::size_t start_ = 0;
   bool keepAlive_ = true;
   bool headRequest_ = false;

@@ -14,11 +14,11 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // One request as the service received it.
 struct Request {
   std::string method{};
-  std::string target{};  // path and query exactly as received
-  std::string path{};    // target up to the first '?', still percent-escaped
-  std::string query{};   // target after the first '?', without it; empty when there is none
-  HeaderList headers{};  // in arrival order, names as sent
-  std::string body{};    // empty when the service does not keep bodies (Options::keepBodies)
+  std::string target{};        // path and query exactly as received
+  std::string path{};          // target up to the first '?', still percent-escaped
+  std::string query{};         // target after the first '?', without it; empty when there is none
+  HeaderList headers{};        // in arrival order, names as sent
+  std::string body{};          // empty when the service does not keep bodies (Options::keepBodies)
   std::size_t bodyLength = 0;  // bytes of body received, kept or not
   int connection = 0;          // which accepted connection carried it, counting from 1
 
@@ -31,7 +31,7 @@ struct Request {
 struct Reply {
   int status = 200;
   std::string body{};
-  HeaderList headers{};  // Content-Length and Connection are set by the service; ones given here are dropped
+  HeaderList headers{};     // Content-Length and Connection are set by the service; ones given here are dropped
   int delayMs = 0;          // wait before answering
   bool hang = false;        // read the request, never answer (until the service stops)
   bool closeAfter = false;  // close the connection after this reply

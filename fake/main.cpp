@@ -1,6 +1,8 @@
 // oxlen-fake: runs the local stand-in for the generation service until SIGINT
 // or SIGTERM, answering with the built-in simulation (see fake/simulation.h).
 
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -10,8 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <pthread.h>
 
 #include "fake/service.h"
 

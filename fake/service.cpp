@@ -1,20 +1,5 @@
 #include "fake/service.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <csignal>
-#include <list>
-#include <map>
-#include <mutex>
-#include <optional>
-#include <stdexcept>
-#include <system_error>
-#include <thread>
-#include <utility>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -24,7 +9,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <list>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "fake/http_connection.h"
 #include "fake/simulation.h"
@@ -34,15 +33,13 @@ namespace fake {
 
 namespace {
 
-[[noreturn]] void throwErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void throwErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
 std::string errorJSON(const std::string& message) { return nlohmann::json{{"error", message}}.dump(); }
 
 // An owned file descriptor, closed on destruction.
 class Descriptor {
-public:
+ public:
   Descriptor() = default;
   explicit Descriptor(int fd) : fd_(fd) {}
   ~Descriptor() {
@@ -58,7 +55,7 @@ public:
   }
   int get() const { return fd_; }
 
-private:
+ private:
   int fd_ = -1;
 };
 

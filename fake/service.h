@@ -10,8 +10,8 @@
 namespace fake {
 
 struct Options {
-  int port = 0;            // 0: an ephemeral port chosen by the system
-  bool tls = false;        // HTTPS with a self-signed certificate for 127.0.0.1 and localhost
+  int port = 0;      // 0: an ephemeral port chosen by the system
+  bool tls = false;  // HTTPS with a self-signed certificate for 127.0.0.1 and localhost
   // The names that certificate holds, in OpenSSL's notation.
   std::string tlsNames = "DNS:localhost,IP:127.0.0.1";
   bool keepBodies = true;  // false: record only each body's length (for very large uploads)
@@ -39,7 +39,7 @@ using Handler = std::function<Reply(const Request&)>;
 // destruction; the destructor ends every connection, including hanging ones,
 // and joins all threads. Every member function is safe to call from any thread.
 class Service {
-public:
+ public:
   // Throws std::system_error when the port cannot be bound, std::runtime_error when TLS set-up fails.
   explicit Service(Options options = {});
   ~Service();
@@ -65,9 +65,9 @@ public:
   // Everything received so far, in order. A copy, bodies included: for very
   // large uploads turn Options::keepBodies off.
   std::vector<Request> Requests() const;
-  int Connections() const;                // TCP connections accepted so far
+  int Connections() const;  // TCP connections accepted so far
 
-private:
+ private:
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-
 #include <nlohmann/json.hpp>
 
 namespace fake {
@@ -13,8 +12,7 @@ namespace {
 constexpr std::string_view videosPrefix = "/v1/videos/";
 
 std::int64_t unixTime() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 Reply jsonReply(int status, const nlohmann::ordered_json& document) { return Reply::JSON(status, document.dump()); }
@@ -55,11 +53,8 @@ Reply Simulation::CreateVideo() {
     id = "task-" + std::to_string(++tasks_);
     progressByTask_[id] = 0;
   }
-  return jsonReply(200, {{"id", id},
-                         {"object", "video"},
-                         {"status", "queued"},
-                         {"progress", 0},
-                         {"created_at", unixTime()}});
+  return jsonReply(
+      200, {{"id", id}, {"object", "video"}, {"status", "queued"}, {"progress", 0}, {"created_at", unixTime()}});
 }
 
 Reply Simulation::VideoStatus(const std::string& id) {

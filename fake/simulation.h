@@ -23,13 +23,13 @@ namespace fake {
 // An unknown task id answers 404 {"error":"video not found"}. Request bodies are
 // not inspected. N counts from 1 per kind; T is the current Unix time.
 class Simulation {
-public:
+ public:
   Simulation(std::string baseURL, int progressStep);
 
   // Safe to call from several connection threads at once.
   Reply Answer(const Request& request);
 
-private:
+ private:
   Reply GenerateImage();
   Reply CreateVideo();
   Reply VideoStatus(const std::string& id);

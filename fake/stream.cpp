@@ -1,8 +1,9 @@
 #include "fake/stream.h"
 
-#include <cerrno>
 #include <sys/socket.h>
 #include <sys/types.h>
+
+#include <cerrno>
 
 namespace fake {
 

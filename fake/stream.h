@@ -9,7 +9,7 @@ namespace fake {
 // the socket descriptor: the service closes it, so that stopping can shut it
 // down from another thread without racing the close.
 class Stream {
-public:
+ public:
   virtual ~Stream() = default;
   // Reads up to size bytes; 0 means the peer closed the connection or it failed.
   virtual std::size_t Read(char* data, std::size_t size) = 0;
@@ -18,12 +18,12 @@ public:
 };
 
 class SocketStream : public Stream {
-public:
+ public:
   explicit SocketStream(int fd) : fd_(fd) {}
   std::size_t Read(char* data, std::size_t size) override;
   bool Write(std::string_view data) override;
 
-private:
+ private:
   int fd_;
 };
 

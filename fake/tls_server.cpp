@@ -110,7 +110,7 @@ std::string toPEM(X509* certificate) {
 }
 
 class TlsStream : public Stream {
-public:
+ public:
   explicit TlsStream(SslPtr ssl) : ssl_(std::move(ssl)) {}
 
   ~TlsStream() override {
@@ -140,7 +140,7 @@ public:
     return true;
   }
 
-private:
+ private:
   void noteFailure(int result) {
     const int error = SSL_get_error(ssl_.get(), result);
     if (error == SSL_ERROR_SYSCALL || error == SSL_ERROR_SSL) broken_ = true;

@@ -16,7 +16,7 @@ std::string OpenSSLErrorText(const std::string& what);
 // certificate for the given subject alternative names (OpenSSL's notation:
 // "DNS:localhost,IP:127.0.0.1"), so tests need no files.
 class TlsServer {
-public:
+ public:
   // Throws std::runtime_error when OpenSSL fails to make the key or certificate.
   explicit TlsServer(const std::string& names = "DNS:localhost,IP:127.0.0.1");
   ~TlsServer();
@@ -29,7 +29,7 @@ public:
   // Runs the server side of the handshake on fd (not owned); nullptr when it fails.
   std::unique_ptr<Stream> Accept(int fd) const;
 
-private:
+ private:
   struct ContextDeleter {
     void operator()(ssl_ctx_st* context) const;
   };

@@ -7,16 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "cli/output.h"
+#include "json/reader.h"
 #include "oxlen/client.h"
 #include "oxlen/default_value_format.h"
 #include "oxlen/records.h"
 #include "oxlen/reply_decoding.h"
-#include "json/reader.h"
 #include "text/utf8.h"
 
 namespace {
@@ -87,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     oxlen::VideoStatus status;
     oxlen::DecodeJSON(text, status);
-    for (const oxlen::ServiceText& echoed : {status.StableID(), status.Status, status.ResultURL(), status.FailureReason()}) {
+    for (const oxlen::ServiceText& echoed :
+         {status.StableID(), status.Status, status.ResultURL(), status.FailureReason()}) {
       checkEchoed(echoed);
     }
   } catch (const json::DecodeError&) {

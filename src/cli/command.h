@@ -17,7 +17,7 @@ class Command;
 
 // How many positional words a command takes.
 class ArgRule {
-public:
+ public:
   enum class Kind {
     Unset,    // anything; below a root with children, a stray first word is an unknown command
     None,     // no words: a word is reported as an unknown command
@@ -36,7 +36,7 @@ public:
   // Throws ParseError when args break the rule.
   void Check(const Command& command, const std::vector<std::string>& args) const;
 
-private:
+ private:
   ArgRule(Kind kind, std::size_t count) : kind_(kind), count_(count) {}
   Kind kind_ = Kind::Unset;
   std::size_t count_ = 0;
@@ -53,7 +53,7 @@ using Action = std::function<void(const Invocation&)>;
 
 // One node of a command tree. Children are owned by their parent.
 class Command {
-public:
+ public:
   // use: the command's name, optionally followed by a blank and argument hints.
   explicit Command(std::string use, std::string shortText = "", std::string longText = "");
   Command(const Command&) = delete;
@@ -125,7 +125,7 @@ public:
   bool HelpRequested() const;
   bool VersionRequested() const;
 
-private:
+ private:
   Command* parent_ = nullptr;
   std::vector<std::unique_ptr<Command>> children_;
   OptionSet local_;

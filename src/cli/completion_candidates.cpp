@@ -19,9 +19,8 @@ Completions matching(const std::vector<std::string>& values, const std::string& 
 }  // namespace
 
 CompletionFunc ValueCandidates(std::vector<std::string> values) {
-  return [values = std::move(values)](const CompletionRequest& request) {
-    return matching(values, request.toComplete);
-  };
+  return
+      [values = std::move(values)](const CompletionRequest& request) { return matching(values, request.toComplete); };
 }
 
 CompletionFunc FirstArgCandidates(std::vector<std::string> values) {

@@ -1,6 +1,6 @@
-#include <memory>
-
 #include "cli/completion_command.h"
+
+#include <memory>
 
 #include "cli/completion_bash.h"
 #include "cli/completion_fish.h"

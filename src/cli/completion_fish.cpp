@@ -1,4 +1,5 @@
 #include "cli/completion_fish.h"
+
 #include "cli/completion_template.h"
 
 namespace cli {

@@ -1,4 +1,5 @@
 #include "cli/completion_powershell.h"
+
 #include "cli/completion_template.h"
 
 namespace cli {

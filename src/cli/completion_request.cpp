@@ -1,6 +1,7 @@
+#include "cli/completion_request.h"
+
 #include <optional>
 
-#include "cli/completion_request.h"
 #include "cli/execute.h"
 #include "cli/option_parser.h"
 #include "cli/parse_error.h"
@@ -239,9 +240,9 @@ std::string DirectiveNames(unsigned directive) {
   if (directive >= directiveLimit) {
     return "ERROR: unexpected ShellCompDirective value: " + std::to_string(directive);
   }
-  static const char* const names[] = {"ShellCompDirectiveError",         "ShellCompDirectiveNoSpace",
-                                      "ShellCompDirectiveNoFileComp",    "ShellCompDirectiveFilterFileExt",
-                                      "ShellCompDirectiveFilterDirs",    "ShellCompDirectiveKeepOrder"};
+  static const char* const names[] = {"ShellCompDirectiveError",      "ShellCompDirectiveNoSpace",
+                                      "ShellCompDirectiveNoFileComp", "ShellCompDirectiveFilterFileExt",
+                                      "ShellCompDirectiveFilterDirs", "ShellCompDirectiveKeepOrder"};
   std::string out;
   for (unsigned bit = 0; bit < 6; ++bit) {
     if ((directive & (1u << bit)) != 0) {

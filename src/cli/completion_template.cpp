@@ -1,7 +1,7 @@
 #include "cli/completion_template.h"
 
-#include "cli/completion_request.h"
 #include "cli/command.h"
+#include "cli/completion_request.h"
 
 namespace cli {
 

@@ -2,8 +2,8 @@
 
 #include "cli/completion_command.h"
 #include "cli/completion_request.h"
-#include "cli/help_command.h"
 #include "cli/help.h"
+#include "cli/help_command.h"
 #include "cli/option_parser.h"
 #include "cli/parse_error.h"
 #include "cli/suggestions.h"
@@ -142,8 +142,7 @@ FoundCommand FindCommand(Command& root, const std::vector<std::string>& words) {
     rest = withoutCommandWord(*current, rest, names.front());
     current = next;
   }
-  if (current->Parent() == nullptr && current->Args.GetKind() == ArgRule::Kind::Unset &&
-      !current->Children().empty()) {
+  if (current->Parent() == nullptr && current->Args.GetKind() == ArgRule::Kind::Unset && !current->Children().empty()) {
     const std::vector<std::string> stray = commandWords(*current, rest);
     if (!stray.empty()) {
       throw ParseError("unknown command " + text::Quote(stray.front()) + " for " + text::Quote(current->Path()) +

@@ -58,10 +58,9 @@ void AddHelpCommand(Command& root) {
       return;
     }
   }
-  auto help = std::make_unique<Command>(
-      "help [command]", "Help about any command",
-      "Help provides help for any command in the application.\nSimply type " + root.Name() +
-          " help [path to command] for full details.");
+  auto help = std::make_unique<Command>("help [command]", "Help about any command",
+                                        "Help provides help for any command in the application.\nSimply type " +
+                                            root.Name() + " help [path to command] for full details.");
   help->IsHelpCommand = true;
   help->Run = showHelpTopic;
   help->ArgCompletions = completeHelpTopic;

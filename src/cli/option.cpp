@@ -20,8 +20,8 @@ std::string listText(const std::vector<std::string>& values) {
       out += ',';
     }
     const std::string& v = values[i];
-    const bool quoted = !v.empty() && (v.find_first_of(",\"\r\n") != std::string::npos || v[0] == ' ' ||
-                                       v[0] == '\t' || v == "\\.");
+    const bool quoted =
+        !v.empty() && (v.find_first_of(",\"\r\n") != std::string::npos || v[0] == ' ' || v[0] == '\t' || v == "\\.");
     if (!quoted) {
       out += v;
       continue;
@@ -55,20 +55,28 @@ Option::Option(std::string name, char shorthand, std::string help, Target target
 
 std::string Option::TypeName() const {
   switch (Kind()) {
-    case OptionKind::Text: return "string";
-    case OptionKind::Integer: return "int";
-    case OptionKind::Switch: return "";
-    case OptionKind::List: return "stringArray";
+    case OptionKind::Text:
+      return "string";
+    case OptionKind::Integer:
+      return "int";
+    case OptionKind::Switch:
+      return "";
+    case OptionKind::List:
+      return "stringArray";
   }
   return "";
 }
 
 bool Option::DefaultIsEmpty() const {
   switch (Kind()) {
-    case OptionKind::Text: return defaultText_.empty();
-    case OptionKind::Integer: return defaultText_ == "0";
-    case OptionKind::Switch: return defaultText_ == "false";
-    case OptionKind::List: return defaultText_ == "[]";
+    case OptionKind::Text:
+      return defaultText_.empty();
+    case OptionKind::Integer:
+      return defaultText_ == "0";
+    case OptionKind::Switch:
+      return defaultText_ == "false";
+    case OptionKind::List:
+      return defaultText_ == "[]";
   }
   return true;
 }
@@ -95,7 +103,8 @@ void Option::Set(std::string_view value) {
       (*list)->emplace_back(value);
     }
   } catch (const ValueError& e) {
-    throw ParseError("invalid argument " + text::Quote(value) + " for " + text::Quote(Spelling()) + " flag: " + e.what());
+    throw ParseError("invalid argument " + text::Quote(value) + " for " + text::Quote(Spelling()) +
+                     " flag: " + e.what());
   }
   changed_ = true;
 }

@@ -16,7 +16,7 @@ enum class OptionKind { Text, Integer, Switch, List };
 // One command-line option bound to a variable that the caller owns and that
 // outlives the option. Defining the option stores its default in the variable.
 class Option {
-public:
+ public:
   using Target = std::variant<std::string*, std::int64_t*, bool*, std::vector<std::string>*>;
 
   Option(std::string name, char shorthand, std::string help, Target target);
@@ -48,7 +48,7 @@ public:
   // Offers candidates for this option's value in shell completion.
   CompletionFunc Completions;
 
-private:
+ private:
   std::string name_;
   char shorthand_;
   std::string help_;
@@ -59,7 +59,7 @@ private:
 
 // Options of one command in definition order, unique by name and by letter.
 class OptionSet {
-public:
+ public:
   Option& Text(std::string* target, std::string name, std::string defaultValue, std::string help,
                char shorthand = '\0');
   Option& Integer(std::int64_t* target, std::string name, std::int64_t defaultValue, std::string help,
@@ -80,7 +80,7 @@ public:
   std::vector<Option*> Sorted() const;
   bool Empty() const { return options_.empty(); }
 
-private:
+ private:
   Option& Define(std::shared_ptr<Option> option);
 
   std::vector<std::shared_ptr<Option>> options_;

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view switchOnValue = "true";
 
 class WordReader {
-public:
+ public:
   WordReader(const OptionSet& options, const std::vector<std::string>& words)
       : options_(options), words_(words.begin(), words.end()) {}
 
@@ -41,7 +41,7 @@ public:
     return std::move(result_);
   }
 
-private:
+ private:
   // Each returns true when parsing stops with a help request.
   bool readLong(const std::string& word) {
     std::string_view name = std::string_view(word).substr(2);

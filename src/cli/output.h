@@ -10,7 +10,7 @@ namespace cli {
 
 // One of the program's two streams: standard output or standard error.
 class OutputStream {
-public:
+ public:
   virtual ~OutputStream() = default;
   // Hands over all of text; throws std::system_error when the stream refuses it.
   virtual void Write(std::string_view text) = 0;
@@ -18,12 +18,12 @@ public:
 
 // A stream kept in memory, for running an invocation in process.
 class MemoryStream : public OutputStream {
-public:
+ public:
   void Write(std::string_view text) override { text_.append(text); }
   const std::string& Text() const { return text_; }
   void Clear() { text_.clear(); }
 
-private:
+ private:
   std::string text_;
 };
 
@@ -32,13 +32,13 @@ private:
 // of a hidden text keeps that end back until the next write or Flush, so a
 // text written in pieces is found too; nothing else is held or copied.
 class HidingStream : public OutputStream {
-public:
+ public:
   HidingStream(OutputStream& inner, const std::vector<std::string>& hidden) : inner_(inner), hidden_(hidden) {}
   void Write(std::string_view text) override;
   // Writes what was kept back.
   void Flush();
 
-private:
+ private:
   OutputStream& inner_;
   const std::vector<std::string>& hidden_;
   std::string held_;
@@ -48,7 +48,7 @@ private:
 // commands write only through here: only here is decided what a refused write
 // means, and no text registered with Hide is ever written, whatever the path.
 class Output {
-public:
+ public:
   Output(OutputStream& out, OutputStream& err);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -77,7 +77,7 @@ public:
   // Result's), then what standard error does (a refusal is ignored).
   void Flush() const;
 
-private:
+ private:
   // Behind a pointer: the const methods write through it.
   struct Gate {
     Gate(OutputStream& outStream, OutputStream& errStream) : out(outStream, hidden), err(errStream, hidden) {}

@@ -28,8 +28,8 @@ CLIError Auth(std::string subtype, std::string message, std::string hint) {
 }
 
 CLIError Network(const std::string& causeText) {
-  return CLIError("network", "transport", "network error: " + causeText, "check network connectivity and retry", "",
-                  0, ExitNetwork);
+  return CLIError("network", "transport", "network error: " + causeText, "check network connectivity and retry", "", 0,
+                  ExitNetwork);
 }
 
 CLIError API(std::int64_t status, std::string message) {
@@ -41,13 +41,24 @@ CLIError API(std::int64_t status, std::string message) {
   };
   Row row{"api", "upstream_error", ExitAPI, "retry later or inspect the Oxlen API response"};
   switch (status) {
-    case 400: row = {"validation", "bad_request", ExitValidation, "check command flags or run: oxlen schema <command>"}; break;
+    case 400:
+      row = {"validation", "bad_request", ExitValidation, "check command flags or run: oxlen schema <command>"};
+      break;
     case 401:
-    case 403: row = {"authentication", "api_key_invalid", ExitAuth, "check OXLEN_API_KEY or run: oxlen key set <api-key>"}; break;
-    case 404: row = {"api", "not_found", ExitAPI, "check the task or video id"}; break;
-    case 429: row = {"api", "rate_limited", ExitRateLimited, "wait and retry later"}; break;
-    case 503: row = {"api", "service_busy", ExitAPI, "retry later"}; break;
-    default: break;
+    case 403:
+      row = {"authentication", "api_key_invalid", ExitAuth, "check OXLEN_API_KEY or run: oxlen key set <api-key>"};
+      break;
+    case 404:
+      row = {"api", "not_found", ExitAPI, "check the task or video id"};
+      break;
+    case 429:
+      row = {"api", "rate_limited", ExitRateLimited, "wait and retry later"};
+      break;
+    case 503:
+      row = {"api", "service_busy", ExitAPI, "retry later"};
+      break;
+    default:
+      break;
   }
   return CLIError(row.type, row.subtype, std::move(message), row.hint, "", status, row.exit);
 }

@@ -21,7 +21,7 @@ inline constexpr int ExitFileIO = 8;
 // The message is held once, and moves with the error: it may be a whole
 // reply body.
 class CLIError : public std::exception {
-public:
+ public:
   CLIError(std::string type, std::string subtype, std::string message, std::string hint, std::string param,
            std::int64_t code, int exit);
   const char* what() const noexcept override { return Message.c_str(); }

@@ -3,7 +3,6 @@
 #include <system_error>
 #include <utility>
 
-
 #include "catalog/catalog.h"
 #include "cli/completion_candidates.h"
 #include "clierrors/clierrors.h"
@@ -70,8 +69,9 @@ std::unique_ptr<cli::Command> NewImageGenerateCmd() {
   cli::OptionSet& flags = generate->LocalOptions();
   flags.Text(&options->Prompt, "prompt", "", "Text prompt or image editing instruction");
   flags.Text(&options->Size, "size", std::string(catalog::DefaultImageSize), "Output image size");
-  flags.Text(&options->Model, "model", std::string(catalog::DefaultImageModel),
-             "Image model: " + catalog::Alternatives(catalog::ImageModels))
+  flags
+      .Text(&options->Model, "model", std::string(catalog::DefaultImageModel),
+            "Image model: " + catalog::Alternatives(catalog::ImageModels))
       .Completions = cli::ValueCandidates(catalog::Names(catalog::ImageModels));
   flags.List(&options->Images, "image", {}, "Optional image URL, Data URI, or local path (repeatable)");
   generate->Run = [options](const cli::Invocation& invocation) { RunImageGenerate(*options, invocation.output); };

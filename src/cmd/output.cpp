@@ -9,11 +9,11 @@ namespace {
 
 // Hands the writer's text on to a stream.
 class StreamSink : public json::Sink {
-public:
+ public:
   explicit StreamSink(cli::OutputStream& stream) : stream_(stream) {}
   void Append(std::string_view text) override { stream_.Write(text); }
 
-private:
+ private:
   cli::OutputStream& stream_;
 };
 

@@ -12,12 +12,12 @@ namespace cmd {
 
 // A stream backed by a file descriptor of this process (1 or 2).
 class DescriptorStream : public cli::OutputStream {
-public:
+ public:
   // name says what fd is, for error texts ("standard output").
   DescriptorStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   void Write(std::string_view text) override;
 
-private:
+ private:
   int fd_;
   std::string name_;
 };

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 #include "catalog/catalog.h"
 #include "cli/completion_candidates.h"
 #include "clierrors/clierrors.h"
@@ -21,9 +20,7 @@ namespace {
 constexpr std::int64_t videoStatusSeconds = 60;
 
 // value - 1 taken unsigned, so zero and negatives land far above any limit.
-bool inRangeFromOne(std::int64_t value, std::uint64_t limit) {
-  return static_cast<std::uint64_t>(value) - 1 < limit;
-}
+bool inRangeFromOne(std::int64_t value, std::uint64_t limit) { return static_cast<std::uint64_t>(value) - 1 < limit; }
 
 }  // namespace
 
@@ -63,8 +60,9 @@ std::unique_ptr<cli::Command> NewVideoStatusCmd() {
   status->Args = cli::ArgRule::Exact(1);
   auto options = std::make_shared<VideoStatusOptions>();
   cli::OptionSet& flags = status->LocalOptions();
-  flags.Text(&options->Model, "model", std::string(catalog::DefaultVideoModel),
-             "Video model name for video_id status lookup")
+  flags
+      .Text(&options->Model, "model", std::string(catalog::DefaultVideoModel),
+            "Video model name for video_id status lookup")
       .Completions = cli::ValueCandidates(catalog::Names(catalog::VideoModels));
   flags.Switch(&options->Wait, "wait", false, "Poll until the task reaches a terminal state");
   flags.Integer(&options->Timeout, "timeout", catalog::DefaultVideoWaitSeconds,
@@ -93,8 +91,8 @@ void ValidateVideoOptions(std::int64_t numFrames, std::int64_t frameRate, const 
                                 "use --mode keyframes or omit --mode");
   }
   if (imageCount < 2) {
-    throw clierrors::Validation("invalid_keyframes", "--mode keyframes requires at least two --image values",
-                                "--image", "pass starting and ending keyframe images");
+    throw clierrors::Validation("invalid_keyframes", "--mode keyframes requires at least two --image values", "--image",
+                                "pass starting and ending keyframe images");
   }
 }
 

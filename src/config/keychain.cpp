@@ -61,8 +61,7 @@ bool ShouldUseKeychain() {
 void SaveKeychain(const std::string& key) {
   // The key goes in as hex on standard input: an argument would show it to
   // every local user in the process list, and hex needs no quoting.
-  std::string command =
-      "add-generic-password -U -a \"api_key\" -s \"oxlen-cli\" -X " + lowerCaseHex(key) + "\n";
+  std::string command = "add-generic-password -U -a \"api_key\" -s \"oxlen-cli\" -X " + lowerCaseHex(key) + "\n";
   if (command.size() >= interactiveLineLimit) {
     throw std::runtime_error("api key is too long for the keychain");
   }
@@ -82,9 +81,8 @@ void SaveKeychain(const std::string& key) {
 }
 
 std::string LoadKeychain() {
-  platform::ProcessResult result =
-      runSecurity({"find-generic-password", "-a", "api_key", "-s", "oxlen-cli", "-w"}, std::string(),
-                  platform::ChildOutput::Capture);
+  platform::ProcessResult result = runSecurity({"find-generic-password", "-a", "api_key", "-s", "oxlen-cli", "-w"},
+                                               std::string(), platform::ChildOutput::Capture);
   requireSuccess(result, "find-generic-password");
   return std::string(text::TrimUnicodeSpace(result.Stdout));
 }

@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "platform/deadline.h"
+#include "text/ascii_case.h"
 #include "text/quoting.h"
 #include "url/url.h"
-#include "text/ascii_case.h"
 
 namespace http {
 

@@ -22,7 +22,7 @@ struct Header {
 // in memory a second time. It must be able to start over: a 307 or 308
 // redirect sends it again.
 class RequestBody {
-public:
+ public:
   virtual ~RequestBody() = default;
   // Total length in bytes, known before the first byte is read.
   virtual std::uint64_t Size() const = 0;
@@ -76,26 +76,26 @@ enum class FailureKind {
 
 // No usable reply arrived. The text reads `Post "<url>": <cause>`.
 class TransportError : public std::runtime_error {
-public:
+ public:
   TransportError(FailureKind kind, const std::string& text, std::string cause)
       : std::runtime_error(text), kind_(kind), cause_(std::move(cause)) {}
   FailureKind Kind() const { return kind_; }
   const std::string& Cause() const { return cause_; }
 
-private:
+ private:
   FailureKind kind_;
   std::string cause_;
 };
 
 // The reply's headers arrived but its body could not be read to the end.
 class ResponseReadError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 // Sends requests one after another and keeps connections open between them.
 class Transport {
-public:
+ public:
   virtual ~Transport() = default;
   // Throws TransportError or ResponseReadError; any status is a response.
   virtual Response Send(const Request& request) = 0;

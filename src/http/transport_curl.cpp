@@ -16,11 +16,11 @@
 
 #include "http/errors.h"
 #include "http/proxy_environment.h"
-#include "http/transport_curl_system.h"
 #include "http/request_checks.h"
 #include "http/transport.h"
-#include "url/url.h"
+#include "http/transport_curl_system.h"
 #include "text/ascii_case.h"
+#include "url/url.h"
 
 namespace http {
 
@@ -39,10 +39,10 @@ using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
 struct Exchange {
   const Request* request = nullptr;
   Response response;
-  int blockStatus = 0;       // status of the header block being read
+  int blockStatus = 0;  // status of the header block being read
   bool blockHasLocation = false;
   std::optional<std::uint64_t> blockLength;  // Content-Length of the header block being read
-  bool finalHeadersSeen = false;  // the reply the caller gets has all its headers
+  bool finalHeadersSeen = false;             // the reply the caller gets has all its headers
   bool stoppedAfterHeaders = false;
   std::exception_ptr failure;
 };
@@ -153,14 +153,14 @@ int onUploadSeek(void* context, curl_off_t offset, int origin) {
 }
 
 class CurlTransport final : public Transport {
-public:
+ public:
   CurlTransport() : handle_(curl_easy_init()) {
     if (!handle_) throw std::runtime_error("cannot start the HTTP client");
   }
 
   Response Send(const Request& request) override;
 
-private:
+ private:
   // One exchange of hop, without following redirects; next is set to where a
   // followed redirect points. Failures are named after the original request.
   Response sendOnce(const Request& original, const Request& hop, const ExchangeLimit& limit,

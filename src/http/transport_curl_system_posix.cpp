@@ -1,7 +1,6 @@
-#include "http/transport_curl_system.h"
-
 #include <string>
 
+#include "http/transport_curl_system.h"
 #include "platform/environment.h"
 
 namespace http {
@@ -16,6 +15,8 @@ void SetTrustedRoots(CURL* handle, const std::string&, PeerCheck&) {
   }
 }
 
-std::error_code SocketError(long osErrno) { return std::error_code(static_cast<int>(osErrno), std::generic_category()); }
+std::error_code SocketError(long osErrno) {
+  return std::error_code(static_cast<int>(osErrno), std::generic_category());
+}
 
 }  // namespace http

@@ -154,7 +154,7 @@ const SocketFailure* findFailure(long code) {
 // Winsock codes that compare equal to their std::errc and read as elsewhere;
 // any other code keeps the system's own text.
 class SocketErrorCategory : public std::error_category {
-public:
+ public:
   const char* name() const noexcept override { return "winsock"; }
   std::string message(int code) const override {
     if (const SocketFailure* failure = findFailure(code)) return failure->text;

@@ -21,7 +21,7 @@ int hexValue(char c) {
 // Checks one JSON text without recursion: open containers are kept as one
 // byte each on a heap stack.
 class Checker {
-public:
+ public:
   explicit Checker(std::string_view text) : text_(text) {}
 
   void run() {
@@ -68,7 +68,7 @@ public:
     }
   }
 
-private:
+ private:
   [[noreturn]] void fail(const std::string& what) const {
     throw DecodeError("syntax error at byte " + std::to_string(pos_ + 1) + ": " + what);
   }
@@ -106,10 +106,14 @@ private:
 
   void scalar(char c) {
     switch (c) {
-      case '"': return string();
-      case 't': return literal("true");
-      case 'f': return literal("false");
-      case 'n': return literal("null");
+      case '"':
+        return string();
+      case 't':
+        return literal("true");
+      case 'f':
+        return literal("false");
+      case 'n':
+        return literal("null");
       default:
         if (c == '-' || isDigit(c)) return number();
         fail("unexpected " + describe(c) + ", expected a value");
@@ -252,11 +256,21 @@ void Cursor::ReadString(std::string& out) {
     char kind = raw[escape + 1];
     i = escape + 2;
     switch (kind) {
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         char32_t rune = hex4(raw.substr(i));
         i += 4;
@@ -272,7 +286,8 @@ void Cursor::ReadString(std::string& out) {
         text::AppendUTF8(out, rune);
         break;
       }
-      default: out += kind;  // '"', '\\' and '/'
+      default:
+        out += kind;  // '"', '\\' and '/'
     }
   }
 }
@@ -329,13 +344,19 @@ std::string_view Cursor::SkipValue() {
 
 std::string DescribeValue(Cursor& cursor) {
   switch (cursor.Peek()) {
-    case '{': return "object";
-    case '[': return "array";
-    case '"': return "string";
+    case '{':
+      return "object";
+    case '[':
+      return "array";
+    case '"':
+      return "string";
     case 't':
-    case 'f': return "bool";
-    case 'n': return "null";
-    default: return "number " + std::string(cursor.ReadNumber());
+    case 'f':
+      return "bool";
+    case 'n':
+      return "null";
+    default:
+      return "number " + std::string(cursor.ReadNumber());
   }
 }
 

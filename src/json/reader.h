@@ -10,7 +10,7 @@ namespace json {
 // A reply that does not fit its record: a JSON syntax error or a member of
 // the wrong JSON type.
 class DecodeError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -26,7 +26,7 @@ void CheckJSON(std::string_view text);
 
 // Walks text that CheckJSON accepted; on other text its results are undefined.
 class Cursor {
-public:
+ public:
   explicit Cursor(std::string_view text) : text_(text) {}
 
   // The first byte of the next value: '{', '[', '"', 't', 'f', 'n', or the
@@ -51,7 +51,7 @@ public:
   // Skips the next value and returns its text.
   std::string_view SkipValue();
 
-private:
+ private:
   void SkipSpace();
   void SkipString();
 

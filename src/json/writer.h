@@ -12,7 +12,7 @@ namespace json {
 // for a value too large to hold (a file sent as base64). Its text is already
 // in escaped form: the writer passes it on unchanged.
 class StringSource {
-public:
+ public:
   virtual ~StringSource() = default;
   // Length of the content in bytes, known before the first read.
   virtual std::uint64_t Size() const = 0;
@@ -26,24 +26,24 @@ public:
 // large value (a file's data URI read whole) travels without a second,
 // escaped copy.
 class TextSource final : public StringSource {
-public:
+ public:
   explicit TextSource(std::string raw);
   std::uint64_t Size() const override { return size_; }
   void Restart() override;
   std::size_t Read(char* out, std::size_t capacity) override;
 
-private:
+ private:
   const std::string raw_;
   const std::uint64_t size_;
-  std::size_t offset_ = 0;   // in raw_
-  std::string escaped_;      // the escaped piece being handed out
+  std::size_t offset_ = 0;  // in raw_
+  std::string escaped_;     // the escaped piece being handed out
   std::size_t escapedOffset_ = 0;
 };
 
 // Where JSON text goes. The writer hands text over in bounded pieces, so a
 // sink may forward it anywhere (a string, a file descriptor, an upload).
 class Sink {
-public:
+ public:
   virtual ~Sink() = default;
   virtual void Append(std::string_view text) = 0;
   // The raw content of one string value, not yet escaped, valid only for the
@@ -57,12 +57,12 @@ public:
 
 // Collects everything in one string.
 class StringSink : public Sink {
-public:
+ public:
   void Append(std::string_view text) override { text_.append(text); }
   const std::string& Text() const { return text_; }
   std::string Take() { return std::move(text_); }
 
-private:
+ private:
   std::string text_;
 };
 
@@ -71,7 +71,7 @@ private:
 // of about the buffer's size. Long string values that need no escaping are
 // handed on from where they lie, never copied.
 class BufferedSink : public Sink {
-public:
+ public:
   explicit BufferedSink(Sink& target, std::size_t bufferLimit = 1 << 20) : target_(target), limit_(bufferLimit) {}
   void Append(std::string_view text) override;
   void AppendStringContent(std::string_view raw) override;
@@ -79,7 +79,7 @@ public:
   // Hands the buffered text on; the target's exceptions pass unchanged.
   void Flush();
 
-private:
+ private:
   Sink& target_;
   std::size_t limit_;
   std::string buffer_;
@@ -93,7 +93,7 @@ enum class Layout { Compact, Indented };
 // bytes as \ufffd; everything else verbatim. The indented layout uses two
 // blanks per level and ": " after keys; empty containers stay "{}" / "[]".
 class Writer {
-public:
+ public:
   Writer(Sink& sink, Layout layout) : sink_(sink), layout_(layout) {}
 
   void BeginObject();
@@ -109,7 +109,7 @@ public:
   void Boolean(bool value);
   void Null();
 
-private:
+ private:
   struct Level {
     bool empty = true;
   };

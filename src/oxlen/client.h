@@ -25,7 +25,7 @@ inline constexpr std::chrono::milliseconds RequestTimeLimit{60 * 1000};
 // plain exception (a URL that does not parse, a reply body that could not be
 // read, "decode Oxlen response: ..." with the decoder's error nested).
 class Client {
-public:
+ public:
   Client(std::string baseURL, std::string apiKey, std::unique_ptr<http::Transport> httpClient,
          std::chrono::milliseconds timeLimit = RequestTimeLimit);
 
@@ -35,10 +35,9 @@ public:
   VideoStatus CreateVideo(const platform::Deadline& deadline, const VideoRequest& request) const;
   // "GET" "/oxlenapi?model_name=..&video_id=..", and on a 404 "GET"
   // "/v1/videos/<id>"; when that fails too, the first 404 is what fails.
-  VideoStatus GetVideoStatus(const platform::Deadline& deadline, const std::string& id,
-                             const std::string& model) const;
+  VideoStatus GetVideoStatus(const platform::Deadline& deadline, const std::string& id, const std::string& model) const;
 
-private:
+ private:
   using BodyWriter = std::function<void(json::Writer&)>;
   using ResultDecoder = std::function<void(std::string_view)>;
 

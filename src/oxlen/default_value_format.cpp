@@ -58,7 +58,8 @@ std::string formatNumber(double value) {
   int count = static_cast<int>(digits.size());
   if (point <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
   if (point >= count) return sign + digits + std::string(static_cast<std::size_t>(point - count), '0');
-  return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+  return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." +
+         digits.substr(static_cast<std::size_t>(point));
 }
 
 // Formats in two steps. The first writes every value in the order of the
@@ -70,7 +71,7 @@ std::string formatNumber(double value) {
 // the written text; a narrow one halves the bookkeeping of ordinary replies.
 template <typename Offset>
 class Formatter {
-public:
+ public:
   explicit Formatter(std::string_view jsonText) : cursor_(jsonText) {}
 
   std::string run() {
@@ -84,7 +85,7 @@ public:
     return copyInPrintingOrder();
   }
 
-private:
+ private:
   // One object member as written, "name:value": where it starts, how long its
   // name is and where it ends. For a sorted object, the first span holds where
   // its members start and end, and how many it keeps, in keyLength.
@@ -152,12 +153,15 @@ private:
         written_ += scratch_;
         return;
       case 't':
-      case 'f': written_ += cursor_.ReadBool() ? "true" : "false"; return;
+      case 'f':
+        written_ += cursor_.ReadBool() ? "true" : "false";
+        return;
       case 'n':
         cursor_.ReadNull();
         written_ += "<nil>";
         return;
-      default: written_ += formatNumber(readDouble(cursor_.ReadNumber()));
+      default:
+        written_ += formatNumber(readDouble(cursor_.ReadNumber()));
     }
   }
 

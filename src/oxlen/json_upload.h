@@ -17,7 +17,7 @@ namespace oxlen {
 // bytes, so a file travels in chunks. The length is known before the first
 // read.
 class JSONUploadBody final : public json::Sink, public http::RequestBody {
-public:
+ public:
   void Append(std::string_view text) override;
   void AppendStringSource(const std::shared_ptr<json::StringSource>& source) override;
 
@@ -25,7 +25,7 @@ public:
   std::size_t Read(char* out, std::size_t capacity) override;
   void Rewind() override;
 
-private:
+ private:
   // Text, or a produced value when source is set.
   struct Piece {
     std::string text;

@@ -18,7 +18,7 @@ namespace oxlen {
 // throw the file error (clierrors::FileIO) rather than yield a value of
 // another length.
 class LocalImage final : public json::StringSource {
-public:
+ public:
   // One block of the file: a multiple of three bytes, so blocks encode
   // without carry. Files up to this size are read whole instead.
   static constexpr std::size_t BlockBytes = 3 * 256 * 1024;
@@ -31,7 +31,7 @@ public:
   void Restart() override;
   std::size_t Read(char* out, std::size_t capacity) override;
 
-private:
+ private:
   // Reads and encodes the next block of the file into block_.
   void ProduceNext();
   [[noreturn]] void Fail(const std::string& cause) const;

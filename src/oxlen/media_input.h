@@ -13,7 +13,7 @@ namespace oxlen {
 // while the request is written. Move-only: the content has one owner until a
 // request body takes its share to read it.
 class MediaInput {
-public:
+ public:
   MediaInput() = default;
   MediaInput(std::string text) : text_(std::move(text)) {}  // NOLINT: a text is a complete input
   MediaInput(const char* text) : text_(text) {}             // NOLINT
@@ -27,7 +27,7 @@ public:
   // The value as one JSON string.
   void Write(json::Writer& writer) const;
 
-private:
+ private:
   std::string text_;
   std::shared_ptr<json::StringSource> content_;
 };

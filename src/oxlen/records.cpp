@@ -30,7 +30,6 @@ ServiceText VideoStatus::StableID() const {
   return ID;
 }
 
-
 ServiceText VideoStatus::FailureReason() const { return FormatFailureReason(Error); }
 
 ServiceText ResultURL(const VideoStatus* status) { return status != nullptr ? status->ResultURL() : ServiceText(); }
@@ -114,6 +113,5 @@ void WriteJSON(json::Writer& writer, const VideoRequest& request) {
   }
   writer.EndObject();
 }
-
 
 }  // namespace oxlen

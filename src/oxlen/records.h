@@ -35,7 +35,7 @@ struct ImageRequest {
 // The fields the program prints are ServiceText: they reach a line only escaped.
 struct ImageDataItem {
   ServiceText URL;
-  std::optional<std::string> B64JSON;        // absent and null differ from ""
+  std::optional<std::string> B64JSON;  // absent and null differ from ""
   std::optional<std::string> RevisedPrompt;
 };
 
@@ -43,9 +43,9 @@ struct ImageDataItem {
 // no b64_json, no revised_prompt) takes no room, so a reply of a great many
 // empty items stays small.
 class ImageDataList {
-public:
+ public:
   class const_iterator {
-  public:
+   public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = ImageDataItem;
     using difference_type = std::ptrdiff_t;
@@ -67,7 +67,7 @@ public:
     }
     bool operator==(const const_iterator& other) const { return index_ == other.index_; }
 
-  private:
+   private:
     const ImageDataList* list_ = nullptr;
     std::size_t index_ = 0;
   };
@@ -81,7 +81,7 @@ public:
   void push_back(ImageDataItem item);
   void clear();
 
-private:
+ private:
   std::size_t size_ = 0;
   std::vector<std::pair<std::size_t, ImageDataItem>> filled_;  // by ascending index
   ImageDataItem empty_;

@@ -24,8 +24,8 @@ struct Field {
 };
 
 [[noreturn]] void wrongType(json::Cursor& cursor, std::string_view key, std::string_view want) {
-  throw json::DecodeError("cannot decode " + json::DescribeValue(cursor) + " into field \"" + std::string(key) + "\" of type " +
-                    std::string(want));
+  throw json::DecodeError("cannot decode " + json::DescribeValue(cursor) + " into field \"" + std::string(key) +
+                          "\" of type " + std::string(want));
 }
 
 // Each field decoder assigns: a null empties the field, so a later member for
@@ -70,7 +70,7 @@ void decodeInteger(json::Cursor& cursor, std::string_view key, std::int64_t& fie
   std::string_view number = cursor.ReadNumber();
   auto typeError = [&] {
     return json::DecodeError("cannot decode number " + std::string(number) + " into field \"" + std::string(key) +
-                       "\" of type int64");
+                             "\" of type int64");
   };
   if (number.find_first_of(".eE") != std::string_view::npos) throw typeError();
   const char* last = number.data() + number.size();
@@ -133,7 +133,8 @@ void decodeRecord(json::Cursor& cursor, Record& record, const std::vector<Field<
     cursor.ReadNull();
     return;
   }
-  if (next != '{') throw json::DecodeError("cannot decode " + json::DescribeValue(cursor) + " into " + std::string(recordName));
+  if (next != '{')
+    throw json::DecodeError("cannot decode " + json::DescribeValue(cursor) + " into " + std::string(recordName));
 
   std::uint64_t exactSeen = 0;  // a bit per field; records have far fewer than 64
   Record scratch;
@@ -203,10 +204,14 @@ const std::vector<Field<ImageResponse>>& imageResponseFields() {
   return fields;
 }
 
-#define OXLEN_STRING_FIELD(key, member) \
-  {key, [](json::Cursor& c, VideoStatus& r) { decodeString(c, key, r.member); }}
-#define OXLEN_INTEGER_FIELD(key, member) \
-  {key, [](json::Cursor& c, VideoStatus& r) { decodeInteger(c, key, r.member); }}
+#define OXLEN_STRING_FIELD(key, member)                                          \
+  {                                                                              \
+    key, [](json::Cursor& c, VideoStatus& r) { decodeString(c, key, r.member); } \
+  }
+#define OXLEN_INTEGER_FIELD(key, member)                                          \
+  {                                                                               \
+    key, [](json::Cursor& c, VideoStatus& r) { decodeInteger(c, key, r.member); } \
+  }
 
 const std::vector<Field<VideoStatus>>& videoStatusFields() {
   static const std::vector<Field<VideoStatus>> fields = {

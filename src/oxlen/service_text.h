@@ -14,7 +14,7 @@ namespace oxlen {
 // escapes it itself: a request that sends the text back, and the error
 // envelope's JSON.
 class ServiceText {
-public:
+ public:
   ServiceText() = default;
   explicit ServiceText(std::string text) : text_(std::move(text)) {}
 
@@ -28,7 +28,7 @@ public:
   friend bool operator==(const ServiceText& a, std::string_view b) { return a.text_ == b; }
   friend bool operator==(const ServiceText& a, const ServiceText& b) { return a.text_ == b.text_; }
 
-private:
+ private:
   std::string text_;
 };
 

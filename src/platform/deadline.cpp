@@ -7,7 +7,7 @@ namespace platform {
 namespace {
 
 class SystemSteadyClock final : public Clock {
-public:
+ public:
   TimePoint Now() const override { return std::chrono::steady_clock::now(); }
   void SleepUntil(TimePoint until) const override {
     // Some thread libraries (mingw-w64's) round the sleep down and wake early.

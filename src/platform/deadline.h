@@ -13,7 +13,7 @@ inline constexpr std::string_view DeadlineExceededText = "context deadline excee
 // SteadyClock; tests pass one of their own, so that waits end without
 // anybody sleeping.
 class Clock {
-public:
+ public:
   using Duration = std::chrono::steady_clock::duration;
   using TimePoint = std::chrono::steady_clock::time_point;
 
@@ -29,7 +29,7 @@ const Clock& SteadyClock();
 // A point in monotonic time after which a command stops waiting for the
 // service: requests in flight are cut short and the polling wait ends.
 class Deadline {
-public:
+ public:
   using Clock = platform::Clock;
 
   // A deadline the given span from now; a negative span is already expired.
@@ -53,7 +53,7 @@ public:
   // overflowing (about 292 years: never reached in practice).
   static Clock::Duration Seconds(std::int64_t seconds);
 
-private:
+ private:
   const Clock* clock_;
   Clock::TimePoint at_;
 };

@@ -8,7 +8,7 @@ namespace platform {
 
 // Owns one open file descriptor and closes it when it goes.
 class Descriptor {
-public:
+ public:
   Descriptor() = default;
   explicit Descriptor(int fd) : fd_(fd) {}
   Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -34,7 +34,7 @@ public:
   // Closes now and reports the outcome, which matters after writing.
   int Close() { return ::close(std::exchange(fd_, -1)); }
 
-private:
+ private:
   int fd_ = -1;
 };
 

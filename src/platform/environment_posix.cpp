@@ -1,8 +1,8 @@
-#include "platform/environment.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+
+#include "platform/environment.h"
 
 namespace platform {
 

@@ -1,9 +1,8 @@
-#include "platform/environment.h"
-
 #include <windows.h>
 
 #include <system_error>
 
+#include "platform/environment.h"
 #include "platform/wide_text_windows.h"
 
 namespace platform {

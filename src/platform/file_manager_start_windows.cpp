@@ -1,6 +1,6 @@
-#include "platform/file_manager_start.h"
-
 #include "platform/file_manager_start_windows.h"
+
+#include "platform/file_manager_start.h"
 
 // clang-format off
 #include <windows.h>

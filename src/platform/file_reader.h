@@ -12,7 +12,7 @@ namespace platform {
 // the file stays open while the reader lives. Paths are UTF-8 (wide on
 // Windows). Errors are SystemError texts: "open <path>: ...", "read <path>: ...".
 class FileReader {
-public:
+ public:
   // Throws std::system_error when the file cannot be opened.
   explicit FileReader(const std::string& path);
   FileReader(FileReader&&) noexcept;
@@ -31,7 +31,7 @@ public:
   // when the file cannot seek (a pipe).
   void Rewind();
 
-private:
+ private:
   struct Handle;
   std::unique_ptr<Handle> handle_;
   std::string path_;

@@ -1,5 +1,3 @@
-#include "platform/file_reader.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/descriptor_posix.h"
+#include "platform/file_reader.h"
 #include "platform/files.h"
 
 namespace platform {

@@ -1,11 +1,10 @@
-#include "platform/file_reader.h"
-
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 
+#include "platform/file_reader.h"
 #include "platform/files.h"
 #include "platform/handle_windows.h"
 #include "platform/system_error_windows.h"

@@ -14,7 +14,7 @@ namespace {
 // a context such as "open /x/config.yml: ". Conditions stay the generic ones,
 // so comparisons with std::errc keep working.
 class LowerCaseErrnoCategory : public std::error_category {
-public:
+ public:
   const char* name() const noexcept override { return "errno"; }
   std::string message(int code) const override {
     std::string text = std::generic_category().message(code);
@@ -36,7 +36,7 @@ const std::error_category& errnoCategory() {
 
 // The one refusal of ours that no system error number names.
 class NotRegularFileCategory : public std::error_category {
-public:
+ public:
   const char* name() const noexcept override { return "file type"; }
   std::string message(int) const override { return "not a regular file"; }
   std::error_condition default_error_condition(int) const noexcept override {

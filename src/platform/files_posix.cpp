@@ -1,5 +1,3 @@
-#include "platform/files.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -15,6 +13,7 @@
 #include <memory>
 
 #include "platform/descriptor_posix.h"
+#include "platform/files.h"
 #include "platform/path_elements.h"
 
 namespace platform {
@@ -24,7 +23,7 @@ namespace {
 // Holds interrupt and termination requests back on this thread; one that
 // arrives meanwhile is delivered as usual once the hold goes.
 class StopRequestHold {
-public:
+ public:
   StopRequestHold() {
     sigset_t held;
     sigemptyset(&held);
@@ -36,13 +35,13 @@ public:
   StopRequestHold& operator=(const StopRequestHold&) = delete;
   ~StopRequestHold() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
-private:
+ private:
   sigset_t previous_{};
 };
 
 // Removes the temporary file of an unfinished replace.
 class TemporaryFile {
-public:
+ public:
   explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -54,7 +53,7 @@ public:
   const std::string& path() const { return path_; }
   void release() { path_.clear(); }
 
-private:
+ private:
   std::string path_;
 };
 
@@ -145,9 +144,8 @@ bool isTemporaryName(std::string_view name, std::string_view prefix) {
   if (name.size() != prefix.size() + suffixLength || !name.starts_with(prefix)) {
     return false;
   }
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  });
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 // Deletes one temporary file unless a replace still holds it; what no replace

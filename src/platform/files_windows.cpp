@@ -1,7 +1,5 @@
-#include "platform/files.h"
-
-#include <io.h>
 #include <windows.h>
+#include <io.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/handle_windows.h"
 #include "platform/path_elements.h"
 #include "platform/stop_request_hold_windows.h"
@@ -69,7 +68,7 @@ bool isDirectory(const std::string& path) {
 
 // Removes the temporary file of an unfinished replace.
 class TemporaryFile {
-public:
+ public:
   explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -81,7 +80,7 @@ public:
   const std::wstring& path() const { return path_; }
   void release() { path_.clear(); }
 
-private:
+ private:
   std::wstring path_;
 };
 

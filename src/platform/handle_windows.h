@@ -12,7 +12,7 @@ namespace platform {
 // the values that own nothing, Traits::Empty gives one of them.
 template <typename Traits>
 class SystemHandle {
-public:
+ public:
   using Value = typename Traits::Value;
 
   SystemHandle() noexcept = default;
@@ -56,7 +56,7 @@ public:
     return &value_;
   }
 
-private:
+ private:
   Value value_ = Traits::Empty();
 };
 

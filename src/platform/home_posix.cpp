@@ -1,5 +1,3 @@
-#include "platform/home.h"
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/home.h"
 
 namespace platform {
 
@@ -42,7 +41,8 @@ std::string HomeDir() {
   if (!home.empty()) {
     return home;
   }
-  throw std::runtime_error("home directory not found: $HOME is not set and the password database has no home for this user");
+  throw std::runtime_error(
+      "home directory not found: $HOME is not set and the password database has no home for this user");
 }
 
 }  // namespace platform

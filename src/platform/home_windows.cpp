@@ -1,8 +1,7 @@
-#include "platform/home.h"
-
 #include <stdexcept>
 
 #include "platform/environment.h"
+#include "platform/home.h"
 
 namespace platform {
 

@@ -1,11 +1,10 @@
-#include "platform/media_types.h"
-
 #include <windows.h>
 
 #include <iterator>
 #include <string>
 
 #include "platform/handle_windows.h"
+#include "platform/media_types.h"
 #include "platform/wide_text_windows.h"
 
 namespace platform {

@@ -38,8 +38,8 @@ struct ProcessLaunch {
 };
 
 struct ProcessResult {
-  int ExitCode = -1;  // the status the child exited with; -1 when a signal ended it
-  int Signal = 0;     // the signal that ended the child, 0 when it exited
+  int ExitCode = -1;   // the status the child exited with; -1 when a signal ended it
+  int Signal = 0;      // the signal that ended the child, 0 when it exited
   std::string Stdout;  // captured standard output (empty unless captured)
   std::string Stderr;  // captured standard error (empty unless captured)
 

@@ -1,5 +1,3 @@
-#include "platform/process.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -17,6 +15,7 @@
 #include "platform/descriptor_posix.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 extern "C" char** environ;
 
@@ -69,7 +68,7 @@ Descriptor aboveStandardStreams(Descriptor fd) {
 // Owns a started child: whatever way the caller leaves, the child is waited
 // for, and killed first if its result is no longer wanted.
 class ChildProcess {
-public:
+ public:
   explicit ChildProcess(pid_t pid) : pid_(pid) {}
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -91,7 +90,7 @@ public:
     return status;
   }
 
-private:
+ private:
   pid_t pid_;
 };
 
@@ -99,7 +98,7 @@ private:
 // that a child which stops reading ends the writing with EPIPE instead of
 // ending this process; a SIGPIPE raised meanwhile is taken off again.
 class SigpipeBlock {
-public:
+ public:
   SigpipeBlock() {
     sigset_t block;
     sigemptyset(&block);
@@ -124,7 +123,7 @@ public:
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
   }
 
-private:
+ private:
   sigset_t previous_{};
   bool alreadyPending_ = false;
 };
@@ -142,13 +141,13 @@ bool isExecutableFile(const std::string& path) {
 }
 
 class ProgramNotFound : public std::system_error {
-public:
+ public:
   explicit ProgramNotFound(const std::string& program)
       : std::system_error(std::make_error_code(std::errc::no_such_file_or_directory)),
         text_(program + ": executable file not found in PATH") {}
   const char* what() const noexcept override { return text_.c_str(); }
 
-private:
+ private:
   std::string text_;
 };
 

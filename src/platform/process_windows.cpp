@@ -1,5 +1,3 @@
-#include "platform/process.h"
-
 #include <windows.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/handle_windows.h"
+#include "platform/process.h"
 #include "platform/wide_text_windows.h"
 
 namespace platform {
@@ -60,7 +59,7 @@ KernelHandle openNullDevice() {
 // Owns a started child: whatever way the caller leaves, the child is waited
 // for, and ended first if its result is no longer wanted.
 class ChildProcess {
-public:
+ public:
   explicit ChildProcess(HANDLE process) : process_(process) {}
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -83,18 +82,18 @@ public:
     return code;
   }
 
-private:
+ private:
   KernelHandle process_;
 };
 
 class ProgramNotFound : public std::system_error {
-public:
+ public:
   explicit ProgramNotFound(const std::string& program)
       : std::system_error(std::make_error_code(std::errc::no_such_file_or_directory)),
         text_(program + ": executable file not found in %PATH%") {}
   const char* what() const noexcept override { return text_.c_str(); }
 
-private:
+ private:
   std::string text_;
 };
 
@@ -218,7 +217,7 @@ std::wstring environmentBlock(const ProcessLaunch& launch) {
 // The list of handles the child may inherit, and nothing else: another
 // thread's inheritable handles stay out of it.
 class InheritedHandles {
-public:
+ public:
   explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
@@ -238,7 +237,7 @@ public:
   ~InheritedHandles() { DeleteProcThreadAttributeList(list_); }
   LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
 
-private:
+ private:
   std::vector<HANDLE> handles_;
   std::vector<char> storage_;
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
@@ -247,7 +246,7 @@ private:
 // Reads a pipe to its end on a thread of its own; join() hands over what
 // came, or rethrows what went wrong there.
 class PipeReader {
-public:
+ public:
   PipeReader(KernelHandle from, std::string& into, std::string program)
       : from_(std::move(from)), into_(into), program_(std::move(program)) {
     if (from_.Valid()) {
@@ -270,7 +269,7 @@ public:
     }
   }
 
-private:
+ private:
   void run() {
     try {
       char buffer[65536];
@@ -302,7 +301,7 @@ private:
 // Writes the child's whole input on a thread of its own, then closes the pipe;
 // a child that stops reading ends the writing.
 class PipeWriter {
-public:
+ public:
   PipeWriter(KernelHandle to, std::string_view data) : to_(std::move(to)), data_(data) {
     if (to_.Valid()) {
       thread_ = std::thread([this] { run(); });
@@ -316,7 +315,7 @@ public:
     }
   }
 
-private:
+ private:
   void run() {
     while (!data_.empty()) {
       DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data_.size(), 1u << 20));

@@ -1,10 +1,10 @@
-#include "platform/startup.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/startup.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "platform/startup.h"
-
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+
+#include "platform/startup.h"
 
 namespace platform {
 

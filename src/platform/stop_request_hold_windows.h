@@ -10,7 +10,7 @@ namespace platform {
 // end the process, as a held signal is delivered once unblocked elsewhere.
 // Holds may overlap, from any thread.
 class StopRequestHold {
-public:
+ public:
   StopRequestHold();
   ~StopRequestHold();
   StopRequestHold(const StopRequestHold&) = delete;

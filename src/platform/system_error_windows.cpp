@@ -14,15 +14,15 @@ namespace {
 // Win32 codes for errors beyond the C library's error numbers; the message is
 // the system's own, lower case and without the closing full stop.
 class WindowsErrorCategory : public std::error_category {
-public:
+ public:
   const char* name() const noexcept override { return "windows"; }
   std::string message(int code) const override {
     LocalMemory<wchar_t> buffer;
     // With ALLOCATE_BUFFER the buffer argument is where the address of the text goes.
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                  reinterpret_cast<wchar_t*>(buffer.Receive()), 0, nullptr);
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                       reinterpret_cast<wchar_t*>(buffer.Receive()), 0, nullptr);
     if (length == 0 || !buffer.Valid()) {
       return "windows error " + std::to_string(code);
     }

@@ -1,6 +1,6 @@
-#include "platform/wide_text_windows.h"
-
 #include <windows.h>
+
+#include "platform/wide_text_windows.h"
 
 #include <climits>
 #include <stdexcept>

@@ -14,11 +14,19 @@ CommandSchema ImageGenerate() {
   s.Models = catalog::Names(catalog::ImageModels);
   s.Flags = {
       {"--prompt", "string", true, {}, {}, "Text prompt or editing instruction."},
-      {"--size", "string", true, std::string(catalog::DefaultImageSize), {},
+      {"--size",
+       "string",
+       true,
+       std::string(catalog::DefaultImageSize),
+       {},
        "Output image size, for example " + std::string(catalog::DefaultImageSize) + "."},
       {"--model", "string", false, std::string(catalog::DefaultImageModel), catalog::Names(catalog::ImageModels),
        "Oxlen image model."},
-      {"--image", "string[]", false, {}, {},
+      {"--image",
+       "string[]",
+       false,
+       {},
+       {},
        "Optional public URL, Data URI, or local path. Local paths are sent as Data URI."},
   };
   s.Output = {{"stdout", "one result URL per line"}, {"stderr", "diagnostics only"}};
@@ -34,12 +42,20 @@ CommandSchema VideoGenerate() {
   s.Models = catalog::Names(catalog::VideoModels);
   s.Flags = {
       {"--prompt", "string", true, {}, {}, "Text description of the video."},
-      {"--image", "string[]", false, {}, {},
+      {"--image",
+       "string[]",
+       false,
+       {},
+       {},
        "Optional public URL, Data URI, or local path for image-to-video, multi-image video, or keyframes."},
       {"--mode", "string", false, {}, {"keyframes"}, "Optional extra video mode."},
       {"--width", "integer", false, catalog::DefaultVideoWidth, {}, "Video width."},
       {"--height", "integer", false, catalog::DefaultVideoHeight, {}, "Video height."},
-      {"--num-frames", "integer", false, catalog::DefaultVideoNumFrames, {},
+      {"--num-frames",
+       "integer",
+       false,
+       catalog::DefaultVideoNumFrames,
+       {},
        "Frame count. Must be <= 441 and match 8n + 1."},
       {"--frame-rate", "integer", false, catalog::DefaultVideoFrameRate, {}, "Frames per second, 1-60."},
   };

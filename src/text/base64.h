@@ -11,7 +11,7 @@ namespace text {
 // pieces of any size: bytes that do not fill a group of three wait for the next
 // piece, so a file can be encoded chunk by chunk straight into its result.
 class Base64Encoder {
-public:
+ public:
   explicit Base64Encoder(std::string& out) : out_(out) {}
   void Update(std::string_view bytes);
   // Writes the last partial group with its padding.
@@ -20,7 +20,7 @@ public:
   // Characters the encoding of length bytes takes.
   static std::uint64_t EncodedLength(std::uint64_t length) { return (length + 2) / 3 * 4; }
 
-private:
+ private:
   std::string& out_;
   unsigned char pending_[2] = {};
   std::size_t pendingCount_ = 0;

@@ -1,7 +1,6 @@
 #include "text/quoting.h"
 
 #include "text/printable_runes.h"
-
 #include "text/utf8.h"
 
 namespace text {
@@ -28,14 +27,29 @@ void appendEscapedRune(std::string& out, char32_t r, char quote) {
     return;
   }
   switch (r) {
-    case U'\a': out += "\\a"; return;
-    case U'\b': out += "\\b"; return;
-    case U'\f': out += "\\f"; return;
-    case U'\n': out += "\\n"; return;
-    case U'\r': out += "\\r"; return;
-    case U'\t': out += "\\t"; return;
-    case U'\v': out += "\\v"; return;
-    default: break;
+    case U'\a':
+      out += "\\a";
+      return;
+    case U'\b':
+      out += "\\b";
+      return;
+    case U'\f':
+      out += "\\f";
+      return;
+    case U'\n':
+      out += "\\n";
+      return;
+    case U'\r':
+      out += "\\r";
+      return;
+    case U'\t':
+      out += "\\t";
+      return;
+    case U'\v':
+      out += "\\v";
+      return;
+    default:
+      break;
   }
   if (r < U' ' || r == 0x7F) {
     out += "\\x";

@@ -20,6 +20,4 @@ std::string QuoteRune(char32_t r);
 // or double-quoted as Quote does when back quotes cannot hold it.
 std::string QuoteListBackquoted(const std::vector<std::string>& words);
 
-
-
 }  // namespace text

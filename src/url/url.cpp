@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "text/ascii_case.h"
 #include "text/bytes.h"
 #include "text/quoting.h"
-#include "text/ascii_case.h"
 
 namespace url {
 

@@ -10,7 +10,7 @@ namespace url {
 
 // A URL that does not parse. The text reads `parse "<url>": <reason>`.
 class URLParseError : public std::invalid_argument {
-public:
+ public:
   using std::invalid_argument::invalid_argument;
 };
 

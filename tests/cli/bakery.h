@@ -66,9 +66,7 @@ struct Bakery {
   }
 
   cli::Action Record() {
-    return [this](const cli::Invocation& invocation) {
-      calls.push_back({invocation.command.Path(), invocation.args});
-    };
+    return [this](const cli::Invocation& invocation) { calls.push_back({invocation.command.Path(), invocation.args}); };
   }
 
   // Runs one command line; parse errors propagate.

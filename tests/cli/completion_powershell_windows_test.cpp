@@ -4,8 +4,8 @@
 // them. There is no PowerShell here: the script's own replacements are
 // applied to each word, the result joined as those versions join it, and the
 // line split as every program here splits its command line.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 // clang-format off
 #include <shellapi.h>
 // clang-format on

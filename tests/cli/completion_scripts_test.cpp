@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "cli/completion_candidates.h"
 #include "cli/completion_bash.h"
+#include "cli/completion_candidates.h"
 #include "cli/completion_fish.h"
 #include "cli/completion_powershell.h"
 #include "cli/completion_zsh.h"
@@ -29,7 +29,9 @@ const std::vector<ShellScript> scripts = {
     {"bash", cli::BashCompletionScript, {"-n"}, "complete -F __my_tool_complete my-tool\n"},
     {"zsh", cli::ZshCompletionScript, {"-n"}, "compdef _my-tool my-tool\n"},
     {"fish", cli::FishCompletionScript, {"--no-execute"}, "complete -c my-tool -f -k -a '(__my_tool_candidates)'\n"},
-    {"pwsh", cli::PowerShellCompletionScript, {"-NoProfile", "-Command", "-"},
+    {"pwsh",
+     cli::PowerShellCompletionScript,
+     {"-NoProfile", "-Command", "-"},
      "Register-ArgumentCompleter -Native -CommandName 'my-tool' "},
 };
 

@@ -1,10 +1,11 @@
+#include "cli/completion.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "bakery.h"
 #include "cli/completion_request.h"
-#include "cli/completion.h"
 #include "cli/execute.h"
 #include "cli/help.h"
 #include "support/scoped_env.h"

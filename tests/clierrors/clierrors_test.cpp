@@ -7,21 +7,24 @@ namespace {
 TEST(Envelope, MissingKeyErrorReadsExactly) {
   auto err = clierrors::Auth("api_key_missing", "API key not configured",
                              "pass --api-key, set OXLEN_API_KEY, or run: oxlen key set <api-key>");
-  EXPECT_EQ(clierrors::Envelope(err),
-            R"({"ok":false,"error":{"type":"authentication","subtype":"api_key_missing","message":"API key not configured","hint":"pass --api-key, set OXLEN_API_KEY, or run: oxlen key set \u003capi-key\u003e"}})"
-            "\n");
+  EXPECT_EQ(
+      clierrors::Envelope(err),
+      R"({"ok":false,"error":{"type":"authentication","subtype":"api_key_missing","message":"API key not configured","hint":"pass --api-key, set OXLEN_API_KEY, or run: oxlen key set \u003capi-key\u003e"}})"
+      "\n");
   EXPECT_EQ(err.Exit, 3);
   EXPECT_STREQ(err.what(), "API key not configured");
 }
 
 TEST(Envelope, OptionalMembersOnlyWhenSet) {
-  EXPECT_EQ(clierrors::Envelope(clierrors::TaskFailed("t1", "boom\n\"x\"")),
-            R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task t1 failed: boom\n\"x\""}})"
-            "\n");
-  EXPECT_EQ(clierrors::Envelope(clierrors::Validation("invalid_mode", "unsupported video mode \"x\"", "--mode",
-                                                      "use --mode keyframes or omit --mode")),
-            R"({"ok":false,"error":{"type":"validation","subtype":"invalid_mode","message":"unsupported video mode \"x\"","hint":"use --mode keyframes or omit --mode","param":"--mode"}})"
-            "\n");
+  EXPECT_EQ(
+      clierrors::Envelope(clierrors::TaskFailed("t1", "boom\n\"x\"")),
+      R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task t1 failed: boom\n\"x\""}})"
+      "\n");
+  EXPECT_EQ(
+      clierrors::Envelope(clierrors::Validation("invalid_mode", "unsupported video mode \"x\"", "--mode",
+                                                "use --mode keyframes or omit --mode")),
+      R"({"ok":false,"error":{"type":"validation","subtype":"invalid_mode","message":"unsupported video mode \"x\"","hint":"use --mode keyframes or omit --mode","param":"--mode"}})"
+      "\n");
 }
 
 TEST(API, StatusTable) {
@@ -51,9 +54,10 @@ TEST(API, StatusTable) {
     EXPECT_EQ(err.Hint, row.hint) << row.status;
     EXPECT_EQ(err.Code, row.status);
   }
-  EXPECT_EQ(clierrors::Envelope(clierrors::API(429, "Oxlen API HTTP 429")),
-            R"({"ok":false,"error":{"type":"api","subtype":"rate_limited","message":"Oxlen API HTTP 429","hint":"wait and retry later","code":429}})"
-            "\n");
+  EXPECT_EQ(
+      clierrors::Envelope(clierrors::API(429, "Oxlen API HTTP 429")),
+      R"({"ok":false,"error":{"type":"api","subtype":"rate_limited","message":"Oxlen API HTTP 429","hint":"wait and retry later","code":429}})"
+      "\n");
 }
 
 TEST(Builders, WrapCauseTexts) {

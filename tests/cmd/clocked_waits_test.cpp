@@ -19,7 +19,7 @@ namespace {
 using std::chrono::seconds;
 
 class ClockedWaits : public ::testing::Test {
-protected:
+ protected:
   ScopedEnv noProxy_{"no_proxy", "*"};  // a developer's proxy must not get in the way
   fake::Service service_;
   support::ManualClock clock_;

@@ -28,7 +28,8 @@ TEST(DryRun, PrintsTheRequestAsItWouldBeSent) {
   const std::string end = dir.Write("end.webp", "WEBP");
   const std::string base = "http://api.test:8080/base";
   const std::vector<Case> cases = {
-      {{"image", "generate", "--prompt", "a cat"}, R"({
+      {{"image", "generate", "--prompt", "a cat"},
+       R"({
       "model": "oxlen-image-2.1-flash",
       "prompt": "a cat",
       "size": "1024x768",
@@ -52,7 +53,8 @@ TEST(DryRun, PrintsTheRequestAsItWouldBeSent) {
       }
     })",
        "/v1/images/generations"},
-      {{"video", "generate", "--prompt", "a boat"}, R"({
+      {{"video", "generate", "--prompt", "a boat"},
+       R"({
       "model": "oxlen-video-v2.0",
       "prompt": "a boat",
       "height": 768,
@@ -75,7 +77,8 @@ TEST(DryRun, PrintsTheRequestAsItWouldBeSent) {
     })",
        "/v1/videos"},
       // Keyframes go in extra_body, with the mode in both places.
-      {{"video", "generate", "--prompt", "morph", "--mode", "keyframes", "--image", start, "--image", end}, R"({
+      {{"video", "generate", "--prompt", "morph", "--mode", "keyframes", "--image", start, "--image", end},
+       R"({
       "model": "oxlen-video-v2.0",
       "prompt": "morph",
       "mode": "keyframes",
@@ -106,8 +109,8 @@ TEST(DryRun, PrintsTheRequestAsItWouldBeSent) {
 
 TEST(DryRun, HidesAPasswordInTheBaseURL) {
   for (const std::string command : {"image", "video"}) {
-    const inprocess::Ran r =
-        inprocess::Run({"--dry-run", "--base-url", "http://me:hunter2@api.test/", command, "generate", "--prompt", "p"});
+    const inprocess::Ran r = inprocess::Run(
+        {"--dry-run", "--base-url", "http://me:hunter2@api.test/", command, "generate", "--prompt", "p"});
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out.find("hunter2"), std::string::npos) << r.out;
     const std::string path = command == "image" ? "/v1/images/generations" : "/v1/videos";

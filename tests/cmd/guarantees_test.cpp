@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +22,7 @@ const std::string password = "pw-secret-98765";
 // Line feed, carriage return, vertical tab, form feed, an information
 // separator, escape, DEL, NEL, the line and paragraph separators, a
 // right-to-left override and a first-strong isolate, a byte that is not UTF-8.
-const std::string unsafe =
-    "\n\r\x0b\x0c\x1c\x1b\x7f\xc2\x85\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xae\xe2\x81\xa8\xff";
+const std::string unsafe = "\n\r\x0b\x0c\x1c\x1b\x7f\xc2\x85\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xae\xe2\x81\xa8\xff";
 
 // Text the service sends back: the secrets among the unsafe characters.
 std::string echo() { return "echo" + unsafe + apiKey + unsafe + password + "\\n"; }
@@ -127,7 +125,7 @@ struct Path {
 };
 
 class Guarantees : public ::testing::Test {
-protected:
+ protected:
   ScopedEnv noProxy_{"no_proxy", "*"};
   ScopedEnv noConfig_{"OXLEN_CONFIG_DIR", "/nonexistent-oxlen-test-dir"};
   fake::Service service_;
@@ -140,9 +138,9 @@ TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
   const std::string e = echo();
   const nlohmann::json echoed = "ECHO";
   auto status = [&](nlohmann::json fields) { return fake::Reply::JSON(200, jsonOf(fields)); };
-  const nlohmann::json everyMember = {{"id", echoed},  {"task_id", echoed}, {"video_id", echoed},
-                                      {"status", echoed}, {"url", echoed},  {"remixed_from_video_id", echoed},
-                                      {"model", echoed},  {"object", echoed}, {"progress", 7}};
+  const nlohmann::json everyMember = {{"id", echoed},     {"task_id", echoed}, {"video_id", echoed},
+                                      {"status", echoed}, {"url", echoed},     {"remixed_from_video_id", echoed},
+                                      {"model", echoed},  {"object", echoed},  {"progress", 7}};
   nlohmann::json failedWithObject = everyMember;
   failedWithObject["status"] = "failed";
   failedWithObject["error"] = {{"message", echoed}};
@@ -174,7 +172,10 @@ TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
       {"image urls", imageArgs, {{images, {fake::Reply::JSON(200, jsonOf({{"data", {{{"url", echoed}}}}}))}}}, 0},
       {"image error object", imageArgs, {{images, {errorObject}}}, 2},
       {"image error text", imageArgs, {{images, {errorText}}}, 5},
-      {"video completed", videoArgs, {{create, {status(everyMember)}}, {lookup, {status(queued), status(completed)}}}, 0},
+      {"video completed",
+       videoArgs,
+       {{create, {status(everyMember)}}, {lookup, {status(queued), status(completed)}}},
+       0},
       {"video remix", videoArgs, {{create, {status(everyMember)}}, {lookup, {status(completedRemix)}}}, 0},
       {"video failed object", videoArgs, {{create, {status(everyMember)}}, {lookup, {status(failedWithObject)}}}, 5},
       {"video failed string", videoArgs, {{create, {status(everyMember)}}, {lookup, {status(failedWithString)}}}, 5},
@@ -218,8 +219,8 @@ TEST_F(Guarantees, AKeyFromTheEnvironmentIsHiddenFromEightBytesOn) {
 
 // A connection that fails names the URL with its password hidden.
 TEST_F(Guarantees, ANetworkErrorShowsNoPassword) {
-  const inprocess::Ran ran = inprocess::Run({"--api-key", apiKey, "--base-url",
-                                             "http://user:" + password + "@127.0.0.1:1", "video", "status", "t1"});
+  const inprocess::Ran ran = inprocess::Run(
+      {"--api-key", apiKey, "--base-url", "http://user:" + password + "@127.0.0.1:1", "video", "status", "t1"});
   EXPECT_EQ(ran.exit, 4);
   EXPECT_NE(ran.err.find("http://user:***@127.0.0.1:1/oxlenapi"), std::string::npos) << ran.err;
   expectGuarantees(ran);

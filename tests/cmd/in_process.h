@@ -26,7 +26,7 @@ inline Ran Run(const std::vector<std::string>& args) {
 
 // A stream whose reader has gone away.
 class ClosedStream : public cli::OutputStream {
-public:
+ public:
   void Write(std::string_view) override {
     throw std::system_error(std::make_error_code(std::errc::broken_pipe), "write standard output");
   }

@@ -1,9 +1,9 @@
+#include "config/config_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "config/config_file.h"
 
 namespace {
 
@@ -22,11 +22,17 @@ TEST(ParseAPIKey, ReadingRule) {
       {"blanks inside quotes kept", "api_key: \"  sk 123 \"\n", "  sk 123 "},
       {"no final line feed", "api_key: \"sk-123\"", "sk-123"},
       {"Windows line ends", "other: 1\r\napi_key: \"sk-123\"\r\n", "sk-123"},
-      {"Unicode blanks trimmed", "\xc2\xa0" "api_key: \"sk\"\xe3\x80\x80\n", "sk"},
+      {"Unicode blanks trimmed",
+       "\xc2\xa0"
+       "api_key: \"sk\"\xe3\x80\x80\n",
+       "sk"},
       {"capitals do not match", "API_KEY: \"sk\"\n", ""},
       {"blank before colon does not match", "api_key : \"sk\"\n", ""},
       {"comment does not match", "# api_key: \"sk\"\n", ""},
-      {"byte-order mark keeps the line from matching", "\xef\xbb\xbf" "api_key: \"sk\"\n", ""},
+      {"byte-order mark keeps the line from matching",
+       "\xef\xbb\xbf"
+       "api_key: \"sk\"\n",
+       ""},
       {"single quotes are part of the key", "api_key: 'sk'\n", "'sk'"},
       {"trailing comment joins the key", "api_key: \"sk\" # note\n", "sk\" # note"},
       {"every surrounding quote removed", "api_key: \"\"sk\"\"\n", "sk"},

@@ -13,11 +13,11 @@
 namespace {
 
 class ScopedUmask {
-public:
+ public:
   explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
   ~ScopedUmask() { ::umask(previous_); }
 
-private:
+ private:
   mode_t previous_;
 };
 
@@ -231,8 +231,8 @@ TEST_F(KeychainDecisionTest, OnlyExactlyOneOrAConfigDirTurnsItOff) {
 }
 
 TEST_F(KeychainDecisionTest, SavingAndLoadingWithKeychainOffNeverStartTheTool) {
-  for (const auto& [name, value] : {std::pair<std::string, std::string>{"OXLEN_NO_KEYCHAIN", "1"},
-                                    {"OXLEN_CONFIG_DIR", home_.Path() + "/cfg"}}) {
+  for (const auto& [name, value] :
+       {std::pair<std::string, std::string>{"OXLEN_NO_KEYCHAIN", "1"}, {"OXLEN_CONFIG_DIR", home_.Path() + "/cfg"}}) {
     ScopedEnv off(name, value);
     config::SaveAPIKey("sk-1");
     EXPECT_EQ(config::LoadSavedAPIKey(), "sk-1");

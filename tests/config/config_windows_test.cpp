@@ -12,7 +12,7 @@ namespace {
 
 // The home directory is %USERPROFILE%; no keychain tool exists on Windows.
 class WindowsKeyEnvironment : public ::testing::Test {
-protected:
+ protected:
   support::TempDir home_;
   ScopedEnv profileVariable_{"USERPROFILE", home_.Path()};
   ScopedEnv configDirVariable_{"OXLEN_CONFIG_DIR", std::nullopt};

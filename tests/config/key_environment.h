@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/environment.h"
-#include "support/scoped_env.h"
 #include "support/run_binary.h"
+#include "support/scoped_env.h"
 
 // A stand-in for the keychain tool, placed first on PATH. Each call is
 // recorded as args.N (one argument a line), stdin.N and, when the variable
@@ -19,7 +19,7 @@
 // argument> makes that kind of call exit 1; a file find-output replaces what
 // find-generic-password prints.
 class FakeSecurity {
-public:
+ public:
   explicit FakeSecurity(std::string directory) : directory_(std::move(directory)) {
     std::filesystem::create_directories(directory_);
     Write("security", script);
@@ -55,7 +55,7 @@ public:
   bool HoldsSecret() const { return std::filesystem::exists(File("secret.hex")); }
   std::string StoredHex() const { return support::ReadFile(File("secret.hex")); }
 
-private:
+ private:
   std::string File(const std::string& name) const { return directory_ + "/" + name; }
   void Write(const std::string& name, const std::string& content) const {
     std::ofstream(File(name), std::ios::binary) << content;
@@ -96,7 +96,7 @@ exit 0
 // HOME in a temporary directory, no OXLEN_* variables, and the fake keychain
 // tool first on PATH, so no test touches the developer's own key.
 class KeyEnvironment : public ::testing::Test {
-protected:
+ protected:
   support::TempDir home_;
   support::TempDir tools_;
   FakeSecurity security_{tools_.Path() + "/bin"};

@@ -58,8 +58,7 @@ TEST(CompletionRequest, FixedValuesForOptionsAndArguments) {
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, c.out);
     const std::string directive = c.out.substr(c.out.rfind(':'));
-    const std::string names =
-        directive == ":4\n" ? "ShellCompDirectiveNoFileComp" : "ShellCompDirectiveDefault";
+    const std::string names = directive == ":4\n" ? "ShellCompDirectiveNoFileComp" : "ShellCompDirectiveDefault";
     EXPECT_EQ(r.err, "Completion ended with directive: " + names + "\n");
   }
 }

@@ -150,7 +150,7 @@ std::string withoutCarriageReturns(std::string text) {
 }
 
 class ShellCompletion : public ::testing::Test {
-protected:
+ protected:
   ShellCompletion() {
     work_.Write("afile.txt", "a");
     work_.Write("bfile.png", "b");
@@ -185,8 +185,7 @@ protected:
   // Runs a shell in the directory holding afile.txt, bfile.png and sub/, with
   // the built program (the installed one after install(), or the stand-in)
   // first on PATH.
-  support::RunResult runShell(const std::string& shell, const Words& args, bool standIn,
-                              support::Env env = {}) {
+  support::RunResult runShell(const std::string& shell, const Words& args, bool standIn, support::Env env = {}) {
     std::string programDir = std::filesystem::path(OXLEN_BINARY).parent_path().string();
     if (standIn) {
       programDir = standInDir_;
@@ -225,7 +224,7 @@ struct BashCase {
 };
 
 class BashCompletion : public ShellCompletion {
-protected:
+ protected:
   void SetUp() override {
     bash_ = findProgram("bash");
     if (bash_.empty()) GTEST_SKIP() << "bash is not installed";
@@ -306,8 +305,7 @@ TEST_P(BashCandidates, OffersTheProgramsCandidatesWithAndWithoutTheBashCompletio
     for (const BashCase& c : cases) {
       if (GetParam() == ScriptSource::Installed && !c.descriptions) continue;
       SCOPED_TRACE(package + " bash-completion: " + shown(c.words));
-      const support::RunResult r =
-          complete(c.descriptions ? withDescriptions : withoutDescriptions, package, c.words);
+      const support::RunResult r = complete(c.descriptions ? withDescriptions : withoutDescriptions, package, c.words);
       ASSERT_EQ(r.exit, 0) << r.err;
       Words reply = entries(r.out);
       // bash-completion lists directories first; the set is what counts.
@@ -317,8 +315,8 @@ TEST_P(BashCandidates, OffersTheProgramsCandidatesWithAndWithoutTheBashCompletio
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, BashCandidates,
-                         ::testing::Values(ScriptSource::Printed, ScriptSource::Installed), sourceName);
+INSTANTIATE_TEST_SUITE_P(Scripts, BashCandidates, ::testing::Values(ScriptSource::Printed, ScriptSource::Installed),
+                         sourceName);
 
 struct DirectiveCase {
   Words words;
@@ -361,8 +359,7 @@ TEST_F(BashCompletion, FollowsEachDirectiveBit) {
 TEST_F(BashCompletion, HandsTheProgramWholeWords) {
   const std::string log = fixtures_.Path() + "/requests";
   const support::RunResult r = complete(script("bash", true), "without",
-                                        {"oxlen", "image", "a:b", "--model", "=", "ox"}, true,
-                                        {{"STAND_IN_LOG", log}});
+                                        {"oxlen", "image", "a:b", "--model", "=", "ox"}, true, {{"STAND_IN_LOG", log}});
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(support::ReadFile(log), "<__complete><image><a:b><--model=ox>");
 
@@ -376,13 +373,13 @@ TEST_F(BashCompletion, HandsTheProgramWholeWords) {
 
 struct ZshCase {
   std::string keys;
-  std::string line;      // the edited line after the keys
-  Words shownTexts;      // in what the terminal showed
+  std::string line;  // the edited line after the keys
+  Words shownTexts;  // in what the terminal showed
   Words notShownTexts;
 };
 
 class ZshCompletion : public ShellCompletion {
-protected:
+ protected:
   void SetUp() override {
     zsh_ = findProgram("zsh");
     if (zsh_.empty()) GTEST_SKIP() << "zsh is not installed";
@@ -454,7 +451,10 @@ TEST_P(ZshCandidates, OffersTheProgramsCandidatesWhenSourcedAndFromFpath) {
        {"afile.txt"}},
       {"oxlen vid\t", "oxlen video ", {}, {}},
       {"oxlen image generate --mo\t", "oxlen image generate --model ", {}, {}},
-      {"oxlen video status --\t", "oxlen video status --", {"--wait", "-- Poll until the task reaches a terminal state"}, {}},
+      {"oxlen video status --\t",
+       "oxlen video status --",
+       {"--wait", "-- Poll until the task reaches a terminal state"},
+       {}},
       {"oxlen image generate --model \t", "oxlen image generate --model oxlen-image-2.", {}, {}},
       {"oxlen image generate --model oxlen-image-2.\t",
        "oxlen image generate --model oxlen-image-2.",
@@ -479,8 +479,8 @@ TEST_P(ZshCandidates, OffersTheProgramsCandidatesWhenSourcedAndFromFpath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ZshCandidates,
-                         ::testing::Values(ScriptSource::Printed, ScriptSource::Installed), sourceName);
+INSTANTIATE_TEST_SUITE_P(Scripts, ZshCandidates, ::testing::Values(ScriptSource::Printed, ScriptSource::Installed),
+                         sourceName);
 
 TEST_F(ZshCompletion, LeavesDescriptionsOutWhenAsked) {
   const std::vector<ZshCase> cases = {
@@ -513,7 +513,7 @@ struct FishCase {
 };
 
 class FishCompletion : public ShellCompletion {
-protected:
+ protected:
   void SetUp() override {
     fish_ = findProgram("fish");
     if (fish_.empty()) GTEST_SKIP() << "fish is not installed";
@@ -568,8 +568,8 @@ TEST_P(FishCandidates, OffersTheProgramsCandidates) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, FishCandidates,
-                         ::testing::Values(ScriptSource::Printed, ScriptSource::Installed), sourceName);
+INSTANTIATE_TEST_SUITE_P(Scripts, FishCandidates, ::testing::Values(ScriptSource::Printed, ScriptSource::Installed),
+                         sourceName);
 
 TEST_F(FishCompletion, FollowsEachDirectiveBit) {
   const std::vector<FishCase> cases = {

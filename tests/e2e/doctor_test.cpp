@@ -22,18 +22,28 @@ std::string report(const std::string& source, const std::string& keyStatus, cons
          "  \"checks\": [\n"
          "    {\n"
          "      \"name\": \"api_key\",\n"
-         "      \"source\": \"" + source + "\",\n"
-         "      \"status\": \"" + keyStatus + "\"\n"
+         "      \"source\": \"" +
+         source +
+         "\",\n"
+         "      \"status\": \"" +
+         keyStatus +
+         "\"\n"
          "    },\n"
          "    {\n"
          "      \"name\": \"base_url\",\n"
          "      \"status\": \"configured\",\n"
-         "      \"value\": \"" + jsonBaseURL + "\"\n"
+         "      \"value\": \"" +
+         jsonBaseURL +
+         "\"\n"
          "    },\n"
          "    {\n"
-         "      " + endpointLeadMember + ",\n"
+         "      " +
+         endpointLeadMember +
+         ",\n"
          "      \"name\": \"endpoint\",\n"
-         "      \"status\": \"" + endpointStatus + "\"\n"
+         "      \"status\": \"" +
+         endpointStatus +
+         "\"\n"
          "    }\n"
          "  ],\n"
          "  \"ok\": true\n"
@@ -98,22 +108,29 @@ TEST(Doctor, OfflineReportsEachKeyAndBaseURLSource) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {{"doctor", "--offline", "--api-key", "k"}, {{"OXLEN_API_KEY", "e"}, {"OXLEN_CONFIG_DIR", savedDir}},
+      {{"doctor", "--offline", "--api-key", "k"},
+       {{"OXLEN_API_KEY", "e"}, {"OXLEN_CONFIG_DIR", savedDir}},
        offlineReport("flag", "configured", "https://api.oxlen.ai")},
-      {{"doctor", "--offline"}, {{"OXLEN_API_KEY", "e"}, {"OXLEN_CONFIG_DIR", savedDir}},
+      {{"doctor", "--offline"},
+       {{"OXLEN_API_KEY", "e"}, {"OXLEN_CONFIG_DIR", savedDir}},
        offlineReport("env", "configured", "https://api.oxlen.ai")},
-      {{"doctor", "--offline"}, {{"OXLEN_CONFIG_DIR", savedDir}},
+      {{"doctor", "--offline"},
+       {{"OXLEN_CONFIG_DIR", savedDir}},
        offlineReport("saved", "configured", "https://api.oxlen.ai")},
       // A store that cannot be read is no key, not a failure.
-      {{"doctor", "--offline"}, {{"OXLEN_CONFIG_DIR", unreadableDir}},
+      {{"doctor", "--offline"},
+       {{"OXLEN_CONFIG_DIR", unreadableDir}},
        offlineReport("none", "missing", "https://api.oxlen.ai")},
       // Base URL: option, then environment, then default; kept exactly as given.
-      {{"--base-url", "http://flag.test/", "doctor", "--offline"}, {{"OXLEN_API_BASE_URL", "http://env.test"}},
+      {{"--base-url", "http://flag.test/", "doctor", "--offline"},
+       {{"OXLEN_API_BASE_URL", "http://env.test"}},
        offlineReport("none", "missing", "http://flag.test/")},
-      {{"--base-url=", "doctor", "--offline"}, {{"OXLEN_API_BASE_URL", "http://env.test/a?b=1&c=<2>"}},
+      {{"--base-url=", "doctor", "--offline"},
+       {{"OXLEN_API_BASE_URL", "http://env.test/a?b=1&c=<2>"}},
        offlineReport("none", "missing", R"(http://env.test/a?b=1\u0026c=\u003c2\u003e)")},
       // A password in the base URL is not shown; the user name is.
-      {{"--base-url", "https://me:hunter2@env.test/p", "doctor", "--offline"}, {},
+      {{"--base-url", "https://me:hunter2@env.test/p", "doctor", "--offline"},
+       {},
        offlineReport("none", "missing", "https://me:***@env.test/p")},
       // Extra words are ignored.
       {{"doctor", "--offline", "extra"}, {}, offlineReport("none", "missing", "https://api.oxlen.ai")},

@@ -281,8 +281,8 @@ TEST(HelpOutput, EveryWayOfAskingPrintsTheExactPageOnStdout) {
 }
 
 TEST(HelpOutput, VersionLine) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--version"}, {"-v"}, {"--dry-run", "-v"}, {"--version=true"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--version"}, {"-v"}, {"--dry-run", "-v"}, {"--version=true"}}) {
     SCOPED_TRACE("oxlen " + joined(args));
     const support::RunResult r = support::Run(args);
     EXPECT_EQ(r.exit, 0);
@@ -374,8 +374,10 @@ TEST(HelpOutput, OnlyACompletionScriptFailsOnAFullDisk) {
       EXPECT_EQ(r.err, "");
       continue;
     }
-    EXPECT_EQ(r.err, R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"write standard output: no space left on device"}})"
-                     "\n");
+    EXPECT_EQ(
+        r.err,
+        R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"write standard output: no space left on device"}})"
+        "\n");
   }
 }
 

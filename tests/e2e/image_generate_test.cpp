@@ -46,9 +46,8 @@ TEST(ImageGenerate, PrintsEveryURLInOrderAndSkipsEntriesWithout) {
     const std::vector<fake::Request> sent = RequestsTo(service, imagePath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "POST");
-    EXPECT_EQ(sent[0].body,
-              R"({"model":"oxlen-image-2.1-flash","prompt":"a red bicycle","size":"1024x768",)"
-              R"("extra_body":{"response_format":"url"}})");
+    EXPECT_EQ(sent[0].body, R"({"model":"oxlen-image-2.1-flash","prompt":"a red bicycle","size":"1024x768",)"
+                            R"("extra_body":{"response_format":"url"}})");
   }
 }
 
@@ -58,18 +57,17 @@ TEST(ImageGenerate, SendsInputImagesInFlagOrderWithLocalFilesAsDataURIs) {
   fake::Service service;
   service.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/edited.png"}]})")});
 
-  const support::RunResult result = support::Run(Against(
-      service, {"image", "generate", "--prompt", "make it stormy", "--size", "640x480", "--model",
-                "oxlen-image-2.0-flash", "--image", "https://example.com/b,c.jpg", "--image", photo}));
+  const support::RunResult result = support::Run(
+      Against(service, {"image", "generate", "--prompt", "make it stormy", "--size", "640x480", "--model",
+                        "oxlen-image-2.0-flash", "--image", "https://example.com/b,c.jpg", "--image", photo}));
 
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_EQ(result.out, "https://cdn.example/edited.png\n");
   const std::vector<fake::Request> sent = RequestsTo(service, imagePath);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].body,
-            R"({"model":"oxlen-image-2.0-flash","prompt":"make it stormy","size":"640x480",)"
-            R"("extra_body":{"image":["https://example.com/b,c.jpg","data:image/png;base64,UE5HIQ=="],)"
-            R"("response_format":"url"}})");
+  EXPECT_EQ(sent[0].body, R"({"model":"oxlen-image-2.0-flash","prompt":"make it stormy","size":"640x480",)"
+                          R"("extra_body":{"image":["https://example.com/b,c.jpg","data:image/png;base64,UE5HIQ=="],)"
+                          R"("response_format":"url"}})");
 }
 
 TEST(ImageGenerate, ReplyWithoutDataIsAnUpstreamError) {
@@ -80,11 +78,10 @@ TEST(ImageGenerate, ReplyWithoutDataIsAnUpstreamError) {
     const support::RunResult result = support::Run(Against(service, {"image", "generate", "--prompt", "p"}));
     EXPECT_EQ(result.exit, 5);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              R"({"ok":false,"error":{"type":"api","subtype":"upstream_error",)"
-              R"("message":"Oxlen image response did not include data",)"
-              R"("hint":"retry later or inspect the Oxlen API response","code":500}})"
-              "\n");
+    EXPECT_EQ(result.err, R"({"ok":false,"error":{"type":"api","subtype":"upstream_error",)"
+                          R"("message":"Oxlen image response did not include data",)"
+                          R"("hint":"retry later or inspect the Oxlen API response","code":500}})"
+                          "\n");
   }
 }
 
@@ -107,10 +104,9 @@ TEST(ImageGenerate, DryRunPrintsTheRequestWithoutAKeyAndSendsNothing) {
   // A trailing slash is shown as given, so two slashes precede the path.
   const std::string base = service.BaseURL() + "/";
 
-  const support::RunResult result =
-      support::Run({"--dry-run", "image", "generate", "--prompt", "a <big> cat & co", "--image", photo, "--image",
-                    "https://example.com/b.jpg"},
-                   {{"OXLEN_API_BASE_URL", base}});
+  const support::RunResult result = support::Run({"--dry-run", "image", "generate", "--prompt", "a <big> cat & co",
+                                                  "--image", photo, "--image", "https://example.com/b.jpg"},
+                                                 {{"OXLEN_API_BASE_URL", base}});
 
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -155,10 +151,10 @@ TEST(ImageGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
            R"(","hint":"use oxlen-image-2.1-flash or oxlen-image-2.0-flash","param":"--model"}})"
            "\n";
   };
-  const std::string fileError = R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: open )" +
-                                missing +
-                                R"(: no such file or directory","hint":"check the path and file permissions"}})"
-                                "\n";
+  const std::string fileError =
+      R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: open )" + missing +
+      R"(: no such file or directory","hint":"check the path and file permissions"}})"
+      "\n";
   const std::string noKey =
       R"({"ok":false,"error":{"type":"authentication","subtype":"api_key_missing","message":"API key not configured",)"
       R"("hint":"pass --api-key, set OXLEN_API_KEY, or run: oxlen key set \u003capi-key\u003e"}})"
@@ -174,7 +170,9 @@ TEST(ImageGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
       {{}, true, 2, missingPrompt},
       {{"--prompt", "", "--size", "", "--model", "nope"}, true, 2, missingPrompt},
       {{"--prompt", "p", "--size", "", "--model", "nope"}, true, 2, missingSize},
-      {{"--prompt", "p", "--model", "OXLEN-IMAGE-2.1-FLASH", "--image", missing}, true, 2,
+      {{"--prompt", "p", "--model", "OXLEN-IMAGE-2.1-FLASH", "--image", missing},
+       true,
+       2,
        invalidModel(R"(\"OXLEN-IMAGE-2.1-FLASH\")")},
       {{"--prompt", "p", "--model", "a\"b\\\n"}, true, 2, invalidModel(R"(\"a\\\"b\\\\\\n\")")},
       {{"--prompt", "p", "--image", "https://example.com/ok.png", "--image", missing}, true, 8, fileError},
@@ -185,8 +183,10 @@ TEST(ImageGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
     fake::Service service;
     std::vector<std::string> args = {"image", "generate"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    if (c.withKey) args = Against(service, args);
-    else args.insert(args.begin(), {"--base-url", service.BaseURL()});
+    if (c.withKey)
+      args = Against(service, args);
+    else
+      args.insert(args.begin(), {"--base-url", service.BaseURL()});
     std::string line;
     for (const std::string& a : args) line += " " + a;
     SCOPED_TRACE("oxlen" + line);

@@ -86,8 +86,7 @@ std::string expectedDocument(const std::string& content) {
 TEST(ImageUpload, BodyAndDryRunHoldTheFileAsBase64ForEverySize) {
   // Around the groups of three bytes, the transport's 64 KiB reads (49152
   // bytes of file each) and the 768 KiB file reads, and one larger file.
-  const std::size_t sizes[] = {0,     1,      2,      3,      4,      5,       49151,  49152,
-                               49153, 786431, 786432, 786433, 786434, 3145729, 9437185};
+  const std::size_t sizes[] = {0, 1, 2, 3, 4, 5, 49151, 49152, 49153, 786431, 786432, 786433, 786434, 3145729, 9437185};
   support::TempDir dir;
   fake::Service service;
   service.Script("POST", imagePath, {Ok(urlReply)});
@@ -175,10 +174,10 @@ TEST(ImageUpload, AFileThatChangesSizeWhileSentAbortsTheRequestWithAFileError) {
 
     EXPECT_EQ(result.exit, 8);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: read )" +
-                              path +
-                              R"(: the file changed size while it was being sent","hint":"check the path and file permissions"}})"
-                              "\n");
+    EXPECT_EQ(result.err,
+              R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: read )" + path +
+                  R"(: the file changed size while it was being sent","hint":"check the path and file permissions"}})"
+                  "\n");
     // The head arrived, the body never completed: no request was received whole.
     EXPECT_EQ(heads, 1);
     EXPECT_TRUE(RequestsTo(service, imagePath).empty());

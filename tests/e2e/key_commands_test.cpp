@@ -31,7 +31,8 @@ std::string statusDocument(const std::string& source, const std::string& status)
 
 std::string fileErrorEnvelope(const std::string& jsonCause) {
   return R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: )" + jsonCause +
-         R"(","hint":"check the path and file permissions"}})" "\n";
+         R"(","hint":"check the path and file permissions"}})"
+         "\n";
 }
 
 // A path as the program shows it inside a JSON string: the Windows build
@@ -52,7 +53,7 @@ std::string joined(const std::vector<std::string>& args) {
 // A home directory of the test's own and a config directory below another
 // temporary directory, not created yet.
 class KeyCommands : public ::testing::Test {
-protected:
+ protected:
   support::TempDir home_;
   support::TempDir scratch_;
   std::string configDir_ = scratch_.Path() + "/nested/oxlen";
@@ -161,7 +162,9 @@ TEST_F(KeyCommands, StatusReadsHandWrittenFilesByTheLineRule) {
       {"API_KEY: \"upper\"\n", false},
       {"api_key : \"blank before colon\"\n", false},
       {"# api_key: \"commented\"\n", false},
-      {"\xEF\xBB\xBF" "api_key: \"after a byte-order mark\"\n", false},
+      {"\xEF\xBB\xBF"
+       "api_key: \"after a byte-order mark\"\n",
+       false},
       {"", false},
   };
   for (const Case& c : cases) {
@@ -205,21 +208,25 @@ TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
   const std::vector<Case> cases = {
       {{"key", "set", ""}, configDir_, "api key is empty"},
       // Keys the one-line file cannot give back unchanged are refused.
-      {{"key", "set", "line\nbreak"}, configDir_,
+      {{"key", "set", "line\nbreak"},
+       configDir_,
        "api key contains a line break and cannot be saved to the config file"},
-      {{"key", "set", "carriage\rreturn"}, configDir_,
+      {{"key", "set", "carriage\rreturn"},
+       configDir_,
        "api key contains a line break and cannot be saved to the config file"},
-      {{"key", "set", "ends-in\""}, configDir_,
+      {{"key", "set", "ends-in\""},
+       configDir_,
        "api key ends with a double quote and cannot be saved to the config file"},
       {{"key", "set", "k"}, blocker + "/sub", "mkdir " + shown(blocker) + ": not a directory"},
-      {{"key", "set", "k"}, directoryAsFile, "write " + shown(directoryAsFile + "/config.yml") + ": not a regular file"},
+      {{"key", "set", "k"},
+       directoryAsFile,
+       "write " + shown(directoryAsFile + "/config.yml") + ": not a regular file"},
       {{"key", "status"}, directoryAsFile, "read " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
       {{"key", "clear"}, directoryAsFile, "remove " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    const support::RunResult r =
-        support::Run(c.args, {{"HOME", home_.Path()}, {"OXLEN_CONFIG_DIR", c.configDir}});
+    const support::RunResult r = support::Run(c.args, {{"HOME", home_.Path()}, {"OXLEN_CONFIG_DIR", c.configDir}});
     EXPECT_EQ(r.exit, 8);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, fileErrorEnvelope(c.jsonCause));
@@ -228,8 +235,8 @@ TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
   EXPECT_FALSE(std::filesystem::exists(configDir_));
 
   // With the key given, the store is never read.
-  const support::RunResult flag =
-      support::Run({"key", "status", "--api-key", "k"}, {{"HOME", home_.Path()}, {"OXLEN_CONFIG_DIR", directoryAsFile}});
+  const support::RunResult flag = support::Run({"key", "status", "--api-key", "k"},
+                                               {{"HOME", home_.Path()}, {"OXLEN_CONFIG_DIR", directoryAsFile}});
   EXPECT_EQ(flag.exit, 0);
   EXPECT_EQ(flag.out, statusDocument("flag", "configured"));
 }
@@ -309,7 +316,8 @@ TEST_F(KeyCommands, SetAndClearDeleteTemporaryFilesThatAKilledSaveLeft) {
   const std::vector<std::vector<std::string>> commands = {{"key", "set", "sk-new"}, {"key", "clear"}};
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(joined(command));
-    const std::string leftover = scratch_.Write("nested/oxlen/.config.yml.tmp-x1Y2z3", "api_key: \"sk-killed\"\n", 0600);
+    const std::string leftover =
+        scratch_.Write("nested/oxlen/.config.yml.tmp-x1Y2z3", "api_key: \"sk-killed\"\n", 0600);
     const std::string other = scratch_.Write("nested/oxlen/notes.tmp-x1Y2z3", "mine\n", 0600);
     const support::RunResult r = support::Run(command, withConfigDir());
     EXPECT_EQ(r.exit, 0);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -83,7 +82,8 @@ TEST(ParserErrors, EachFailureIsOneEnvelopeWithExitOne) {
     std::string expected = c.jsonMessage;
     // Windows arguments are UTF-16: a byte that is not UTF-8 arrives as U+FFFD.
     if (support::UnderRunner()) {
-      for (std::size_t at; (at = expected.find(R"(\\xff)")) != std::string::npos;) expected.replace(at, 5, "\xEF\xBF\xBD");
+      for (std::size_t at; (at = expected.find(R"(\\xff)")) != std::string::npos;)
+        expected.replace(at, 5, "\xEF\xBF\xBD");
     }
     const support::RunResult r = support::Run(c.args);
     EXPECT_EQ(r.exit, 1);

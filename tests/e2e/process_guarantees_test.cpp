@@ -4,9 +4,8 @@
 // base URL that cannot be sent is the program's own error, with nothing sent.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -67,10 +66,9 @@ TEST(ProcessGuarantees, ClosedStandardDescriptorsTakeNoFilesPlace) {
   support::RunOptions options;
   options.program = "sh";
   options.env = {{"OXLEN_CONFIG_DIR", dir.Path()}};
-  const support::RunResult r =
-      support::Run({"-c", "exec 0<&- 1>&- 2>&-; \"$0\" key set sk-12345678; echo $? >\"$1/status\"", OXLEN_BINARY,
-                    dir.Path()},
-                   options);
+  const support::RunResult r = support::Run(
+      {"-c", "exec 0<&- 1>&- 2>&-; \"$0\" key set sk-12345678; echo $? >\"$1/status\"", OXLEN_BINARY, dir.Path()},
+      options);
   ASSERT_EQ(r.exit, 0);
   EXPECT_EQ(support::ReadFile(dir.Path() + "/status"), "0\n");
   EXPECT_EQ(support::ReadFile(dir.Path() + "/config.yml"), "api_key: \"sk-12345678\"\n");
@@ -99,7 +97,8 @@ TEST(ProcessGuarantees, ABaseURLThatCannotBeSentIsTheProgramsOwnError) {
   EXPECT_EQ(r.exit, 1);
   const nlohmann::json error = errorOf(r.err);
   EXPECT_EQ(error["type"], "internal");
-  EXPECT_EQ(error["message"], "parse \"" + base + "/oxlenapi?model_name=oxlen-video-v2.0&video_id=t1\": invalid character \" \" in URL");
+  EXPECT_EQ(error["message"],
+            "parse \"" + base + "/oxlenapi?model_name=oxlen-video-v2.0&video_id=t1\": invalid character \" \" in URL");
   EXPECT_TRUE(service.Requests().empty());
 
   // The dry run shows the URL as given.

@@ -48,7 +48,8 @@ TEST(ReplyDecoding, DeepNestingNeitherCrashesNorIsRefused) {
       {"error of a failed task",
        fake::Reply::JSON(200, R"({"task_id":"t","status":"failed","error":)" + nested(depth) + "}"), 5, "",
        "Status: failed\nProgress: 0%\n{\"ok\":false,\"error\":{\"type\":\"api\",\"subtype\":\"task_failed\","
-       "\"message\":\"video task t failed: [[[", "]]]\"}}\n"},
+       "\"message\":\"video task t failed: [[[",
+       "]]]\"}}\n"},
       {"error reply", fake::Reply::JSON(400, R"({"detail":)" + nested(depth) + R"(,"message":"deep"})"), 2, "",
        R"({"ok":false,"error":{"type":"validation","subtype":"bad_request",)", R"("Oxlen API HTTP 400: deep")"},
   };

@@ -159,8 +159,11 @@ TEST(Schema, UnknownNameIsAValidationErrorWithExitTwo) {
     const support::RunResult r = support::Run({"schema", c.name});
     EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, R"({"ok":false,"error":{"type":"validation","subtype":"unknown_schema","message":"unknown schema )" +
-                         c.jsonQuoted + R"(","hint":"use image.generate or video.generate","param":"command"}})" "\n");
+    EXPECT_EQ(r.err,
+              R"({"ok":false,"error":{"type":"validation","subtype":"unknown_schema","message":"unknown schema )" +
+                  c.jsonQuoted +
+                  R"(","hint":"use image.generate or video.generate","param":"command"}})"
+                  "\n");
   }
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -88,7 +87,7 @@ TEST(TextAndTransport, TheFileManagerNoticeEndsLinesWithALineFeedOnly) {
 
 // The fake's certificate names localhost as well as 127.0.0.1.
 class HTTPS : public ::testing::Test {
-protected:
+ protected:
   static fake::Options tls() {
     fake::Options options;
     options.tls = true;
@@ -97,9 +96,9 @@ protected:
   support::TempDir dir_;
   fake::Service service_{tls()};
   std::vector<std::string> args_ = {"--base-url", "https://localhost:" + std::to_string(service_.Port()),
-                                   "--api-key",  "k",
-                                   "image",      "generate",
-                                   "--prompt",   "p"};
+                                    "--api-key",  "k",
+                                    "image",      "generate",
+                                    "--prompt",   "p"};
   void SetUp() override {
     service_.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
   }
@@ -153,9 +152,9 @@ TEST(HTTPSByAddress, TheCertificateMustNameTheAddressItself) {
     service.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
     support::TempDir dir;
     const std::string caFile = dir.Write("ca.pem", service.CertificatePEM());
-    const support::RunResult r = support::Run(
-        {"--base-url", service.BaseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"},
-        {{"SSL_CERT_FILE", caFile}});
+    const support::RunResult r =
+        support::Run({"--base-url", service.BaseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"},
+                     {{"SSL_CERT_FILE", caFile}});
     if (c.accepted) {
       EXPECT_EQ(r.exit, 0) << r.err;
       EXPECT_EQ(r.out, "https://cdn.example/1.png\n");

@@ -20,7 +20,8 @@ using e2e::RequestsTo;
 
 unsigned littleEndian(const std::string& bytes, std::size_t at, int size) {
   unsigned value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
+  for (int i = size - 1; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
   return value;
 }
 
@@ -33,7 +34,9 @@ std::string architectureOf(unsigned machine, unsigned amd64, unsigned arm64) {
 // "linux/arm64", "windows/amd64", ...: from the ELF, PE or Mach-O header of the file.
 std::string platformOf(const std::string& program) {
   const std::string bytes = support::ReadFile(program);
-  if (bytes.starts_with("\x7f" "ELF")) return "linux/" + architectureOf(littleEndian(bytes, 18, 2), 62, 183);
+  if (bytes.starts_with("\x7f"
+                        "ELF"))
+    return "linux/" + architectureOf(littleEndian(bytes, 18, 2), 62, 183);
   if (bytes.starts_with("MZ")) {
     const unsigned header = littleEndian(bytes, 0x3c, 4);
     return "windows/" + architectureOf(littleEndian(bytes, header + 4, 2), 0x8664, 0xaa64);

@@ -39,9 +39,8 @@ std::string validationEnvelope(const std::string& subtype, const std::string& js
 TEST(VideoGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
   support::TempDir dir;
   const std::string missing = dir.Path() + "/missing.png";
-  const std::string prompt =
-      validationEnvelope("missing_required_flag", "missing --prompt", "pass --prompt with the video instruction",
-                         "--prompt");
+  const std::string prompt = validationEnvelope("missing_required_flag", "missing --prompt",
+                                                "pass --prompt with the video instruction", "--prompt");
   const std::string frames =
       validationEnvelope("invalid_num_frames", R"(--num-frames must be \u003c= 441 and match 8n + 1)",
                          "use values such as 81, 121, 161, 241, or 441", "--num-frames");
@@ -85,7 +84,8 @@ TEST(VideoGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
       {{"--prompt", "p", "--num-frames", "121", "--image", missing}, 8, fileError},
       {{"--dry-run", "--prompt", "p", "--mode", "keyframes", "--image", "https://example.com/a.png", "--image",
         missing},
-       8, fileError},
+       8,
+       fileError},
   };
   for (const Case& c : cases) {
     fake::Service service;
@@ -104,7 +104,7 @@ TEST(VideoGenerate, AcceptsTheBoundaryFrameCountsAndRates) {
     std::string flag, value, shownLine;
   };
   const std::vector<Case> cases = {
-      {"--num-frames", "1", R"("num_frames": 1,)"},   {"--num-frames", "9", R"("num_frames": 9,)"},
+      {"--num-frames", "1", R"("num_frames": 1,)"},     {"--num-frames", "9", R"("num_frames": 9,)"},
       {"--num-frames", "441", R"("num_frames": 441,)"}, {"--frame-rate", "1", R"("frame_rate": 1)"},
       {"--frame-rate", "60", R"("frame_rate": 60)"},
   };
@@ -133,8 +133,8 @@ TEST(VideoGenerate, PlacesImagesAndModeInTheBody) {
       {{}, R"({"model":"oxlen-video-v2.0","prompt":"p",)" + sizes + "}"},
       {{"--image", start}, R"({"model":"oxlen-video-v2.0","prompt":"p","image":")" + startURI + "\"," + sizes + "}"},
       {{"--image", start, "--image", url},
-       R"({"model":"oxlen-video-v2.0","prompt":"p",)" + sizes + R"(,"extra_body":{"image":[")" + startURI +
-           R"(",")" + url + R"("]}})"},
+       R"({"model":"oxlen-video-v2.0","prompt":"p",)" + sizes + R"(,"extra_body":{"image":[")" + startURI + R"(",")" +
+           url + R"("]}})"},
       {{"--mode", "keyframes", "--image", url, "--image", start},
        R"({"model":"oxlen-video-v2.0","prompt":"p","mode":"keyframes",)" + sizes + R"(,"extra_body":{"image":[")" +
            url + R"(",")" + startURI + R"("],"mode":"keyframes"}})"},
@@ -170,9 +170,8 @@ TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
   const std::string end = dir.Write("end.webp", "WEBP");
   fake::Service service;
 
-  const support::RunResult single =
-      support::Run({"video", "generate", "--dry-run", "--prompt", "a paper boat", "--image", start, "--base-url",
-                    service.BaseURL()});
+  const support::RunResult single = support::Run({"video", "generate", "--dry-run", "--prompt", "a paper boat",
+                                                  "--image", start, "--base-url", service.BaseURL()});
   EXPECT_EQ(single.exit, 0) << single.err;
   EXPECT_EQ(single.err, "");
   EXPECT_EQ(single.out, R"({
@@ -189,15 +188,15 @@ TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
       "frame_rate": 24
     },
     "method": "POST",
-    "url": ")" + service.BaseURL() + R"(/v1/videos"
+    "url": ")" + service.BaseURL() +
+                            R"(/v1/videos"
   }
 }
 )");
 
-  const support::RunResult keyframes =
-      support::Run({"--dry-run", "video", "generate", "--prompt", "morph", "--mode", "keyframes", "--image", start,
-                    "--image", end, "--width", "0"},
-                   {{"OXLEN_API_BASE_URL", service.BaseURL()}});
+  const support::RunResult keyframes = support::Run({"--dry-run", "video", "generate", "--prompt", "morph", "--mode",
+                                                     "keyframes", "--image", start, "--image", end, "--width", "0"},
+                                                    {{"OXLEN_API_BASE_URL", service.BaseURL()}});
   EXPECT_EQ(keyframes.exit, 0) << keyframes.err;
   EXPECT_EQ(keyframes.err, "");
   EXPECT_EQ(keyframes.out, R"({
@@ -220,7 +219,8 @@ TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
       }
     },
     "method": "POST",
-    "url": ")" + service.BaseURL() + R"(/v1/videos"
+    "url": ")" + service.BaseURL() +
+                               R"(/v1/videos"
   }
 }
 )");
@@ -240,8 +240,8 @@ TEST(VideoGenerate, ReportsProgressOnlyWhenItChangesOrTheTaskIsQueued) {
                      Ok(R"({"status":"completed","progress":35,"url":"https://cdn.example/v.mp4"})"),
                  });
 
-  const support::RunResult result = support::Run(
-      Against(service, videoGenerate({"--prompt", "p", "--model", "m/2", "--poll-interval", "1"})));
+  const support::RunResult result =
+      support::Run(Against(service, videoGenerate({"--prompt", "p", "--model", "m/2", "--poll-interval", "1"})));
 
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_EQ(result.out, "https://cdn.example/v.mp4\n");
@@ -316,8 +316,8 @@ TEST(VideoGenerate, DeadlineEndsTheWaitWithATimeoutNamingTheFollowedID) {
   service.Script("GET", statusPath, {Ok(R"({"video_id":"other","status":"in_progress","progress":10})")});
 
   // The deadline (1 second) comes long before the next poll (5 seconds).
-  const support::RunResult result = support::Run(
-      Against(service, videoGenerate({"--prompt", "p", "--timeout", "1", "--poll-interval", "5"})));
+  const support::RunResult result =
+      support::Run(Against(service, videoGenerate({"--prompt", "p", "--timeout", "1", "--poll-interval", "5"})));
 
   EXPECT_EQ(result.exit, 4);
   EXPECT_EQ(result.out, "");
@@ -372,10 +372,11 @@ TEST(VideoGenerate, NeedsAKeyUnlessDryRun) {
       support::Run({"video", "generate", "--prompt", "p", "--base-url", service.BaseURL()});
   EXPECT_EQ(result.exit, 3);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            R"({"ok":false,"error":{"type":"authentication","subtype":"api_key_missing","message":"API key not configured",)"
-            R"("hint":"pass --api-key, set OXLEN_API_KEY, or run: oxlen key set \u003capi-key\u003e"}})"
-            "\n");
+  EXPECT_EQ(
+      result.err,
+      R"({"ok":false,"error":{"type":"authentication","subtype":"api_key_missing","message":"API key not configured",)"
+      R"("hint":"pass --api-key, set OXLEN_API_KEY, or run: oxlen key set \u003capi-key\u003e"}})"
+      "\n");
   EXPECT_TRUE(service.Requests().empty());
 }
 

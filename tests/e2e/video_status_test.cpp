@@ -40,9 +40,10 @@ TEST(VideoStatus, WithoutWaitReportsOnceWhateverTheState) {
        "https://cdn.example/partial.mp4\n", "Status: cancelled\nProgress: 20%\n"},
       // Text from the service cannot forge lines or reach the terminal as controls.
       {R"({"status":"done\n{\"ok\":false}\u001b]0;x\u0007\u009b","progress":100,"url":"https://cdn.example/v.mp4\nforged"})",
-       0, "https://cdn.example/v.mp4%0Aforged\n", "Status: done\\n{\"ok\":false}\\x1b]0;x\\x07\\u009b\nProgress: 100%\n"},
-      {R"({"task_id":"t-3","status":"failed","progress":80,"error":{"error":"quota"},"url":"https://cdn.example/x"})", 5,
-       "",
+       0, "https://cdn.example/v.mp4%0Aforged\n",
+       "Status: done\\n{\"ok\":false}\\x1b]0;x\\x07\\u009b\nProgress: 100%\n"},
+      {R"({"task_id":"t-3","status":"failed","progress":80,"error":{"error":"quota"},"url":"https://cdn.example/x"})",
+       5, "",
        "Status: failed\nProgress: 80%\n"
        R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task t-3 failed: quota"}})"
        "\n"},
@@ -52,8 +53,7 @@ TEST(VideoStatus, WithoutWaitReportsOnceWhateverTheState) {
     fake::Service service;
     service.Script("GET", statusPath, {Ok(c.answer)});
     // Timeout and interval play no part in a single lookup.
-    const support::RunResult result =
-        videoStatus(service, {"task-1", "--timeout", "1", "--poll-interval", "1"});
+    const support::RunResult result = videoStatus(service, {"task-1", "--timeout", "1", "--poll-interval", "1"});
     EXPECT_EQ(result.exit, c.exit);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);

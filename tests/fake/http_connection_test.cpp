@@ -13,7 +13,7 @@ namespace {
 // Hands the input out in pieces of at most pieceSize bytes, so that every
 // boundary inside heads, chunk lines and bodies gets crossed by some read.
 class TrickleStream : public Stream {
-public:
+ public:
   TrickleStream(std::string input, std::size_t pieceSize) : input_(std::move(input)), pieceSize_(pieceSize) {}
 
   std::size_t Read(char* data, std::size_t size) override {
@@ -29,7 +29,7 @@ public:
 
   std::string written;
 
-private:
+ private:
   std::string input_;
   std::size_t position_ = 0;
   std::size_t pieceSize_;

@@ -1,6 +1,10 @@
 // The oxlen-fake program as scripts use it: start, read the ready file, talk, stop by signal.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -8,11 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "raw_client.h"
 #include "support/run_binary.h"
@@ -26,7 +25,7 @@ namespace {
 
 // The running program; killed and reaped on destruction if a test ends early.
 class FakeProcess {
-public:
+ public:
   explicit FakeProcess(std::vector<std::string> args) {
     args.insert(args.begin(), OXLEN_FAKE_BINARY);
     std::vector<char*> argv;
@@ -66,7 +65,7 @@ public:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-private:
+ private:
   pid_t pid_ = -1;
   int stdout_ = -1;
 };

@@ -1,21 +1,20 @@
 #include "raw_client.h"
 
-#include "fake/tls_server.h"
-
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-
-#include <stdexcept>
-#include <system_error>
-
-#include <arpa/inet.h>
-#include <cerrno>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+#include "fake/tls_server.h"
 
 namespace fake {
 
@@ -76,8 +75,8 @@ RawClient::RawClient(int port, const std::string& certificatePEM, const std::str
     }
     if (SSL_connect(ssl_) != 1) {
       const long verdict = SSL_get_verify_result(ssl_);
-      throw std::runtime_error(OpenSSLErrorText(std::string("TLS handshake (verify: ") +
-                                            X509_verify_cert_error_string(verdict) + ")"));
+      throw std::runtime_error(
+          OpenSSLErrorText(std::string("TLS handshake (verify: ") + X509_verify_cert_error_string(verdict) + ")"));
     }
   } catch (...) {
     if (ssl_ != nullptr) SSL_free(ssl_);

@@ -17,7 +17,7 @@ namespace fake {
 // interim replies). Reads give up after ten seconds, so a faulty service
 // fails a test instead of hanging it.
 class RawClient {
-public:
+ public:
   struct Response {
     int status = 0;
     HeaderList headers;
@@ -42,7 +42,7 @@ public:
   // Everything the peer sends until it closes the connection.
   std::string ReceiveUntilClosed();
 
-private:
+ private:
   std::size_t ReadSome(char* data, std::size_t size);
   bool Fill();
 

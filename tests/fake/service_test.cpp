@@ -145,9 +145,8 @@ TEST(ServiceTest, ScriptServesRepliesInOrderAndRepeatsTheLast) {
 TEST(ServiceTest, RoutesPreferScriptsThenTheLongestHandlerPrefix) {
   Service service;
   service.Handle("GET", "/v1/", [](const Request&) { return Reply::JSON(201, "{}"); });
-  service.Handle("GET", "/v1/videos/", [](const Request& request) {
-    return Reply::JSON(200, R"({"path":")" + request.path + R"("})");
-  });
+  service.Handle("GET", "/v1/videos/",
+                 [](const Request& request) { return Reply::JSON(200, R"({"path":")" + request.path + R"("})"); });
   service.Handle("GET", "/v1/broken", [](const Request&) -> Reply { throw std::runtime_error("boom"); });
   service.Script("GET", "/v1/videos/scripted", {Reply::JSON(202, "{}")});
 

@@ -1,9 +1,8 @@
-#include "fake/service.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "fake/service.h"
 #include "raw_client.h"
 
 namespace fake {
@@ -16,7 +15,7 @@ struct Exchange {
 };
 
 class SimulationTest : public testing::Test {
-protected:
+ protected:
   Exchange get(std::string_view target) { return exchange(GetRequest(target)); }
   Exchange post(std::string_view target) { return exchange(PostRequest(target, R"({"model":"m","prompt":"p"})")); }
 

@@ -1,7 +1,6 @@
-#include "fake/service.h"
-
 #include <gtest/gtest.h>
 
+#include "fake/service.h"
 #include "raw_client.h"
 
 namespace fake {

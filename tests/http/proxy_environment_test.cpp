@@ -48,8 +48,8 @@ TEST(ProxyEnvironment, NamesTheProxyTheVariablesChooseForTheURL) {
     if (c.namesDifferInCase && !namesDifferInCase) continue;
     SCOPED_TRACE(c.target);
     std::vector<std::unique_ptr<ScopedEnv>> env;
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                             "no_proxy", "NO_PROXY"}) {
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
       env.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
     }
     for (const auto& [name, value] : c.env) env.push_back(std::make_unique<ScopedEnv>(name, value));

@@ -1,3 +1,5 @@
+#include "http/transport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 
 #include "fake/service.h"
 #include "http/errors.h"
-#include "http/transport.h"
 #include "platform/deadline.h"
 #include "platform/environment.h"
 #include "support/manual_clock.h"
@@ -20,7 +21,7 @@ using platform::Deadline;
 using std::chrono::milliseconds;
 
 class TransportTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     saved_ = platform::LookupEnv("no_proxy");
     platform::SetEnv("no_proxy", "*");  // a developer's proxy must not get in the way
@@ -110,7 +111,7 @@ TEST_F(TransportTest, TheExchangeGetsWhatTheDeadlinesClockLeaves) {
 
 // A request body held in a string.
 class StringBody : public RequestBody {
-public:
+ public:
   explicit StringBody(std::string text) : text_(std::move(text)) {}
   std::uint64_t Size() const override { return text_.size(); }
   std::size_t Read(char* out, std::size_t capacity) override {
@@ -120,7 +121,7 @@ public:
   }
   void Rewind() override { position_ = 0; }
 
-private:
+ private:
   std::string text_;
   std::size_t position_ = 0;
 };

@@ -107,8 +107,10 @@ TEST(ManualPage, DescribesTheVersionCommandsAndOptionsThatTheHelpLists) {
     // The map is sorted: a group's commands follow it.
     const auto next = help.lower_bound(path + " ");
     const bool group = !path.empty() && next != help.end() && next->first.rfind(path + " ", 0) == 0;
-    if (!group || path.empty()) expected[path] = options;
-    else EXPECT_TRUE(options.empty()) << path;
+    if (!group || path.empty())
+      expected[path] = options;
+    else
+      EXPECT_TRUE(options.empty()) << path;
   }
   const std::string roff = support::ReadFile(OXLEN_SOURCE_DIR "/doc/oxlen.1");
   EXPECT_EQ(roff.substr(0, roff.find('\n')), R"(.TH OXLEN 1 "" "oxlen )" OXLEN_VERSION R"(" "User Commands")");
@@ -121,7 +123,8 @@ TEST(ManualPage, DescribesTheVersionCommandsAndOptionsThatTheHelpLists) {
     EXPECT_EQ(found->second, options);
   }
   for (const auto& [path, options] : page) {
-    EXPECT_EQ(expected.count(path), 1u) << "the manual page describes \"oxlen " << path << "\", which the help does not list";
+    EXPECT_EQ(expected.count(path), 1u) << "the manual page describes \"oxlen " << path
+                                        << "\", which the help does not list";
   }
 }
 

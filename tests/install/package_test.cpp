@@ -34,13 +34,12 @@ support::RunResult runTool(const std::string& program, const std::vector<std::st
 // Made once for the suite: cpack reuses the built tree and installs it into a
 // staging directory of its own; nothing is rebuilt.
 class DebianPackage : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     if (findProgram("dpkg-deb").empty() || findProgram("dpkg-shlibdeps").empty()) return;
     dir_ = new support::TempDir;
-    const support::RunResult r =
-        runTool(OXLEN_CPACK, {"--config", OXLEN_BUILD_DIR "/CPackConfig.cmake", "-B", dir_->Path() + "/out"},
-                dir_->Path());
+    const support::RunResult r = runTool(
+        OXLEN_CPACK, {"--config", OXLEN_BUILD_DIR "/CPackConfig.cmake", "-B", dir_->Path() + "/out"}, dir_->Path());
     cpackLog_ = r.out + r.err;
     if (r.exit != 0) return;
     const std::string arch = runTool("dpkg", {"--print-architecture"}).out;

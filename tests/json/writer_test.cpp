@@ -22,10 +22,10 @@ TEST(Quote, EscapesByTheProgramsRules) {
       {"\xe2\x80\xa8|\xe2\x80\xa9", R"("\u2028|\u2029")"},
       {"caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80\""},
       {"\xff", R"("\ufffd")"},
-      {"a\xc3", R"("a\ufffd")"},                  // truncated sequence at the end
-      {"\xc3(", R"("\ufffd(")"},                   // bad continuation byte
+      {"a\xc3", R"("a\ufffd")"},                    // truncated sequence at the end
+      {"\xc3(", R"("\ufffd(")"},                    // bad continuation byte
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // encoded surrogate is not UTF-8
-      {"\xc0\xaf", R"("\ufffd\ufffd")"},           // overlong form
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},            // overlong form
       {"\x7f", "\"\x7f\""},
   };
   for (const auto& c : cases) {
@@ -36,8 +36,8 @@ TEST(Quote, EscapesByTheProgramsRules) {
 
 TEST(Quote, FindsEveryByteThatNeedsEscapingInLongRuns) {
   // Long runs are scanned eight bytes at a time; a special byte at any position must still be seen.
-  const std::string specials[] = {std::string(1, '\0'), "\x1f", "\"", "\\", "<", ">", "&", "\x7f", "\x80", "\xff",
-                                  "\xc3\xa9", "\xe2\x80\xa8"};
+  const std::string specials[] = {
+      std::string(1, '\0'), "\x1f", "\"", "\\", "<", ">", "&", "\x7f", "\x80", "\xff", "\xc3\xa9", "\xe2\x80\xa8"};
   for (const std::string& special : specials) {
     const std::string alone = json::Quote(special);
     for (std::size_t at = 0; at < 17; ++at) {
@@ -57,7 +57,8 @@ TEST(AppendEscapedPiece, PiecesJoinToTheWholeEscape) {
   json::AppendEscaped(whole, raw);
   for (std::size_t step : {1u, 2u, 3u, 7u, 4096u}) {
     std::string joined;
-    for (std::size_t offset = 0; offset < raw.size();) offset = json::AppendEscapedPiece(joined, raw, offset, offset + step);
+    for (std::size_t offset = 0; offset < raw.size();)
+      offset = json::AppendEscapedPiece(joined, raw, offset, offset + step);
     EXPECT_EQ(joined, whole) << step;
   }
 }
@@ -112,7 +113,7 @@ namespace {
 
 // Keeps every piece a sink hands on, separately.
 class PieceSink : public json::Sink {
-public:
+ public:
   void Append(std::string_view text) override {
     if (!text.empty()) pieces.emplace_back(text);
   }

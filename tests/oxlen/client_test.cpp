@@ -1,26 +1,24 @@
+#include "oxlen/client.h"
+
 #include <gtest/gtest.h>
-
-#include <initializer_list>
-
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
 #include "fake/service.h"
 #include "json/reader.h"
-#include "oxlen/client.h"
-#include "support/scoped_env.h"
 #include "platform/environment.h"
 #include "support/run_binary.h"
+#include "support/scoped_env.h"
 
 namespace oxlen {
 namespace {
@@ -31,7 +29,6 @@ std::vector<MediaInput> mediaList(std::initializer_list<const char*> texts) {
   for (const char* text : texts) list.emplace_back(text);
   return list;
 }
-
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -90,7 +87,7 @@ int closedPort() {
 // Sets or clears an environment variable for one test and puts it back after.
 
 class ClientTest : public ::testing::Test {
-protected:
+ protected:
   // The client must not pick up a developer's proxy.
   ScopedEnv noProxy_{"no_proxy", "*"};
   fake::Service service_;
@@ -113,12 +110,10 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   const fake::Request& sent = requests[0];
   EXPECT_EQ(sent.method, "POST");
   EXPECT_EQ(sent.target, "/v1/videos");
-  EXPECT_EQ(sent.body,
-            R"({"model":"oxlen-video","prompt":"a \u003ccat\u003e \u0026 \"dog\"\n","height":720,)"
-            R"("extra_body":{"images":["https://x/a.png"]}})");
-  EXPECT_EQ(headerNames(sent),
-            (std::vector<std::string>{"Host", "Authorization", "Content-Type", "User-Agent", "X-Source",
-                                      "Content-Length"}));
+  EXPECT_EQ(sent.body, R"({"model":"oxlen-video","prompt":"a \u003ccat\u003e \u0026 \"dog\"\n","height":720,)"
+                       R"("extra_body":{"images":["https://x/a.png"]}})");
+  EXPECT_EQ(headerNames(sent), (std::vector<std::string>{"Host", "Authorization", "Content-Type", "User-Agent",
+                                                         "X-Source", "Content-Length"}));
   EXPECT_EQ(sent.Header("Authorization"), "Bearer sk-test");
   EXPECT_EQ(sent.Header("Content-Type"), "application/json");
   EXPECT_EQ(sent.Header("User-Agent"), buildinfo::UserAgent());
@@ -258,12 +253,12 @@ TEST_F(ClientTest, StatusLookupFallsBackToThePathOnlyAfterA404) {
   EXPECT_EQ(service_.Requests().back().target, fallbackPath);
 
   // 404, then a failing fallback of any kind: the first 404 is what the caller sees.
-  for (const fake::Reply& second : {fake::Reply::JSON(404, R"({"error":"second"})"),
-                                    fake::Reply::JSON(500, R"({"error":"second"})"), [] {
-                                      fake::Reply drop;
-                                      drop.drop = true;
-                                      return drop;
-                                    }()}) {
+  for (const fake::Reply& second :
+       {fake::Reply::JSON(404, R"({"error":"second"})"), fake::Reply::JSON(500, R"({"error":"second"})"), [] {
+          fake::Reply drop;
+          drop.drop = true;
+          return drop;
+        }()}) {
     service_.Script("GET", fallbackPath, {second});
     Failure failure = failureOf([&] { client.GetVideoStatus(later(), id, ""); });
     EXPECT_EQ(failure.code, 404);
@@ -313,8 +308,8 @@ TEST_F(ClientTest, ASubmissionIsNeverSentTwice) {
   service_.Script("POST", "/v1/videos", {dropped});
   Failure failure = failureOf([&] { client.CreateVideo(later(), videoRequest("m", "p")); });
   EXPECT_EQ(failure.subtype, "transport");
-  EXPECT_EQ(failure.message,
-            "network error: Post \"" + service_.BaseURL() + "/v1/videos\": the server closed the connection without a reply");
+  EXPECT_EQ(failure.message, "network error: Post \"" + service_.BaseURL() +
+                                 "/v1/videos\": the server closed the connection without a reply");
   int posts = 0;
   for (const auto& request : service_.Requests()) posts += request.method == "POST";
   EXPECT_EQ(posts, 1);
@@ -359,8 +354,8 @@ TEST(ClientRequestBuildingTest, UnusableBaseURLs) {
 TEST_F(ClientTest, AKeyThatWouldSplitTheHeaderIsRefusedBeforeSending) {
   Client client = NewClient(service_.BaseURL(), "sk\r\nX-Injected: 1");
   Failure failure = failureOf([&] { client.CreateVideo(later(), VideoRequest{}); });
-  EXPECT_EQ(failure.message,
-            "network error: Post \"" + service_.BaseURL() + "/v1/videos\": invalid header field value for \"Authorization\"");
+  EXPECT_EQ(failure.message, "network error: Post \"" + service_.BaseURL() +
+                                 "/v1/videos\": invalid header field value for \"Authorization\"");
   EXPECT_TRUE(service_.Requests().empty());
 }
 
@@ -372,17 +367,20 @@ TEST_F(ClientTest, DeadlineAndTimeLimitCutARequestShort) {
   // The deadline is the smaller: its text.
   Client client = NewClient(service_.BaseURL(), "k");
   Failure byDeadline = failureOf([&] { client.CreateVideo(platform::Deadline(milliseconds(200)), VideoRequest{}); });
-  EXPECT_EQ(byDeadline.message, "network error: Post \"" + service_.BaseURL() + "/v1/videos\": context deadline exceeded");
+  EXPECT_EQ(byDeadline.message,
+            "network error: Post \"" + service_.BaseURL() + "/v1/videos\": context deadline exceeded");
 
   // The client's own limit is the smaller.
   Client limited(service_.BaseURL(), "k", http::NewTransport(), milliseconds(200));
   Failure byLimit = failureOf([&] { limited.CreateVideo(later(), VideoRequest{}); });
-  EXPECT_EQ(byLimit.message, "network error: Post \"" + service_.BaseURL() + "/v1/videos\": request timed out after 200ms");
+  EXPECT_EQ(byLimit.message,
+            "network error: Post \"" + service_.BaseURL() + "/v1/videos\": request timed out after 200ms");
 
   // An expired deadline sends nothing.
   std::size_t before = service_.Requests().size();
   Failure expired = failureOf([&] { client.GetVideoStatus(platform::Deadline(milliseconds(-1)), "x", ""); });
-  EXPECT_EQ(expired.message, "network error: Get \"" + service_.BaseURL() + "/oxlenapi?video_id=x\": context deadline exceeded");
+  EXPECT_EQ(expired.message,
+            "network error: Get \"" + service_.BaseURL() + "/oxlenapi?video_id=x\": context deadline exceeded");
   EXPECT_EQ(service_.Requests().size(), before);
 }
 
@@ -481,9 +479,8 @@ TEST_F(ClientTest, RedirectLimitAndSchemes) {
 
 TEST(ClientProxyTest, PlainHTTPGoesThroughTheProxyNamedInLowerCase) {
   fake::Service proxy;
-  proxy.Handle("GET", "http://service.invalid/", [](const fake::Request&) {
-    return fake::Reply::JSON(200, R"({"id":"via-proxy"})");
-  });
+  proxy.Handle("GET", "http://service.invalid/",
+               [](const fake::Request&) { return fake::Reply::JSON(200, R"({"id":"via-proxy"})"); });
   ScopedEnv noProxy("no_proxy", std::nullopt);
   ScopedEnv noProxyUpper("NO_PROXY", std::nullopt);
   ScopedEnv httpProxy("http_proxy", proxy.BaseURL());
@@ -496,7 +493,7 @@ TEST(ClientProxyTest, PlainHTTPGoesThroughTheProxyNamedInLowerCase) {
 std::string hashedName(const std::string& pem) {
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
   std::unique_ptr<X509, decltype(&X509_free)> certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr),
-                                                           X509_free);
+                                                          X509_free);
   char name[32];
   std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(certificate.get()));
   return name;

@@ -1,3 +1,5 @@
+#include "oxlen/default_value_format.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "oxlen/default_value_format.h"
 #include "json/reader.h"
 
 namespace oxlen {
@@ -97,7 +98,7 @@ std::string modelFormat(std::string_view jsonText) {
 // A random JSON text with few distinct names, so that objects often repeat a
 // name, come unsorted and nest.
 class RandomJSON {
-public:
+ public:
   explicit RandomJSON(unsigned seed) : random_(seed) {}
 
   std::string next() {
@@ -106,13 +107,13 @@ public:
     return text;
   }
 
-private:
+ private:
   std::size_t below(std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_); }
 
   void value(std::string& text, int depth) {
-    static const char* const names[] = {R"("")", R"("a")", R"("b")", R"("ab")", R"("a b")", R"("\u0061")",
-                                        R"("é")", "\"\xff\"", R"("a:")", R"("B")"};
-    static const char* const scalars[] = {"0",    "-0",   "1e6",     "0.00001", "12.5", "true",       "false",
+    static const char* const names[] = {R"("")",       R"("a")", R"("b")",   R"("ab")", R"("a b")",
+                                        R"("\u0061")", R"("é")", "\"\xff\"", R"("a:")", R"("B")"};
+    static const char* const scalars[] = {"0",    "-0",    "1e6",      "0.00001",  "12.5",    "true",  "false",
                                           "null", R"("")", R"("x y")", "\"\xc3\"", R"("\n")", R"("]")"};
     std::size_t kind = depth >= 6 ? 2 : below(3);
     if (kind == 2) {

@@ -1,3 +1,5 @@
+#include "oxlen/json_upload.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "oxlen/json_upload.h"
 #include "oxlen/records.h"
 
 namespace oxlen {
@@ -14,8 +15,9 @@ namespace {
 // A large value with characters that need escaping and multi-byte characters
 // at every kind of offset, so escaping in pieces meets every boundary.
 std::string awkwardValue(std::size_t size) {
-  const std::string alphabet[] = {"A", "b", "<", "&", "\"", "\\", "\n", "\x01", "\xc3\xa9", "\xe2\x82\xac",
-                                  "\xf0\x9f\x98\x80", "\xe2\x80\xa8", "\xff", "\xc3"};
+  const std::string alphabet[] = {
+      "A",    "b",   "<", "&", "\"", "\\", "\n", "\x01", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xe2\x80\xa8",
+      "\xff", "\xc3"};
   std::mt19937 random(3);
   std::string value;
   while (value.size() < size) value += alphabet[random() % std::size(alphabet)];
@@ -57,7 +59,8 @@ TEST(JSONUploadBodyTest, StreamsTheSameBytesAsTheWriterProducesInOnePiece) {
 TEST(JSONUploadBodyTest, RewindInTheMiddleStartsOverFromTheFirstByte) {
   VideoRequest request;
   request.Model = "m";
-  request.Image = MediaInput(std::make_shared<json::TextSource>("data:image/png;base64," + std::string(200 * 1024, 'Q')));
+  request.Image =
+      MediaInput(std::make_shared<json::TextSource>("data:image/png;base64," + std::string(200 * 1024, 'Q')));
   JSONUploadBody body;
   json::Writer writer(body, json::Layout::Compact);
   WriteJSON(writer, request);

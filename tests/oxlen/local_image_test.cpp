@@ -1,3 +1,5 @@
+#include "oxlen/local_image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <utility>
 
 #include "clierrors/clierrors.h"
-#include "oxlen/local_image.h"
 #include "platform/file_reader.h"
 #include "support/run_binary.h"
 #include "text/base64.h"

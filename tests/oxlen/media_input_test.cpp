@@ -1,3 +1,5 @@
+#include "oxlen/media_input.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <system_error>
 
 #include "json/writer.h"
-#include "oxlen/media_input.h"
 #include "support/run_binary.h"
 #include "text/base64.h"
 
@@ -26,8 +27,8 @@ std::string written(const std::string& input) {
 }
 
 TEST(MediaInputTest, PassesURLsAndDataURIsThroughUnchanged) {
-  for (const char* input : {"", "data:", "data:image/png;base64,AAAA", "https://Example.com/A%20B.png?x=1",
-                            "HTTP://EXAMPLE.COM/x.png"}) {
+  for (const char* input :
+       {"", "data:", "data:image/png;base64,AAAA", "https://Example.com/A%20B.png?x=1", "HTTP://EXAMPLE.COM/x.png"}) {
     EXPECT_EQ(written(input), input);
   }
 }

@@ -1,9 +1,9 @@
+#include "oxlen/media_types.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
-
-#include "oxlen/media_types.h"
 
 namespace oxlen {
 namespace {
@@ -32,7 +32,9 @@ TEST(MediaTypeTest, BuiltInRows) {
     EXPECT_EQ(MediaTypeForExtension(none), "application/octet-stream") << none;
   }
   EXPECT_EQ(MediaTypeForExtension(".PNG"), "image/png");
-  EXPECT_EQ(MediaTypeForExtension(".G\xC4\xB0" "F"), "image/gif");  // capital I with dot lower-cases to "i"
+  EXPECT_EQ(MediaTypeForExtension(".G\xC4\xB0"
+                                  "F"),
+            "image/gif");  // capital I with dot lower-cases to "i"
 }
 
 TEST(MediaTypeTest, SystemRowsAreCheckedAndTextTypesGetACharset) {

@@ -1,13 +1,13 @@
+#include "oxlen/records.h"
+
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "json/reader.h"
-#include "oxlen/records.h"
 #include "oxlen/reply_decoding.h"
 
 namespace oxlen {
@@ -19,7 +19,6 @@ std::vector<MediaInput> mediaList(std::initializer_list<const char*> texts) {
   for (const char* text : texts) list.emplace_back(text);
   return list;
 }
-
 
 std::string compact(const auto& record) {
   json::StringSink sink;
@@ -177,8 +176,8 @@ TEST(DecodeTest, ErrorTextsNameTheFieldAndTheParserComplaint) {
 
 TEST(DecodeTest, AnyNestingIsWalkedWithoutRecursion) {
   constexpr std::size_t depth = 200000;
-  std::string deep = "{\"error\":" + std::string(depth, '[') + std::string(depth, ']') + ",\"other\":" +
-                     std::string(depth, '[') + std::string(depth, ']') + "}";
+  std::string deep = "{\"error\":" + std::string(depth, '[') + std::string(depth, ']') +
+                     ",\"other\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
   VideoStatus status = decodeStatus(deep);
   EXPECT_EQ(status.FailureReason(), std::string(depth, '[') + std::string(depth, ']'));
 
@@ -226,9 +225,13 @@ TEST(DecodeTest, WireEdgeCases) {
       {std::string("{\"error\":\"x\"}\0", 14), false, ""},
       {std::string("{\"error\":\"x\0\"}", 14), false, ""},
       // A surrogate escape without its partner is bad text, read as U+FFFD.
-      {R"({"error":"a\udc00b"})", true, "a\xef\xbf\xbd" "b"},
+      {R"({"error":"a\udc00b"})", true,
+       "a\xef\xbf\xbd"
+       "b"},
       {R"({"error":"\ud800"})", true, "\xef\xbf\xbd"},
-      {R"({"error":"\ud800\u0041"})", true, "\xef\xbf\xbd" "A"},
+      {R"({"error":"\ud800\u0041"})", true,
+       "\xef\xbf\xbd"
+       "A"},
       {R"({"unused":"\udc00","error":"e"})", true, "e"},
       {R"({"error":"\ud83d\ude00"})", true, "\xf0\x9f\x98\x80"},
       // A negative zero as written.

@@ -1,8 +1,9 @@
+#include "platform/deadline.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "platform/deadline.h"
 #include "support/manual_clock.h"
 
 namespace platform {

@@ -1,6 +1,7 @@
+#include "platform/environment.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/environment.h"
 #include "support/scoped_env.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/file_manager_start.h"
+#include "platform/file_manager_start_windows.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "platform/file_manager_start_windows.h"
+#include "platform/file_manager_start.h"
 
 namespace {
 

@@ -26,14 +26,13 @@ unsigned modeOf(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-
 // Sets the umask for one test; new directories' modes depend on it.
 class ScopedUmask {
-public:
+ public:
   explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
   ~ScopedUmask() { ::umask(previous_); }
 
-private:
+ private:
   mode_t previous_;
 };
 
@@ -196,7 +195,8 @@ TEST(WriteFileAtomic, RefusesWhatIsNotARegularFileAndLeavesIt) {
 TEST(WriteFileAtomic, FailedWriteLeavesOldFileWhole) {
   support::TempDir dir;
   const std::string path = dir.Write("config.yml", "api_key: \"old\"\n", 0600);
-  struct sigaction ignore {}, previousAction {};
+  struct sigaction ignore {
+  }, previousAction{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
   rlimit previousLimit{};
@@ -239,7 +239,8 @@ void requestStopsDuringWrite(int) {
 TEST(WriteFileAtomic, HoldsInterruptAndTerminationBackWhileTheTemporaryFileExists) {
   support::TempDir dir;
   const std::string path = dir.Write("config.yml", "api_key: \"old\"\n", 0600);
-  struct sigaction count {}, request {}, previousInterrupt {}, previousTermination {}, previousFileSize {};
+  struct sigaction count {
+  }, request{}, previousInterrupt{}, previousTermination{}, previousFileSize{};
   count.sa_handler = countStopRequest;
   request.sa_handler = requestStopsDuringWrite;
   ASSERT_EQ(::sigaction(SIGINT, &count, &previousInterrupt), 0);

@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
 #include "support/run_binary.h"
 
 namespace {

@@ -1,7 +1,8 @@
+#include <windows.h>
+
 #include "platform/handle_windows.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // The application manifest as the built program carries it.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 

@@ -1,12 +1,11 @@
-#include "platform/media_types.h"
-
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "platform/handle_windows.h"
+#include "platform/media_types.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ namespace {
 // test ends. Written through HKEY_CLASSES_ROOT itself: Wine does not merge the
 // user's part into it.
 class RegisteredType {
-public:
+ public:
   RegisteredType(const wchar_t* extension, const wchar_t* mediaType) : path_(extension) {
     platform::RegistryKey key;
     status_ = ::RegCreateKeyExW(HKEY_CLASSES_ROOT, path_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(),
@@ -31,7 +30,7 @@ public:
   RegisteredType& operator=(const RegisteredType&) = delete;
   LONG status() const { return status_; }
 
-private:
+ private:
   std::wstring path_;
   LONG status_ = ERROR_SUCCESS;
   bool created_ = false;

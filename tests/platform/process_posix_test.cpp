@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "support/scoped_env.h"
 #include "support/run_binary.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ TEST(RunProcess, LargeInputAndOutputOnBothStreamsDoNotDeadlock) {
   for (int i = 0; input.size() < (3 << 20); ++i) {
     input += std::to_string(i) + "\n";
   }
-  platform::ProcessLaunch launch = shell("head -c 3000000 /dev/zero | tr '\\0' e >&2; cat; head -c 2000000 /dev/zero >&2");
+  platform::ProcessLaunch launch =
+      shell("head -c 3000000 /dev/zero | tr '\\0' e >&2; cat; head -c 2000000 /dev/zero >&2");
   launch.Stdin = input;
   platform::ProcessResult result = platform::RunProcess(launch);
   EXPECT_TRUE(result.Succeeded()) << result.StatusText();
@@ -94,7 +95,8 @@ TEST(RunProcess, ChildThatStopsReadingDoesNotEndTheCaller) {
 TEST(RunProcess, EnvironmentChangesAndWholesaleReplacement) {
   ScopedEnv inherited("OXLEN_TEST_INHERITED", "yes");
   ScopedEnv removed("OXLEN_TEST_REMOVED", "present");
-  platform::ProcessLaunch launch = shell("printf '%s|%s|%s' \"$OXLEN_TEST_INHERITED\" \"${OXLEN_TEST_REMOVED-unset}\" \"$OXLEN_TEST_ADDED\"");
+  platform::ProcessLaunch launch =
+      shell("printf '%s|%s|%s' \"$OXLEN_TEST_INHERITED\" \"${OXLEN_TEST_REMOVED-unset}\" \"$OXLEN_TEST_ADDED\"");
   launch.EnvChanges = {{"OXLEN_TEST_REMOVED", std::nullopt}, {"OXLEN_TEST_ADDED", "a b=c"}};
   EXPECT_EQ(platform::RunProcess(launch).Stdout, "yes|unset|a b=c");
 

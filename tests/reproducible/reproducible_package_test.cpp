@@ -77,10 +77,10 @@ TEST(ReproduciblePackage, PackedAgainElsewhereItIsTheSameBytes) {
   ASSERT_TRUE(debName.starts_with("oxlen_" OXLEN_VERSION "_") && debName.ends_with(".deb")) << sums;
 
   // This tree's package, packed the way the script does.
-  const support::RunResult here = runTool(
-      "sh", {"-c", "umask 022 && exec \"$0\" \"$@\"", OXLEN_CPACK, "--config", OXLEN_BUILD_DIR "/CPackConfig.cmake",
-             "-B", work.Path() + "/here"},
-      work.Path());
+  const support::RunResult here = runTool("sh",
+                                          {"-c", "umask 022 && exec \"$0\" \"$@\"", OXLEN_CPACK, "--config",
+                                           OXLEN_BUILD_DIR "/CPackConfig.cmake", "-B", work.Path() + "/here"},
+                                          work.Path());
   ASSERT_EQ(here.exit, 0) << here.out << here.err;
   const std::string ours = work.Path() + "/here/" + debName;
   const std::string theirs = out + "/" + debName;

@@ -1,8 +1,5 @@
 #include "support/run_binary.h"
 
-#include "platform/environment.h"
-#include "platform/process.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "platform/environment.h"
+#include "platform/process.h"
 
 extern char** environ;
 

@@ -54,7 +54,7 @@ inline constexpr const char* homeNotRedirected =
 
 // A fresh directory removed with everything in it when the object goes.
 class TempDir {
-public:
+ public:
   TempDir();
   ~TempDir();
   TempDir(const TempDir&) = delete;
@@ -63,7 +63,7 @@ public:
   // Writes a file below the directory and returns its full path.
   std::string Write(const std::string& name, const std::string& content, int mode = 0644) const;
 
-private:
+ private:
   std::string path_;
 };
 

@@ -8,7 +8,7 @@
 // Sets (a value) or removes (nullopt) an environment variable for one test and
 // puts the old state back afterwards.
 class ScopedEnv {
-public:
+ public:
   ScopedEnv(std::string name, const std::optional<std::string>& value)
       : name_(std::move(name)), previous_(platform::LookupEnv(name_)) {
     Apply(value);
@@ -17,7 +17,7 @@ public:
   ScopedEnv& operator=(const ScopedEnv&) = delete;
   ~ScopedEnv() { Apply(previous_); }
 
-private:
+ private:
   void Apply(const std::optional<std::string>& value) {
     if (value) {
       platform::SetEnv(name_, *value);

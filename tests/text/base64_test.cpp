@@ -1,10 +1,10 @@
+#include "text/base64.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <string_view>
-
-#include "text/base64.h"
 
 namespace text {
 namespace {

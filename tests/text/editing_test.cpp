@@ -8,7 +8,7 @@ namespace {
 
 TEST(TrimUnicodeSpace, TrimsUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(text::TrimUnicodeSpace(" \t\r\n\v\f x y \r"), "x y");
-  EXPECT_EQ(text::TrimUnicodeSpace("\xe2\x80\x83x\xc2\x85"), "x");  // em space, next line
+  EXPECT_EQ(text::TrimUnicodeSpace("\xe2\x80\x83x\xc2\x85"), "x");      // em space, next line
   EXPECT_EQ(text::TrimUnicodeSpace("\xef\xbb\xbfx"), "\xef\xbb\xbfx");  // byte-order mark stays
   EXPECT_EQ(text::TrimUnicodeSpace("\xa0x\xc2"), "\xa0x\xc2");          // broken sequences stay
   EXPECT_EQ(text::TrimUnicodeSpace(" \xc2\xa0 "), "");

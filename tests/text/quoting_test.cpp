@@ -1,7 +1,8 @@
-#include "text/printable_runes.h"
 #include "text/quoting.h"
 
 #include <gtest/gtest.h>
+
+#include "text/printable_runes.h"
 
 namespace {
 

@@ -13,13 +13,15 @@ struct Case {
 TEST(UnsafeText, NothingThatBreaksOrReordersALineReachesATerminalRaw) {
   const Case cases[] = {
       {"", "", ""},
-      {"https://cdn.example/v.mp4?a=1&b=%20", "https://cdn.example/v.mp4?a=1&b=%20", "https://cdn.example/v.mp4?a=1&b=%20"},
+      {"https://cdn.example/v.mp4?a=1&b=%20", "https://cdn.example/v.mp4?a=1&b=%20",
+       "https://cdn.example/v.mp4?a=1&b=%20"},
       // The backslash is escaped too, so an escaped line feed and the text "\n" differ.
       {"back\\slash \"quoted\"", R"(back\\slash "quoted")", "back%5Cslash \"quoted\""},
       {"a\\nb", R"(a\\nb)", "a%5Cnb"},
       // Non-ASCII text, U+00A0 just past the C1 range, an encoded U+FFFD, the
       // neighbours of the separators and of the bidirectional ranges stay.
-      {"caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd", "caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd",
+      {"caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd",
+       "caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd",
        "caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbd"},
       {"\xe2\x80\xa7 \xe2\x80\xaf \xe2\x81\xa5 \xe2\x81\xaa \xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a",
        "\xe2\x80\xa7 \xe2\x80\xaf \xe2\x81\xa5 \xe2\x81\xaa \xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a",
@@ -39,7 +41,9 @@ TEST(UnsafeText, NothingThatBreaksOrReordersALineReachesATerminalRaw) {
       {"\xe2\x80\xaa\xe2\x80\xae \xe2\x81\xa6\xe2\x81\xa9", R"(\u202a\u202e \u2066\u2069)",
        "%E2%80%AA%E2%80%AE %E2%81%A6%E2%81%A9"},
       // Bytes that are not UTF-8: a raw CSI, a truncated sequence.
-      {"x\x9b" "1m", R"(x\x9b1m)", "x%9B1m"},
+      {"x\x9b"
+       "1m",
+       R"(x\x9b1m)", "x%9B1m"},
       {"end\xe2\x82", R"(end\xe2\x82)", "end%E2%82"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "url/url.h"
+
+#include <gtest/gtest.h>
 
 namespace url {
 namespace {
@@ -69,7 +69,8 @@ TEST(ParseURLTest, RejectsWhatCannotBeSentWithTheParsersText) {
       {"http://a^b@example.com/", "parse \"http://a^b@example.com/\": invalid userinfo"},
       {"http://example.com/#%g", "parse \"http://example.com/#%g\": invalid URL escape \"%g\""},
       // A password never reaches the error text.
-      {"http://user:s3cret@exa mple.com/", "parse \"http://user:***@exa mple.com/\": invalid character \" \" in host name"},
+      {"http://user:s3cret@exa mple.com/",
+       "parse \"http://user:***@exa mple.com/\": invalid character \" \" in host name"},
   };
   for (const Case& c : cases) {
     try {
@@ -91,9 +92,9 @@ TEST(RedactPasswordTest, HidesOnlyThePasswordOfAnAuthorityEvenInTextThatDoesNotP
       {"http://user:a:b@c@h/", "http://user:***@h/"},
       {"http://user:pw@exa mple.com/\x01", "http://user:***@exa mple.com/\x01"},
       {"https://user@h/", "https://user@h/"},
-      {"http://h/p:q@r", "http://h/p:q@r"},        // "@" after the authority
-      {"user:pw@h/x", "user:pw@h/x"},              // no "//", no authority
-      {"://user:pw@h/", "://user:pw@h/"},          // no scheme
+      {"http://h/p:q@r", "http://h/p:q@r"},          // "@" after the authority
+      {"user:pw@h/x", "user:pw@h/x"},                // no "//", no authority
+      {"://user:pw@h/", "://user:pw@h/"},            // no scheme
       {"1http://user:pw@h/", "1http://user:pw@h/"},  // not a scheme's shape
   };
   for (const Case& c : cases) {
