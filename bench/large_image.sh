@@ -24,15 +24,11 @@ SMALL_MIB=${SMALL_MIB:-20}
 ROUNDS=${ROUNDS:-15}
 MEMORY_LIMIT_KIB=$((32 * 1024))
 
-for tool in /usr/bin/time curl; do
-  if [ ! -x "$(command -v "$tool")" ]; then
-    echo "installing $tool" >&2
-    apt-get install -y "$(basename "$tool")" >/dev/null
-  fi
-done
+. "$ROOT/scripts/lib"
+ensure_packages time curl cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOXLEN_TESTS=OFF -DOXLEN_FAKE=ON >/dev/null
-ninja -C "$BUILD_DIR" -j2 oxlen oxlen-fake >/dev/null
+ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen oxlen-fake >/dev/null
 OXLEN="$BUILD_DIR/oxlen"
 FAKE="$BUILD_DIR/oxlen-fake"
 

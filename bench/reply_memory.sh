@@ -24,15 +24,13 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
 SIZE_MIB=${SIZE_MIB:-64}
 
-if [ ! -x /usr/bin/time ]; then
-  echo "installing GNU time for peak memory measurement" >&2
-  apt-get install -y time >/dev/null
-fi
+. "$ROOT/scripts/lib"
+ensure_packages time python3 cmake ninja-build g++ pkg-config libcurl4-openssl-dev
 
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOXLEN_TESTS=OFF >/dev/null
 fi
-ninja -C "$BUILD_DIR" -j2 oxlen >/dev/null
+ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen >/dev/null
 OXLEN="$BUILD_DIR/oxlen"
 
 WORK=$(mktemp -d)

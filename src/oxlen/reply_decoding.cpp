@@ -204,14 +204,8 @@ const std::vector<Field<ImageResponse>>& imageResponseFields() {
   return fields;
 }
 
-#define OXLEN_STRING_FIELD(key, member)                                          \
-  {                                                                              \
-    key, [](json::Cursor& c, VideoStatus& r) { decodeString(c, key, r.member); } \
-  }
-#define OXLEN_INTEGER_FIELD(key, member)                                          \
-  {                                                                               \
-    key, [](json::Cursor& c, VideoStatus& r) { decodeInteger(c, key, r.member); } \
-  }
+#define OXLEN_STRING_FIELD(key, member) {key, [](json::Cursor& c, VideoStatus& r) { decodeString(c, key, r.member); }}
+#define OXLEN_INTEGER_FIELD(key, member) {key, [](json::Cursor& c, VideoStatus& r) { decodeInteger(c, key, r.member); }}
 
 const std::vector<Field<VideoStatus>>& videoStatusFields() {
   static const std::vector<Field<VideoStatus>> fields = {

@@ -28,7 +28,7 @@ FileReader& FileReader::operator=(FileReader&&) noexcept = default;
 FileReader::~FileReader() = default;
 
 std::optional<std::uint64_t> FileReader::Size() const {
-  struct stat info {};
+  struct stat info{};
   if (::fstat(handle_->fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }

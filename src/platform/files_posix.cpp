@@ -92,7 +92,7 @@ std::string physicalDirectory(const std::string& directory, const std::string& p
 std::string followLinks(const std::string& path) {
   std::string current = path;
   for (int depth = 0; depth < 40; ++depth) {
-    struct stat info {};
+    struct stat info{};
     if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
       return current;
     }
@@ -126,7 +126,7 @@ Descriptor createTemporaryFile(const std::string& pattern, const std::string& ta
     while (::flock(file.Get(), LOCK_EX) != 0 && errno == EINTR) {
     }
     // A clean-up may have taken the file between its creation and the lock.
-    struct stat info {};
+    struct stat info{};
     if (::fstat(file.Get(), &info) == 0 && info.st_nlink == 0) {
       continue;
     }
@@ -160,12 +160,12 @@ void removeIfAbandoned(int directory, const std::string& name, const std::string
     return;
   }
   Descriptor file(fd);
-  struct stat opened {};
+  struct stat opened{};
   if (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
     return;
   }
   // The name may have gone to another file before the lock was taken.
-  struct stat named {};
+  struct stat named{};
   if (::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != opened.st_dev ||
       named.st_ino != opened.st_ino) {
     return;
@@ -200,7 +200,7 @@ std::string ReadFile(const std::string& path) {
     throw SystemError(errno, "open " + path);
   }
   Descriptor file(fd);
-  struct stat info {};
+  struct stat info{};
   if (::fstat(file.Get(), &info) != 0) {
     throw SystemError(errno, "stat " + path);
   }
@@ -242,7 +242,7 @@ void CreateDirectories(const std::string& path, unsigned mode) {
     if (prefix.empty() || prefix == "/") {
       continue;
     }
-    struct stat info {};
+    struct stat info{};
     if (::stat(prefix.c_str(), &info) == 0) {
       if (!S_ISDIR(info.st_mode)) {
         throw SystemError(ENOTDIR, "mkdir " + prefix);
@@ -268,7 +268,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
 
   mode_t mode = static_cast<mode_t>(newFileMode);
   bool existed = false;
-  struct stat old {};
+  struct stat old{};
   if (::stat(target.c_str(), &old) == 0) {
     // Only a regular file is ever replaced: a directory, a FIFO, a device or
     // a socket there is someone else's, even at the end of a link.

@@ -16,7 +16,7 @@ std::string homeFromPasswordDatabase() {
   long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
   for (;;) {
-    struct passwd entry {};
+    struct passwd entry{};
     struct passwd* found = nullptr;
     int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
     if (rc == ERANGE && buffer.size() < (1u << 20)) {

@@ -135,7 +135,7 @@ struct StartFailure {
 };
 
 bool isExecutableFile(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
          ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
@@ -194,7 +194,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     fail(2);
   }
   // An ignored SIGPIPE would survive exec; the program expects the default.
-  struct sigaction defaultAction {};
+  struct sigaction defaultAction{};
   defaultAction.sa_handler = SIG_DFL;
   sigemptyset(&defaultAction.sa_mask);
   ::sigaction(SIGPIPE, &defaultAction, nullptr);

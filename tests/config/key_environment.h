@@ -110,7 +110,7 @@ class KeyEnvironment : public ::testing::Test {
 };
 
 inline unsigned ModeOf(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
 }

@@ -20,7 +20,7 @@ const std::string savedLine = "Oxlen API key saved\n";
 const std::string clearedLine = "Saved Oxlen API key cleared\n";
 
 unsigned modeOf(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   if (::stat(path.c_str(), &info) != 0) return 0;
   return info.st_mode & 07777;
 }

@@ -21,7 +21,7 @@
 namespace {
 
 unsigned modeOf(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
 }
@@ -195,8 +195,7 @@ TEST(WriteFileAtomic, RefusesWhatIsNotARegularFileAndLeavesIt) {
 TEST(WriteFileAtomic, FailedWriteLeavesOldFileWhole) {
   support::TempDir dir;
   const std::string path = dir.Write("config.yml", "api_key: \"old\"\n", 0600);
-  struct sigaction ignore {
-  }, previousAction{};
+  struct sigaction ignore{}, previousAction{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
   rlimit previousLimit{};
@@ -239,8 +238,7 @@ void requestStopsDuringWrite(int) {
 TEST(WriteFileAtomic, HoldsInterruptAndTerminationBackWhileTheTemporaryFileExists) {
   support::TempDir dir;
   const std::string path = dir.Write("config.yml", "api_key: \"old\"\n", 0600);
-  struct sigaction count {
-  }, request{}, previousInterrupt{}, previousTermination{}, previousFileSize{};
+  struct sigaction count{}, request{}, previousInterrupt{}, previousTermination{}, previousFileSize{};
   count.sa_handler = countStopRequest;
   request.sa_handler = requestStopsDuringWrite;
   ASSERT_EQ(::sigaction(SIGINT, &count, &previousInterrupt), 0);
