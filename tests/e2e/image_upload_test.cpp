@@ -16,8 +16,8 @@
 
 #include "e2e/against_fake.h"
 #include "fake/service.h"
+#include "support/reference_base64.h"
 #include "support/run_binary.h"
-#include "text/bytes.h"
 
 namespace {
 
@@ -28,25 +28,6 @@ using e2e::RequestsTo;
 constexpr const char* imagePath = "/v1/images/generations";
 constexpr const char* urlReply = R"({"data":[{"url":"https://cdn.example/out.png"}]})";
 
-// Bit by bit, independently of the program's table-driven encoder.
-std::string referenceBase64(const std::string& bytes) {
-  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::uint32_t bits = 0;
-  int held = 0;
-  for (unsigned char c : text::BytesOf(bytes)) {
-    bits = (bits << 8) | c;
-    held += 8;
-    while (held >= 6) {
-      held -= 6;
-      out += alphabet[(bits >> held) & 63];
-    }
-  }
-  if (held > 0) out += alphabet[(bits << (6 - held)) & 63];
-  while (out.size() % 4 != 0) out += '=';
-  return out;
-}
-
 std::string randomBytes(std::size_t length, unsigned seed) {
   std::mt19937 random(seed);
   std::string bytes(length, '\0');
@@ -56,7 +37,7 @@ std::string randomBytes(std::size_t length, unsigned seed) {
 
 std::string expectedBody(const std::string& content) {
   return R"({"model":"oxlen-image-2.1-flash","prompt":"p","size":"1024x768","extra_body":{"image":["data:image/png;base64,)" +
-         referenceBase64(content) + R"("],"response_format":"url"}})";
+         support::ReferenceBase64(content) + R"("],"response_format":"url"}})";
 }
 
 std::string expectedDocument(const std::string& content) {
@@ -71,7 +52,7 @@ std::string expectedDocument(const std::string& content) {
       "extra_body": {
         "image": [
           "data:image/png;base64,)" +
-         referenceBase64(content) + R"("
+         support::ReferenceBase64(content) + R"("
         ],
         "response_format": "url"
       }
