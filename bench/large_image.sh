@@ -87,9 +87,12 @@ wall_seconds() {
   end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
+# CPU time through the shell's own timer, to the millisecond: GNU time
+# rounds to hundredths, too coarse for runs of a few tens of milliseconds.
 cpu_seconds() {
-  /usr/bin/time -f '%U %S' -o "$WORK/time.out" "$@" > /dev/null
-  tail -n 1 "$WORK/time.out" | awk '{ printf "%.4f\n", $1 + $2 }'
+  local TIMEFORMAT='%3U %3S'
+  { time "$@" > /dev/null; } 2> "$WORK/time.out"
+  awk '{ printf "%.4f\n", $1 + $2 }' "$WORK/time.out"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
