@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@
 #include "support/reference_base64.h"
 
 namespace text {
+
+// Test names and failures name the path.
+void PrintTo(Base64Path path, std::ostream* out) { *out << (path == Base64Path::Scalar ? "Scalar" : "Vector"); }
+
 namespace {
 
 std::string randomBytes(std::size_t length, unsigned seed) {
@@ -60,7 +65,7 @@ class Base64PathTest : public testing::TestWithParam<Base64Path> {
 
 INSTANTIATE_TEST_SUITE_P(Paths, Base64PathTest, testing::Values(Base64Path::Scalar, Base64Path::Vector),
                          [](const testing::TestParamInfo<Base64Path>& param) {
-                           return param.param == Base64Path::Scalar ? "Scalar" : "Vector";
+                           return testing::PrintToString(param.param);
                          });
 
 TEST_P(Base64PathTest, EncodesWithTheStandardAlphabetAndPadding) {
