@@ -60,6 +60,36 @@ int reportInternal(const cli::Output& output, const std::string& message) {
   return report(output, clierrors::New("internal", "unknown", message, "", clierrors::ExitInternal));
 }
 
+constexpr std::string_view apiKeyOption = "api-key";
+constexpr std::string_view baseURLOption = "base-url";
+
+// The values words give an option of the root, in each spelling the parser
+// takes: "--name value" and "--name=value". A word that only looks like the
+// option (another option's value, a word after "--") counts too: hiding
+// more than the run uses shows nothing.
+std::vector<std::string> optionValues(const std::vector<std::string>& words, std::string_view name) {
+  const std::string spelled = "--" + std::string(name);
+  std::vector<std::string> values;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == spelled && i + 1 < words.size()) {
+      values.push_back(words[i + 1]);
+    } else if (word.starts_with(spelled + "=")) {
+      values.push_back(word.substr(spelled.size() + 1));
+    }
+  }
+  return values;
+}
+
+// The secrets the command line and the environment name, hidden before the
+// parser reads a word: its errors quote words.
+void hideCommandLineSecrets(const cli::Output& output, const std::vector<std::string>& words) {
+  for (const std::string& key : optionValues(words, apiKeyOption)) HideAPIKey(output, key);
+  HideAPIKey(output, platform::GetEnv("OXLEN_API_KEY"));
+  for (const std::string& baseURL : optionValues(words, baseURLOption)) HidePassword(output, baseURL);
+  HidePassword(output, platform::GetEnv("OXLEN_API_BASE_URL"));
+}
+
 }  // namespace
 
 std::unique_ptr<cli::Command> NewRootCmd() {
@@ -67,15 +97,16 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   auto root = std::make_unique<cli::Command>("oxlen", "Agent-friendly CLI for Oxlen image and video generation");
   root->Version = std::string(buildinfo::Version);
   cli::OptionSet& options = root->PersistentOptions();
-  options.Text(&globalOptions.APIKey, "api-key", "", "Oxlen API key (overrides OXLEN_API_KEY and saved key)");
-  options.Text(&globalOptions.BaseURL, "base-url", "",
+  options.Text(&globalOptions.APIKey, std::string(apiKeyOption), "",
+               "Oxlen API key (overrides OXLEN_API_KEY and saved key)");
+  options.Text(&globalOptions.BaseURL, std::string(baseURLOption), "",
                "Oxlen API base URL (default: OXLEN_API_BASE_URL or " + std::string(DefaultBaseURL) + ")");
   options.Switch(&globalOptions.DryRun, "dry-run", false, "Print request payload without making API calls");
-  // The secrets that options and environment name are hidden before any
-  // command writes a byte; a saved key is hidden when it is read.
+  // The secrets that options and environment name were hidden before the
+  // words were read; these are the values the run goes on with, hidden once
+  // more for certain. A saved key is hidden when it is read.
   root->PersistentPreRun = [](const cli::Invocation& invocation) {
     HideAPIKey(invocation.output, globalOptions.APIKey);
-    HideAPIKey(invocation.output, platform::GetEnv("OXLEN_API_KEY"));
     HidePassword(invocation.output, ResolveBaseURL());
   };
   root->Add(NewKeyCmd());
