@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "cmd/schema.h"
 #include "cmd/service.h"
 #include "cmd/video.h"
+#include "json/writer.h"
 #include "platform/environment.h"
 #include "platform/file_manager_start.h"
 #include "platform/program_arguments.h"
@@ -33,9 +35,24 @@ constexpr std::string_view fileManagerNotice =
 // Long enough to read the notice before the window closes.
 constexpr std::chrono::seconds fileManagerNoticeTime{5};
 
+// Hands the envelope on to standard error as it is made.
+class NoticeSink : public json::Sink {
+ public:
+  explicit NoticeSink(const cli::Output& output) : output_(output) {}
+  void Append(std::string_view text) override { output_.Notice(text); }
+
+ private:
+  const cli::Output& output_;
+};
+
 int report(const cli::Output& output, const clierrors::CLIError& error) {
-  // A failure to write the envelope cannot be reported anywhere; the exit code stands.
-  output.Notice(clierrors::Envelope(error));
+  // A small envelope leaves in one write; a large one in pieces, its message
+  // never copied. A failure to write it cannot be reported anywhere; the
+  // exit code stands.
+  NoticeSink notice(output);
+  json::BufferedSink sink(notice);
+  clierrors::WriteEnvelope(error, sink);
+  sink.Flush();
   return error.Exit;
 }
 
@@ -119,27 +136,43 @@ std::unique_ptr<cli::Command> NewRootCmd() {
 
 int Execute(const std::vector<std::string>& args, const cli::Output& output) {
   try {
-    const std::unique_ptr<cli::Command> root = NewRootCmd();
-    cli::Execute(*root, args, output);
-    return clierrors::ExitOK;
-  } catch (const std::exception& error) {
-    if (const std::optional<int> exit = reportFirstCLIError(output, error)) return *exit;
-    return reportInternal(output, error.what());
-  } catch (...) {
-    return reportInternal(output, "unknown error");
+    try {
+      hideCommandLineSecrets(output, args);
+      const std::unique_ptr<cli::Command> root = NewRootCmd();
+      cli::Execute(*root, args, output);
+      return clierrors::ExitOK;
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& error) {
+      if (const std::optional<int> exit = reportFirstCLIError(output, error)) return *exit;
+      return reportInternal(output, error.what());
+    } catch (...) {
+      return reportInternal(output, "unknown error");
+    }
+  } catch (const std::bad_alloc&) {
+    // Also when reporting another failure ran out: what was kept back and
+    // any envelope begun give way to the fixed one.
+    output.Urgent(clierrors::OutOfMemoryEnvelope);
+    return clierrors::ExitInternal;
   }
 }
 
-int Execute(int argc, char** argv) {
-  DescriptorStream out(stdoutFd, "standard output");
+int Execute(int argc, char** argv, const platform::StartState& start) {
+  DescriptorStream out(stdoutFd, "standard output", start.OutputWasClosed);
   DescriptorStream err(stderrFd, "standard error");
-  const cli::Output output(out, err);
-  if (platform::StartedFromFileManager()) {
-    output.Notice(fileManagerNotice);
-    std::this_thread::sleep_for(fileManagerNoticeTime);
+  try {
+    const cli::Output output(out, err);
+    if (platform::StartedFromFileManager()) {
+      output.Notice(fileManagerNotice);
+      std::this_thread::sleep_for(fileManagerNoticeTime);
+      return clierrors::ExitInternal;
+    }
+    return Execute(platform::ProgramArguments(argc, argv), output);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the run began: nothing was written yet.
+    err.WriteUrgently(clierrors::OutOfMemoryEnvelope);
     return clierrors::ExitInternal;
   }
-  return Execute(platform::ProgramArguments(argc, argv), output);
 }
 
 }  // namespace cmd
