@@ -107,14 +107,20 @@ TEST_F(OutOfMemory, EveryAllocationThatFailsEndsInTheRunsOutcomeOrTheFixedEnvelo
   plainText.status = 400;
   plainText.body = std::string(4096, 'e');
   service_.Script("POST", "/v1/images/generations", {plainText});
-  service_.Script("GET", "/oxlenapi",
+  // Tasks not found by the query, then found by the path.
+  service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(404, R"({"error":"no such video id"})")});
+  service_.Script("GET", "/v1/videos/t1",
                   {fake::Reply::JSON(200, R"({"id":"t1","status":"completed","progress":100,"url":"https://cdn/v"})")});
+  service_.Script("GET", "/v1/videos/t2",
+                  {fake::Reply::JSON(200, R"({"id":"t2","status":"failed","error":{"message":"it broke"}})")});
   const std::vector<std::string> common = {"--api-key", "sk-test-1234567890", "--base-url", service_.BaseURL()};
   const std::vector<Path> paths = {
       {"a parse error", {"video", "generate", "--width", "wide"}},
       {"key status", {"key", "status"}},
       {"a dry run", {"--dry-run", "image", "generate", "--prompt", "p"}},
       {"a status with its URL", {"video", "status", "t1"}},
+      {"a failed task", {"video", "status", "t2"}},
+      {"doctor", {"doctor"}},
       {"a 400 with a plain text body", {"image", "generate", "--prompt", "p"}},
   };
   const std::string outOfMemory(clierrors::OutOfMemoryEnvelope);
