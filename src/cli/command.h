@@ -74,7 +74,7 @@ class Command {
   // the options are read; the nearest one counts.
   Action PersistentPreRun;
   // Runs when this command is found, before its options are read, with the
-  // words that follow its name: a command whose words may hold a secret
+  // words the parser is about to read for it: a command whose words may hold a secret
   // hides it here, so that the parser's errors, which quote words, never
   // show it.
   WordsHook BeforeParse;

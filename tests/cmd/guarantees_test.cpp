@@ -30,7 +30,7 @@ const Key plainKey = {"sk-echoed-1234567890", {"sk-echoed-1234567890"}};
 // ASCII: every form of it differs (quoted, escaped for JSON, for a line, for
 // a query, for a path, ...), and each piece between them is one no other
 // text holds.
-const Key specialKey = {"sk-Zq7\"Xw4\\Jv5\tKp6+Lm8/Rt9=Bn2<Cd3>Fg1&Hj0%Ny5 Ps7\u00e9Qx2",
+const Key escapedKey = {"sk-Zq7\"Xw4\\Jv5\tKp6+Lm8/Rt9=Bn2<Cd3>Fg1&Hj0%Ny5 Ps7\u00e9Qx2",
                         {"Zq7", "Xw4", "Jv5", "Kp6", "Lm8", "Rt9", "Bn2", "Cd3", "Fg1", "Hj0", "Ny5", "Ps7", "Qx2"}};
 const std::string password = "pw-secret-98765";
 // Line feed, carriage return, vertical tab, form feed, an information
@@ -248,7 +248,7 @@ TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) { expectG
 
 // A key whose every form differs is hidden in each of them.
 TEST_F(Guarantees, AKeyWithQuotesEscapesAndTextBeyondASCIIIsHiddenInEveryForm) {
-  expectGuaranteesOnEveryPath(specialKey);
+  expectGuaranteesOnEveryPath(escapedKey);
 }
 
 // The parser's own errors quote the words they refuse: the secrets the
@@ -267,17 +267,17 @@ TEST_F(Guarantees, ParseErrorsShowNoSecret) {
       {"given after the command", {"video", "generate", "--num-frames", key, "--api-key", key}, {}},
       {"as a command word", {"--api-key", key, key}, {}},
       {"from the environment", {key}, key},
-      {"special, as a value", {"--api-key", specialKey.text, "video", "status", "t", "--timeout", specialKey.text}, {}},
-      {"special, from the environment",
-       {"video", "status", "t", "--poll-interval=" + specialKey.text},
-       specialKey.text},
+      {"escaped, as a value", {"--api-key", escapedKey.text, "video", "status", "t", "--timeout", escapedKey.text}, {}},
+      {"escaped, from the environment",
+       {"video", "status", "t", "--poll-interval=" + escapedKey.text},
+       escapedKey.text},
       {"the password", {base, "video", "generate", "--prompt", "p", "--height", password}, {}},
       // The word given to key set, refused as an option: whole, after a
       // switch letter, or joined to a value.
       {"key set, a dash first", {"key", "set", "-" + key}, {}},
       {"key set, after -h", {"key", "set", "-h" + key}, {}},
       {"key set, two dashes", {"key", "set", "--" + key + "=1"}, {}},
-      {"key set, special", {"key", "set", "-" + specialKey.text}, {}},
+      {"key set, escaped", {"key", "set", "-" + escapedKey.text}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,7 +286,7 @@ TEST_F(Guarantees, ParseErrorsShowNoSecret) {
     EXPECT_EQ(ran.exit, 1) << ran.err;
     EXPECT_EQ(ran.out, "");
     expectGuarantees(ran, {key, {"SECRET123"}});
-    expectGuarantees(ran, specialKey);
+    expectGuarantees(ran, escapedKey);
     EXPECT_NE(ran.err.find("***"), std::string::npos) << ran.err;
   }
 }
