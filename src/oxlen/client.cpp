@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <new>
 #include <optional>
 
 #include "buildinfo/buildinfo.h"
@@ -155,6 +156,8 @@ VideoStatus Client::GetVideoStatus(const platform::Deadline& deadline, const std
   ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
   try {
     DoRequest(deadline, "GET", "/v1/videos/" + url::PathEscape(id), nullptr, &decode);
+  } catch (const std::bad_alloc&) {
+    throw;  // not a lookup that failed: the first one's answer would mislead
   } catch (...) {
     std::rethrow_exception(firstError);
   }

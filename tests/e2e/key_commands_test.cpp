@@ -104,6 +104,61 @@ TEST_F(KeyCommands, SetCreatesTheConfigDirectoryAndNeverShowsTheKey) {
   }
 }
 
+// "key set -" takes the key from the first line of standard input, so that
+// it stays out of the argument vector and the shell's history.
+TEST_F(KeyCommands, SetDashReadsOneLineOfStandardInput) {
+  struct Case {
+    std::string input;
+    std::string saved;  // empty: refused as the empty key
+  };
+  const std::vector<Case> cases = {
+      {"sk-from-input\n", "sk-from-input"},
+      {"sk-crlf-line\r\n", "sk-crlf-line"},
+      {"sk-no-line-feed", "sk-no-line-feed"},
+      {"sk-first\nsk-second\n", "sk-first"},
+      {" sk-blanks kept \n", " sk-blanks kept "},
+      // Only the carriage return before the line feed goes.
+      {"sk-cr\r\r\n", "sk-cr\r"},
+      {"\n", ""},
+      {"\r\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    std::filesystem::remove_all(configDir_);
+    support::RunOptions options;
+    options.env = withConfigDir();
+    options.stdinData = c.input;
+    const support::RunResult r = support::Run({"key", "set", "-"}, options);
+    EXPECT_EQ(r.out, "");
+    if (c.saved.empty()) {
+      EXPECT_EQ(r.exit, 8);
+      EXPECT_EQ(r.err, fileErrorEnvelope("api key is empty"));
+      EXPECT_FALSE(std::filesystem::exists(configFile_));
+      continue;
+    }
+    if (c.saved.find('\r') != std::string::npos) {
+      EXPECT_EQ(r.exit, 8);
+      EXPECT_EQ(r.err, fileErrorEnvelope("api key contains a line break and cannot be saved to the config file"));
+      continue;
+    }
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, savedLine);
+    EXPECT_EQ(support::ReadFile(configFile_), "api_key: \"" + c.saved + "\"\n");
+  }
+
+  // The key read is hidden at once: here a path the error names holds it.
+  const std::string key = "sk-read-from-input";
+  const std::string blocked = scratch_.Path() + "/" + key;
+  ASSERT_EQ(support::ReadFile(scratch_.Write(key, "not a directory")), "not a directory");
+  support::RunOptions options;
+  options.env = {{"OXLEN_CONFIG_DIR", blocked + "/oxlen"}, {"HOME", home_.Path()}};
+  options.stdinData = key + "\n";
+  const support::RunResult r = support::Run({"key", "set", "-"}, options);
+  EXPECT_EQ(r.exit, 8);
+  EXPECT_EQ(r.err, fileErrorEnvelope("mkdir " + shown(scratch_.Path() + "/***") + ": not a directory"));
+}
+
 TEST_F(KeyCommands, SetReplacesAWholeExistingFileAndKeepsItsMode) {
   scratch_.Write("nested/oxlen/config.yml", "# mine\napi_key: old\nother: 1\n", 0640);
   const support::RunResult r = support::Run({"key", "set", " "}, withConfigDir());
