@@ -55,8 +55,8 @@ TEST(Files, NonAsciiPathsRoundTrip) {
   platform::WriteFileAtomic(path, "new\n", 0600);
   EXPECT_EQ(platform::ReadFile(path), "new\n");
   EXPECT_TRUE(std::filesystem::exists(std::u8string(path.begin(), path.end())));
-  EXPECT_TRUE(platform::RemoveFileIfExists(path));
-  EXPECT_FALSE(platform::RemoveFileIfExists(path));
+  EXPECT_TRUE(platform::RemoveRegularFile(path));
+  EXPECT_FALSE(platform::RemoveRegularFile(path));
 }
 
 TEST(WriteFileAtomic, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
