@@ -25,7 +25,7 @@ ROUNDS=${ROUNDS:-15}
 MEMORY_LIMIT_KIB=$((32 * 1024))
 
 . "$ROOT/scripts/lib"
-ensure_packages time curl cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
+ensure_packages time curl cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOXLEN_TESTS=OFF -DOXLEN_FAKE=ON >/dev/null
 ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen oxlen-fake >/dev/null
