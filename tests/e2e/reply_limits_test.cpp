@@ -38,7 +38,7 @@ fake::GeneratedBody bodyOf(std::uint64_t size, fake::TransferCoding coding, std:
 }
 
 // libcurl 7 with zlib undoes a compressed transfer coding nobody asked for;
-// libcurl 8, and the Windows build's libcurl without zlib, refuse it.
+// libcurl 8, and the Windows build's libcurl 7 without zlib, refuse it.
 bool programDecodesUnaskedCodings() {
   fake::Service service;
   service.Script("POST", imagePath,
@@ -98,7 +98,10 @@ TEST(ReplyLimits, ABodyOverTheLimitOnceDecodedFailsAsTheServicesFault) {
       EXPECT_EQ(r.exit, 5);
       EXPECT_EQ(r.err, tooLarge);
     } else {
-      EXPECT_EQ(r.exit, 4) << r.err;  // refused before anything was decoded
+      // Refused before anything was decoded: libcurl 8 as the headers come
+      // (a network error), libcurl 7 without zlib at the body's first bytes
+      // (a reply body that could not be read).
+      EXPECT_TRUE(r.exit == 4 || r.exit == 1) << r.err;
     }
   }
 }
