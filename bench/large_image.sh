@@ -31,7 +31,7 @@ REQUEST_LIMIT=1.1
 DRY_RUN_LIMIT=0.6
 
 . "$ROOT/scripts/lib"
-ensure_packages time curl cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
+ensure_packages time curl cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOXLEN_TESTS=OFF -DOXLEN_FAKE=ON >/dev/null
 ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen oxlen-fake >/dev/null

@@ -106,6 +106,9 @@ void Client::DoRequest(const platform::Deadline& deadline, const std::string& me
     response = httpClient_->Send(request);
   } catch (const http::TransportError& error) {
     throw clierrors::Network(error.what());
+  } catch (const http::ReplyTooLargeError& error) {
+    // The service answered, with more than any of its replies can hold.
+    throw clierrors::API(500, "Oxlen API " + error.Cause());
   }
 
   if (response.status >= 400) throw clierrors::API(response.status, ParseErrorMessage(response.status, response.body));
