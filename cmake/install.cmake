@@ -60,7 +60,17 @@ else()
 endif()
 set(CPACK_PACKAGE_NAME oxlen)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Command-line client of the Oxlen image and video generation service")
-set(CPACK_PACKAGE_CONTACT "Oxlen CLI maintainers <oxlen-cli@localhost>")
+set(CPACK_PACKAGE_CONTACT "Oxlen CLI team <cli@oxlen.ai>")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "oxlen generates and edits images, creates video tasks and follows them to
+the end, looks up the state of any video task, keeps a saved API key, checks
+its own setup and prints machine-readable descriptions of its generation
+commands.
+
+It is made to be driven by scripts and AI agents as much as by people:
+results alone go to standard output, a failure is one line of JSON on
+standard error, and the exit status tells the kind of failure. Shell
+completions for bash, zsh and fish and a manual page come with it.")
 set(CPACK_STRIP_FILES ON)
 # Directories made while staging get these modes whatever the packer's umask,
 # so that packing again elsewhere gives the same bytes.
@@ -68,7 +78,10 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
     WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# The dependencies, libcurl's runtime among them, are read from the libraries the binary links.
+# The dependencies are read from the libraries the binary links, but for
+# libcurl's: the program needs options of 7.85 (CURLOPT_PROTOCOLS_STR), which
+# no symbol it links shows. Debian 13 renamed the package (64-bit time).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_OXLEN_LIBCURL_DEPENDS "libcurl4 (>= 7.85) | libcurl4t64 (>= 7.85)")
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_layout.cmake)
 include(CPack)

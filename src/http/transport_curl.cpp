@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "http/connect_address.h"
 #include "http/errors.h"
 #include "http/proxy_environment.h"
 #include "http/request_checks.h"
@@ -244,26 +245,11 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
   }
 }
 
-// "<host> port <n>" of the URL libcurl worked on last, as its own connect error names it.
-std::string addressOf(const url::URL& last) {
-  std::string port = url::Port(last);
-  if (port.empty()) port = last.scheme == "https" ? "443" : "80";
-  return url::Hostname(last) + " port " + port;
-}
-
-// What a failed connect tried to reach: the proxy the environment names for
-// the URL, when the port libcurl last tried is the proxy's (a refused proxy
-// is not the service being down), else the URL's own host.
+// What a failed connect tried to reach, by the port libcurl says it tried last.
 std::string connectAddressOf(CURL* h, const url::URL& last) {
-  if (const std::optional<ProxyAddress> proxy = ProxyFor(last)) {
-    // A failed connect may leave no port: older libcurl says 0, newer -1.
-    long triedPort = 0;
-    if (curl_easy_getinfo(h, CURLINFO_PRIMARY_PORT, &triedPort) != CURLE_OK || triedPort <= 0 ||
-        std::to_string(triedPort) == proxy->port) {
-      return "proxy " + proxy->host + " port " + proxy->port;
-    }
-  }
-  return addressOf(last);
+  std::optional<long> triedPort;
+  if (long port = 0; curl_easy_getinfo(h, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK) triedPort = port;
+  return ConnectAddress(last, ProxyFor(last), triedPort);
 }
 
 std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(

@@ -327,8 +327,9 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
   }
   if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
     // Keeps the owner when, say, an administrator saves into a user's file;
-    // without the right to do so the new file stays ours.
-    (void)::fchown(file.Get(), old.st_uid, old.st_gid);
+    // without the right to do so the new file stays ours (a result the
+    // checked glibc functions will not let go unread).
+    [[maybe_unused]] const int kept = ::fchown(file.Get(), old.st_uid, old.st_gid);
   }
   if (::fsync(file.Get()) != 0) {
     throw SystemError(errno, "sync " + target);

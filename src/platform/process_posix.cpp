@@ -200,7 +200,8 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
                            const char* path, char* const* argv, char* const* envp) {
   auto fail = [reportFd](int stage) {
     StartFailure failure{stage, errno};
-    (void)::write(reportFd, &failure, sizeof failure);
+    // Nothing is left to do when even the report cannot be written.
+    [[maybe_unused]] const ssize_t reported = ::write(reportFd, &failure, sizeof failure);
     ::_exit(127);
   };
   if ((stdinFd >= 0 && ::dup2(stdinFd, 0) < 0) || (stdoutFd >= 0 && ::dup2(stdoutFd, 1) < 0) ||

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,12 +24,24 @@ std::string findProgram(const std::string& name) {
   }
 }
 
+// The packages' time stamps come from here: the manual page and the
+// changelog are dated by it, never by the packing machine's clock.
+constexpr const char* sourceDateEpoch = "1700000000";  // 2023-11-14 22:13:20 UTC
+
 support::RunResult runTool(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& cwd = "") {
+                           const std::string& cwd = "", const support::Env& env = {}) {
   support::RunOptions options;
   options.program = program;
   options.cwd = cwd;
+  options.env = env;
   return support::Run(args, options);
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string lastLine(const std::string& text) {
+  const std::string trimmed = text.substr(0, text.find_last_not_of('\n') + 1);
+  return trimmed.substr(trimmed.find_last_of('\n') + 1);
 }
 
 // Made once for the suite: cpack reuses the built tree and installs it into a
@@ -38,8 +51,9 @@ class DebianPackage : public ::testing::Test {
   static void SetUpTestSuite() {
     if (findProgram("dpkg-deb").empty() || findProgram("dpkg-shlibdeps").empty()) return;
     dir_ = new support::TempDir;
-    const support::RunResult r = runTool(
-        OXLEN_CPACK, {"--config", OXLEN_BUILD_DIR "/CPackConfig.cmake", "-B", dir_->Path() + "/out"}, dir_->Path());
+    const support::RunResult r =
+        runTool(OXLEN_CPACK, {"--config", OXLEN_BUILD_DIR "/CPackConfig.cmake", "-B", dir_->Path() + "/out"},
+                dir_->Path(), {{"SOURCE_DATE_EPOCH", sourceDateEpoch}});
     cpackLog_ = r.out + r.err;
     if (r.exit != 0) return;
     const std::string arch = runTool("dpkg", {"--print-architecture"}).out;
@@ -81,8 +95,59 @@ TEST_F(DebianPackage, InstalledProgramRunsAndTheControlFieldsNameItsRuntime) {
 
   const support::RunResult fields = runTool("dpkg-deb", {"-f", deb_, "Package", "Version"});
   EXPECT_EQ(fields.out, "Package: oxlen\nVersion: " OXLEN_VERSION "\n") << fields.err;
+  // libcurl from the release whose options the program sets, under either of
+  // its package names (Debian 13 renamed it), beside what the libraries need.
   const support::RunResult depends = runTool("dpkg-deb", {"-f", deb_, "Depends"});
-  EXPECT_NE(depends.out.find("libcurl"), std::string::npos) << depends.out;
+  EXPECT_NE(depends.out.find("libcurl4 (>= 7.85) | libcurl4t64 (>= 7.85)"), std::string::npos) << depends.out;
+  EXPECT_EQ(depends.out.find("7.16"), std::string::npos) << depends.out;
+  for (const char* library : {"libc6 (>= ", "libstdc++6 (>= "}) {
+    EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
+  }
+}
+
+// The release program's relocations are read-only and bound at start-up.
+TEST_F(DebianPackage, ReleaseProgramIsHardened) {
+  if (!OXLEN_HARDENED) GTEST_SKIP() << "a sanitized or debug build is not hardened";
+  const std::string readelf = findProgram("readelf");
+  if (readelf.empty()) GTEST_SKIP() << "readelf (binutils) is not installed";
+  const std::string program = root_ + "/usr/bin/oxlen";
+  EXPECT_NE(runTool(readelf, {"-W", "-l", program}).out.find("GNU_RELRO"), std::string::npos);
+  EXPECT_NE(runTool(readelf, {"-W", "-d", program}).out.find("BIND_NOW"), std::string::npos);
+}
+
+// Debian's checker of packages finds no error and no warning: a copyright
+// file, a changelog, a described package with a real maintainer address.
+TEST_F(DebianPackage, LintianFindsNoErrorOrWarning) {
+  const std::string lintian = findProgram("lintian");
+  if (lintian.empty()) GTEST_SKIP() << "lintian is not installed (scripts/build --test-tools installs it)";
+  const support::TempDir scratch;
+  const support::RunResult r = runTool(lintian, {"--fail-on", "error,warning", deb_}, scratch.Path(),
+                                       {{"TMPDIR", scratch.Path()}, {"HOME", scratch.Path()}});
+  EXPECT_EQ(r.exit, 0) << r.out << r.err;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+  }
+}
+
+// The manual page and the changelog carry the release's date, and the
+// copyright file the licence of the sources.
+TEST_F(DebianPackage, DocumentsAreDatedByTheReleaseAndCarryTheLicence) {
+  const std::string page = runTool("gzip", {"-dc", root_ + "/usr/share/man/man1/oxlen.1.gz"}).out;
+  EXPECT_EQ(firstLine(page), R"(.TH OXLEN 1 "2023-11-14" "oxlen )" OXLEN_VERSION R"(" "User Commands")");
+  const std::string changelog = runTool("gzip", {"-dc", root_ + "/usr/share/doc/oxlen/changelog.gz"}).out;
+  EXPECT_EQ(firstLine(changelog), "oxlen (" OXLEN_VERSION ") unstable; urgency=medium");
+  EXPECT_TRUE(lastLine(changelog).ends_with(">  Tue, 14 Nov 2023 22:13:20 +0000")) << changelog;
+
+  const std::string copyright = support::ReadFile(root_ + "/usr/share/doc/oxlen/copyright");
+  const std::string licence = support::ReadFile(OXLEN_SOURCE_DIR "/LICENSE");
+  const std::string holders = firstLine(licence.substr(licence.find("Copyright (c) ") + 14));
+  EXPECT_NE(copyright.find("\nFiles: *\nCopyright: " + holders + "\nLicense: Expat\n"), std::string::npos) << copyright;
+  // Each line of the terms, as the format indents it.
+  std::istringstream terms(licence.substr(licence.find("Permission is hereby granted")));
+  for (std::string line; std::getline(terms, line);) {
+    EXPECT_NE(copyright.find("\n " + (line.empty() ? std::string(".") : line) + "\n"), std::string::npos) << line;
+  }
 }
 
 TEST_F(DebianPackage, FilesLieWhereDebiansShellsAndManLook) {

@@ -90,7 +90,8 @@ TEST(WriteFileAtomic, RefusesAReadOnlyFile) {
 TEST(WriteFileAtomic, RefusesWhatIsNotARegularFile) {
   support::TempDir dir;
   const std::string directory = platform::JoinPath({dir.Path(), "config.yml"});
-  std::filesystem::create_directories(std::filesystem::u8path(directory + "\\inside"));
+  // Through the wide form: a path made from a narrow string would read it in the code page.
+  std::filesystem::create_directories(std::filesystem::path(platform::Widen(directory + "\\inside")));
   const std::string pipe = "\\\\.\\pipe\\oxlen-test-" + std::to_string(std::random_device()());
   // The server end of a named pipe of the test's own.
   const platform::KernelHandle server(CreateNamedPipeW(platform::Widen(pipe).c_str(), PIPE_ACCESS_DUPLEX,
