@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/name_services.h"
 #include "platform/startup.h"
 
 namespace platform {
@@ -24,6 +25,7 @@ void PrepareProcess() {
       }
     }
   }
+  UseOwnNameServices();
 }
 
 }  // namespace platform
