@@ -1,31 +1,37 @@
 #!/usr/bin/env bash
-# A large local image through `--dry-run image generate` and through a real
+# Large local images through `--dry-run image generate` and through a real
 # request to the local fake service: peak memory, wall time and CPU time.
 #
 # Goals (each printed with its ratio and a verdict; the script exits 1 when
 # one is missed):
-# - peak memory at most 32 MiB in both runs, whatever the image size: shown
-#   for a small and a large image side by side;
-# - the real request's wall time at most 1.3 x that of `curl -T` sending the
+# - peak memory at most 32 MiB in both runs, whatever the image size and
+#   however many images: shown for a small and a large image side by side,
+#   and for MANY images of MANY_MIB each in one request;
+# - the real request's wall time at most 1.1 x that of `curl -T` sending the
 #   very same JSON bytes to the same server (alternating runs, medians);
-# - the dry run's CPU time at most 1.2 x that of `base64 -w0 FILE > /dev/null`
+# - the dry run's CPU time at most 0.6 x that of `base64 -w0 FILE > /dev/null`
 #   (alternating runs, medians).
 # The machine's load is printed first and last: on a shared machine the
 # times mean little without it.
 #
 # Environment: BUILD_DIR (default <repo>/build-bench, a Release build),
-# SIZE_MIB (default 200), SMALL_MIB (default 20), ROUNDS (default 15).
+# SIZE_MIB (default 200), SMALL_MIB (default 20), MANY (default 50),
+# MANY_MIB (default 2), ROUNDS (default 15).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
 SIZE_MIB=${SIZE_MIB:-200}
 SMALL_MIB=${SMALL_MIB:-20}
+MANY=${MANY:-50}
+MANY_MIB=${MANY_MIB:-2}
 ROUNDS=${ROUNDS:-15}
 MEMORY_LIMIT_KIB=$((32 * 1024))
+REQUEST_LIMIT=1.1
+DRY_RUN_LIMIT=0.6
 
 . "$ROOT/scripts/lib"
-ensure_packages time curl cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
+ensure_packages time curl cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOXLEN_TESTS=OFF -DOXLEN_FAKE=ON >/dev/null
 ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen oxlen-fake >/dev/null
@@ -64,8 +70,8 @@ make_image() {  # path, MiB
 }
 
 # The two runs as command words (GNU time runs programs, not shell functions).
-DRY_RUN=("$OXLEN" --dry-run image generate --prompt x --image)
-REQUEST=("$OXLEN" --api-key bench --base-url "$BASE_URL" image generate --prompt x --image)
+DRY_RUN=("$OXLEN" --dry-run image generate --prompt x)
+REQUEST=("$OXLEN" --api-key bench --base-url "$BASE_URL" image generate --prompt x)
 
 # Peak resident set size in KiB of one command; its stdout is discarded.
 peak_kib() {
@@ -81,9 +87,12 @@ wall_seconds() {
   end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
+# CPU time through the shell's own timer, to the millisecond: GNU time
+# rounds to hundredths, too coarse for runs of a few tens of milliseconds.
 cpu_seconds() {
-  /usr/bin/time -f '%U %S' -o "$WORK/time.out" "$@" > /dev/null
-  tail -n 1 "$WORK/time.out" | awk '{ printf "%.4f\n", $1 + $2 }'
+  local TIMEFORMAT='%3U %3S'
+  { time "$@" > /dev/null; } 2> "$WORK/time.out"
+  awk '{ printf "%.4f\n", $1 + $2 }' "$WORK/time.out"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -92,32 +101,50 @@ within() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
 verdict() { if within "$1" "$2"; then echo ok; else echo MISSED; fi; }
 status=0
 
-# --- memory: a small and a large image side by side --------------------------
-echo "peak memory (limit $((MEMORY_LIMIT_KIB / 1024)) MiB):"
-for mib in "$SMALL_MIB" "$SIZE_MIB"; do
-  image="$WORK/image-$mib.png"
-  make_image "$image" "$mib"
-  # The dry-run document must hold the whole image as base64.
-  expected_chars=$(( (mib * 1024 * 1024 + 2) / 3 * 4 ))
-  document_chars=$("${DRY_RUN[@]}" "$image" | wc -c)
-  if [ "$document_chars" -lt "$expected_chars" ]; then
-    echo "dry-run printed $document_chars bytes, less than the $expected_chars of the base64 text" >&2
+# --- memory: a small and a large image side by side, and many images -------
+# Prints one line: the label, then the two peaks against the limit. The
+# arguments after the label are the images, each passed with --image.
+measure_memory() {
+  local label=$1 images=() chars=0 image
+  shift
+  for image in "$@"; do
+    images+=(--image "$image")
+    chars=$((chars + ($(stat -c %s "$image") + 2) / 3 * 4))
+  done
+  # The dry-run document must hold every image as base64.
+  document_chars=$("${DRY_RUN[@]}" "${images[@]}" | wc -c)
+  if [ "$document_chars" -lt "$chars" ]; then
+    echo "$label: dry-run printed $document_chars bytes, less than the $chars of the base64 text" >&2
     exit 1
   fi
-  if ! "${REQUEST[@]}" "$image" > /dev/null; then
-    echo "the request to the fake service failed" >&2
+  if ! "${REQUEST[@]}" "${images[@]}" > /dev/null; then
+    echo "$label: the request to the fake service failed" >&2
     exit 1
   fi
-  dry_peak=$(peak_kib "${DRY_RUN[@]}" "$image")
-  real_peak=$(peak_kib "${REQUEST[@]}" "$image")
+  dry_peak=$(peak_kib "${DRY_RUN[@]}" "${images[@]}")
+  real_peak=$(peak_kib "${REQUEST[@]}" "${images[@]}")
   within "$dry_peak" "$MEMORY_LIMIT_KIB" || status=1
   within "$real_peak" "$MEMORY_LIMIT_KIB" || status=1
-  printf '  %4d MiB image: dry run %6.1f MiB (%s x limit: %s), request %6.1f MiB (%s x limit: %s)\n' "$mib" \
+  printf '  %-18s dry run %6.1f MiB (%s x limit: %s), request %6.1f MiB (%s x limit: %s)\n' "$label:" \
     "$(awk -v k="$dry_peak" 'BEGIN { print k / 1024 }')" "$(ratio "$dry_peak" "$MEMORY_LIMIT_KIB")" \
     "$(verdict "$dry_peak" "$MEMORY_LIMIT_KIB")" \
     "$(awk -v k="$real_peak" 'BEGIN { print k / 1024 }')" "$(ratio "$real_peak" "$MEMORY_LIMIT_KIB")" \
     "$(verdict "$real_peak" "$MEMORY_LIMIT_KIB")"
+}
+
+echo "peak memory (limit $((MEMORY_LIMIT_KIB / 1024)) MiB):"
+for mib in "$SMALL_MIB" "$SIZE_MIB"; do
+  make_image "$WORK/image-$mib.png" "$mib"
+  measure_memory "$mib MiB image" "$WORK/image-$mib.png"
 done
+many=()
+for i in $(seq "$MANY"); do
+  head -c $((MANY_MIB * 1024 * 1024)) /dev/urandom > "$WORK/many-$i.png"
+  many+=("$WORK/many-$i.png")
+done
+sync
+measure_memory "$MANY x $MANY_MIB MiB" "${many[@]}"
+rm -f "${many[@]}"
 [ "$SMALL_MIB" = "$SIZE_MIB" ] || rm -f "$WORK/image-$SMALL_MIB.png"
 IMAGE="$WORK/image-$SIZE_MIB.png"
 
@@ -137,30 +164,30 @@ CURL=(curl -sS -o /dev/null -X POST -T "$BODY" -H 'Content-Type: application/jso
 : > "$WORK/real.times"
 : > "$WORK/curl.times"
 for _ in $(seq "$ROUNDS"); do
-  wall_seconds "${REQUEST[@]}" "$IMAGE" >> "$WORK/real.times"
+  wall_seconds "${REQUEST[@]}" --image "$IMAGE" >> "$WORK/real.times"
   wall_seconds "${CURL[@]}" >> "$WORK/curl.times"
 done
 real_time=$(median < "$WORK/real.times")
 curl_time=$(median < "$WORK/curl.times")
 request_ratio=$(ratio "$real_time" "$curl_time")
-within "$request_ratio" 1.3 || status=1
+within "$request_ratio" "$REQUEST_LIMIT" || status=1
 echo "request wall time (median of $ROUNDS, alternating): oxlen ${real_time}s, curl -T ${curl_time}s;" \
-  "ratio $request_ratio (limit 1.3): $(verdict "$request_ratio" 1.3)"
+  "ratio $request_ratio (limit $REQUEST_LIMIT): $(verdict "$request_ratio" "$REQUEST_LIMIT")"
 rm -f "$BODY"
 
 # --- dry-run CPU time against base64 -w0 -------------------------------------
 : > "$WORK/dry.times"
 : > "$WORK/base64.times"
 for _ in $(seq "$ROUNDS"); do
-  cpu_seconds "${DRY_RUN[@]}" "$IMAGE" >> "$WORK/dry.times"
+  cpu_seconds "${DRY_RUN[@]}" --image "$IMAGE" >> "$WORK/dry.times"
   cpu_seconds base64 -w0 "$IMAGE" >> "$WORK/base64.times"
 done
 dry_time=$(median < "$WORK/dry.times")
 base64_time=$(median < "$WORK/base64.times")
 dry_ratio=$(ratio "$dry_time" "$base64_time")
-within "$dry_ratio" 1.2 || status=1
+within "$dry_ratio" "$DRY_RUN_LIMIT" || status=1
 echo "dry-run CPU time (median of $ROUNDS, alternating): oxlen ${dry_time}s, base64 -w0 ${base64_time}s;" \
-  "ratio $dry_ratio (limit 1.2): $(verdict "$dry_ratio" 1.2)"
+  "ratio $dry_ratio (limit $DRY_RUN_LIMIT): $(verdict "$dry_ratio" "$DRY_RUN_LIMIT")"
 
 echo "load at end: $(uptime)"
 exit $status

@@ -10,19 +10,28 @@
 #     nested objects     ... "error":{"a":{"a":...1...}}
 #   image generate, 400:
 #     a plain text body  eeee... (the message of the error)
+# and, each URL_MIB large, a string that is printed:
+#   image generate, 200:
+#     one big URL        {"data":[{"url":"https://cdn/aaaa..."}]} (a result line)
+#   video status t1, 200:
+#     one big status     {"id":"t1","status":"ssss..."} (a progress line)
+#     one big reason     {"id":"t1","status":"failed","error":"rrrr..."} (the envelope)
 #
 # Limits: one big string at most 2 x the reply size + 16 MiB; many empty
 # items and the failed tasks at most 20 x the reply size; the plain text at
-# most 3 x the reply size. Prints every ratio; exits 1 when any limit is
-# exceeded.
+# most 3 x the reply size; the printed strings at most 3 x their reply + 16
+# MiB (the reply, the decoded string, and what is printed in pieces). Prints
+# every ratio; exits 1 when any limit is exceeded.
 #
 # Environment: BUILD_DIR (default <repo>/build-bench, a Release build),
-# SIZE_MIB (reply size, default 64).
+# SIZE_MIB (reply size, default 64), URL_MIB (size of the printed strings'
+# replies, default 40).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
 SIZE_MIB=${SIZE_MIB:-64}
+URL_MIB=${URL_MIB:-40}
 
 . "$ROOT/scripts/lib"
 ensure_packages time python3 cmake ninja-build g++ pkg-config libcurl4-openssl-dev
@@ -45,9 +54,10 @@ cleanup() {
 trap cleanup EXIT
 
 SIZE=$((SIZE_MIB * 1024 * 1024))
-python3 - "$WORK" "$SIZE" <<'EOF'
+URL_SIZE=$((URL_MIB * 1024 * 1024))
+python3 - "$WORK" "$SIZE" "$URL_SIZE" <<'EOF'
 import sys
-work, size = sys.argv[1], int(sys.argv[2])
+work, size, url_size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 
 def write(name, data):
     with open(work + "/" + name, "wb") as f:
@@ -67,6 +77,13 @@ depth = (room - 1) // 6
 write("failed_nested_objects.json", head + b'{"a":' * depth + b"1" + b"}" * depth + tail)
 
 write("plain.txt", b"e" * size)
+
+head, tail = b'{"data":[{"url":"https://cdn/', b'"}]}'
+write("url.json", head + b"a" * (url_size - len(head) - len(tail)) + tail)
+head, tail = b'{"id":"t1","status":"', b'"}'
+write("status.json", head + b"s" * (url_size - len(head) - len(tail)) + tail)
+head, tail = b'{"id":"t1","status":"failed","error":"', b'"}'
+write("reason.json", head + b"r" * (url_size - len(head) - len(tail)) + tail)
 EOF
 
 # Answers every request with the file WORK/reply, the status in WORK/status and
@@ -132,21 +149,29 @@ peak_kib() {
 }
 
 SIZE_KIB=$((SIZE / 1024))
+URL_KIB=$((URL_SIZE / 1024))
 status=0
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# Runs one shape and prints its line: name, limit in KiB and its text, then
-# the arguments of peak_kib.
-measure() {
-  local name=$1 limit=$2 limit_text=$3 peak verdict=ok
-  shift 3
+# Runs one shape and prints its line: name, reply size in KiB, limit in KiB
+# and its text, then the arguments of peak_kib.
+measure_sized() {
+  local name=$1 reply_kib=$2 limit=$3 limit_text=$4 peak verdict=ok
+  shift 4
   peak=$(peak_kib "$@")
   if [ "$peak" -gt "$limit" ]; then
     verdict=EXCEEDED
     status=1
   fi
-  echo "$name: peak $((peak / 1024)) MiB = $(ratio "$peak" "$SIZE_KIB") x reply" \
+  echo "$name: peak $((peak / 1024)) MiB = $(ratio "$peak" "$reply_kib") x reply" \
     "(limit $limit_text = $((limit / 1024)) MiB): $verdict"
+}
+
+# The same for a reply of SIZE_MIB.
+measure() {
+  local name=$1
+  shift
+  measure_sized "$name" "$SIZE_KIB" "$@"
 }
 
 echo "reply: $SIZE_MIB MiB"
@@ -160,4 +185,11 @@ measure "failed task, error nested arrays" $((SIZE_KIB * 20)) "20 x reply" \
 measure "failed task, error nested objects" $((SIZE_KIB * 20)) "20 x reply" \
   failed_nested_objects.json 200 application/json 5 "${VIDEO_STATUS[@]}"
 measure "400 with a plain text body" $((SIZE_KIB * 3)) "3 x reply" plain.txt 400 text/plain 2 "${IMAGE[@]}"
+echo "printed strings: $URL_MIB MiB"
+measure_sized "one big URL" "$URL_KIB" $((URL_KIB * 3 + 16 * 1024)) "3 x reply + 16 MiB" \
+  url.json 200 application/json 0 "${IMAGE[@]}"
+measure_sized "one big status" "$URL_KIB" $((URL_KIB * 3 + 16 * 1024)) "3 x reply + 16 MiB" \
+  status.json 200 application/json 0 "${VIDEO_STATUS[@]}"
+measure_sized "one big reason" "$URL_KIB" $((URL_KIB * 3 + 16 * 1024)) "3 x reply + 16 MiB" \
+  reason.json 200 application/json 5 "${VIDEO_STATUS[@]}"
 exit $status

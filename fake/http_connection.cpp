@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "fake/generated_body.h"
+
 namespace fake {
 
 namespace {
@@ -207,6 +209,7 @@ bool HttpConnection::ReadChunkedBody(Request& request) {
 }
 
 bool HttpConnection::Send(const Reply& reply, bool close) {
+  if (reply.raw) return stream_.Write(*reply.raw);
   std::string_view body = headRequest_ ? std::string_view{} : std::string_view(reply.body);
   if (reply.truncateBody) body = body.substr(0, body.size() / 2);
 
@@ -217,9 +220,17 @@ bool HttpConnection::Send(const Reply& reply, bool close) {
     if (EqualsIgnoringCase(name, "Content-Length") || EqualsIgnoringCase(name, "Connection")) continue;
     head += name + ": " + value + "\r\n";
   }
-  head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  if (reply.generated) {
+    static constexpr std::string_view codings[] = {"chunked", "gzip, chunked", "deflate, chunked"};
+    head += "Transfer-Encoding: ";
+    head += codings[static_cast<int>(reply.generated->coding)];
+    head += "\r\n";
+  } else {
+    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  }
   if (close) head += "Connection: close\r\n";
   head += "\r\n";
+  if (reply.generated) return stream_.Write(head) && (headRequest_ || SendGenerated(stream_, *reply.generated));
 
   if (body.size() <= coalesceLimit) {
     head += body;

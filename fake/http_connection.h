@@ -20,7 +20,8 @@ class MalformedRequest : public std::runtime_error {
 
 // The server side of one HTTP/1.1 connection: reads requests one after another
 // (bodies by Content-Length or chunked, with "Expect: 100-continue" answered)
-// and writes replies that always carry Content-Length.
+// and writes replies that carry Content-Length, or are chunked when their
+// body is generated, or are raw bytes.
 class HttpConnection {
  public:
   // keepBodies false: bodies are read and counted but not stored. onHead, when
@@ -36,7 +37,8 @@ class HttpConnection {
   bool KeepAlive() const { return keepAlive_; }
 
   // Writes reply to the last request; with close, it also says "Connection: close".
-  // With Reply::truncateBody only half of the announced body is sent.
+  // With Reply::truncateBody only half of the announced body is sent; a
+  // Reply::raw goes out as it stands.
   // False when the connection failed.
   bool Send(const Reply& reply, bool close);
 

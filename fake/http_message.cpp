@@ -51,6 +51,19 @@ Reply Reply::Redirect(int status, std::string location) {
   return reply;
 }
 
+Reply Reply::Generated(int status, GeneratedBody body) {
+  Reply reply;
+  reply.status = status;
+  reply.generated = std::move(body);
+  return reply;
+}
+
+Reply Reply::Raw(std::string bytes) {
+  Reply reply;
+  reply.raw = std::move(bytes);
+  return reply;
+}
+
 std::string PercentDecode(std::string_view text, bool plusAsSpace) {
   std::string out;
   out.reserve(text.size());

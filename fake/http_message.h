@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,23 @@ struct Request {
   std::optional<std::string> QueryParameter(std::string_view name) const;
 };
 
+// How a generated body is coded on its way, before the chunked framing.
+enum class TransferCoding { Identity, Gzip, Deflate };
+
+// A body made while it is sent, so that a test can send a huge one without
+// holding it: prefix, then fill repeated fillSize times, then suffix.
+struct GeneratedBody {
+  std::string prefix{};
+  char fill = 'a';
+  std::uint64_t fillSize = 0;
+  std::string suffix{};
+  // Gzip and Deflate (the zlib format, as HTTP's "deflate" means) compress it
+  // as it goes: a megabyte on the wire can stand for a gigabyte.
+  TransferCoding coding = TransferCoding::Identity;
+
+  std::uint64_t Size() const { return prefix.size() + fillSize + suffix.size(); }
+};
+
 struct Reply {
   int status = 200;
   std::string body{};
@@ -40,12 +58,22 @@ struct Reply {
   // way, so script drop as the last (repeating) reply when a failure must stick.
   bool drop = false;
   bool truncateBody = false;  // announce the whole body, send half of it, then close
+  // Sent in place of body with "Transfer-Encoding: [gzip|deflate, ]chunked"
+  // and no Content-Length.
+  std::optional<GeneratedBody> generated{};
+  // Sent as it stands in place of the status line, headers and body (a status
+  // line no client can read, an HTTP/0.9 reply); the connection closes after it.
+  std::optional<std::string> raw{};
 
   // A reply with "Content-Type: application/json".
   static Reply JSON(int status, std::string body);
   // A 3xx reply with a Location (a redirect for 301, 302, 303, 307 and 308),
   // which may name another origin.
   static Reply Redirect(int status, std::string location);
+  // A reply of body generated as it is sent.
+  static Reply Generated(int status, GeneratedBody body);
+  // A reply of these bytes exactly.
+  static Reply Raw(std::string bytes);
 };
 
 // Decodes %XX escapes; with plusAsSpace, '+' becomes a blank (form encoding).

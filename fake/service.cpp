@@ -93,6 +93,24 @@ void blockBrokenPipeSignal() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
+// What a server that speaks only HTTP/2 does with a client that opens with
+// HTTP/1.1: its SETTINGS at once, GOAWAY (PROTOCOL_ERROR) once the client's
+// first bytes are in, then the end of its writing. It reads on until the
+// client hangs up: closing with the request unread would reset the
+// connection, and the client could lose the frames.
+void answerAsHTTP2Only(Stream& stream) {
+  static constexpr char settings[] = {0, 0, 0, 4, 0, 0, 0, 0, 0};
+  static constexpr char goAway[] = {0, 0, 8, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  char received[4096];
+  if (!stream.Write(std::string_view(settings, sizeof settings)) || stream.Read(received, sizeof received) == 0 ||
+      !stream.Write(std::string_view(goAway, sizeof goAway))) {
+    return;
+  }
+  stream.EndWriting();
+  while (stream.Read(received, sizeof received) > 0) {
+  }
+}
+
 struct Connection {
   int id = 0;
   int fd = -1;  // guarded by State::mutex; -1 once closed
@@ -228,7 +246,11 @@ void Service::State::reapFinishedConnections() {
 void Service::State::serve(Connection& connection, int fd) {
   {
     const std::unique_ptr<Stream> stream = tls ? tls->Accept(fd) : std::make_unique<SocketStream>(fd);
-    if (stream) serveRequests(*stream, connection.id);
+    if (stream && options.http2Only) {
+      answerAsHTTP2Only(*stream);
+    } else if (stream) {
+      serveRequests(*stream, connection.id);
+    }
   }
   // Closed under the lock so that stop() never shuts down a descriptor number
   // that has been reused meanwhile.
@@ -266,7 +288,7 @@ void Service::State::serveRequests(Stream& stream, int connectionId) {
     }
     if (reply.delayMs > 0 && waitForStop(std::chrono::milliseconds(reply.delayMs))) return;
     if (reply.drop) return;
-    const bool close = reply.closeAfter || reply.truncateBody || !http.KeepAlive() || isStopping();
+    const bool close = reply.closeAfter || reply.truncateBody || reply.raw || !http.KeepAlive() || isStopping();
     if (!http.Send(reply, close) || close) return;
   }
 }

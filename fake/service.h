@@ -16,6 +16,11 @@ struct Options {
   std::string tlsNames = "DNS:localhost,IP:127.0.0.1";
   bool keepBodies = true;  // false: record only each body's length (for very large uploads)
   int progressStep = 25;   // percent a simulated video task advances per status lookup
+  // Every connection is answered as by a server that speaks only HTTP/2 (no
+  // TLS): its SETTINGS frame at once, then, whatever the client sends first,
+  // GOAWAY with PROTOCOL_ERROR, then the end of its writing. No request is
+  // read, routed or recorded.
+  bool http2Only = false;
   // Called on the connection's thread once the reply to a request is chosen,
   // before it is sent (or held back, for hang and drop). Must be thread-safe.
   std::function<void(const Request&, const Reply&)> onReply{};

@@ -28,4 +28,6 @@ bool SocketStream::Write(std::string_view data) {
   return true;
 }
 
+void SocketStream::EndWriting() { ::shutdown(fd_, SHUT_WR); }
+
 }  // namespace fake

@@ -15,6 +15,9 @@ class Stream {
   virtual std::size_t Read(char* data, std::size_t size) = 0;
   // Writes all of data; false when the connection failed.
   virtual bool Write(std::string_view data) = 0;
+  // Tells the peer that nothing more will be written, while reads go on.
+  // A TLS stream does nothing here.
+  virtual void EndWriting() {}
 };
 
 class SocketStream : public Stream {
@@ -22,6 +25,7 @@ class SocketStream : public Stream {
   explicit SocketStream(int fd) : fd_(fd) {}
   std::size_t Read(char* data, std::size_t size) override;
   bool Write(std::string_view data) override;
+  void EndWriting() override;
 
  private:
   int fd_;

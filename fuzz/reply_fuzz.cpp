@@ -45,8 +45,11 @@ void checkEchoed(const oxlen::ServiceText& text) {
   {
     const cli::Output output(out, err);
     output.Hide(std::string(key));
-    output.Notice("Status: " + text.ForLine() + "\n");
-    output.Result(text.ForURL() + "\n");
+    output.Notice("Status: ");
+    text.ForLine([&](std::string_view piece) { output.Notice(piece); });
+    output.Notice("\n");
+    text.ForURL([&](std::string_view piece) { output.Result(piece); });
+    output.Result("\n");
   }
   for (const std::string* written : {&out.Text(), &err.Text()}) {
     const std::string_view line = std::string_view(*written).substr(0, written->size() - 1);

@@ -2,6 +2,6 @@
 #include "platform/startup.h"
 
 int main(int argc, char** argv) {
-  platform::PrepareProcess();
-  return cmd::Execute(argc, argv);
+  const platform::StartState start = platform::PrepareProcess();
+  return cmd::Execute(argc, argv, start);
 }

@@ -51,6 +51,9 @@ struct Invocation {
 
 using Action = std::function<void(const Invocation&)>;
 
+// Sees the words the parser is about to read for a command.
+using WordsHook = std::function<void(const Command&, const std::vector<std::string>& words, const Output&)>;
+
 // One node of a command tree. Children are owned by their parent.
 class Command {
  public:
@@ -70,6 +73,11 @@ class Command {
   // Runs before the action of this command or of any command below it, once
   // the options are read; the nearest one counts.
   Action PersistentPreRun;
+  // Runs when this command is found, before its options are read, with the
+  // words the parser is about to read for it: a command whose words may hold a secret
+  // hides it here, so that the parser's errors, which quote words, never
+  // show it.
+  WordsHook BeforeParse;
   bool Hidden = false;
   // The command gets every word after its name as a positional word.
   bool DisableOptionParsing = false;

@@ -90,6 +90,7 @@ std::vector<std::string> suggestionsFor(const Command& root, const std::string& 
 
 void executeCommand(Command& command, const std::vector<std::string>& words, const Output& output) {
   command.AddHelpOptions();
+  if (command.BeforeParse) command.BeforeParse(command, words, output);
   std::vector<std::string> positionals;
   if (command.DisableOptionParsing) {
     positionals = words;

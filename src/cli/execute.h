@@ -10,7 +10,7 @@ namespace cli {
 // Runs one command line (the words after the program name) over the tree
 // under root: adds the help, completion and completion request commands
 // (once; a second run finds them in place), finds the command,
-// reads its options, answers help and version requests (and groups called
+// shows its BeforeParse hook the words, reads its options, answers help and version requests (and groups called
 // alone) with the help page, checks the positional words and runs the action.
 // Parser failures throw ParseError; an action's exceptions pass unchanged.
 // Nothing is written for a failure.

@@ -1,7 +1,9 @@
 #include "cli/output.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 namespace cli {
 
@@ -17,78 +19,135 @@ void writeIgnoringRefusal(OutputStream& stream, std::string_view text) {
   }
 }
 
-// The first occurrence of any hidden text at or after from: its position and
-// length, or npos. Of texts found at the same place the longest counts.
-std::pair<std::size_t, std::size_t> findHidden(std::string_view text, std::size_t from,
-                                               const std::vector<std::string>& hidden) {
-  std::size_t best = std::string_view::npos;
-  std::size_t length = 0;
-  for (const std::string& secret : hidden) {
-    const std::size_t found = text.find(secret, from);
-    if (found < best) {
-      best = found;
-      length = secret.size();
-    }
-  }
-  return {best, length};
-}
+// Pieces larger than this leave in writes of their own; smaller ones are
+// gathered, so that a line with a hidden text in it still leaves in one write.
+constexpr std::size_t bufferSize = 64 * 1024;
 
-// Where the end of text that could still grow into a hidden text starts:
-// the first position at or after from whose rest is a proper beginning of
-// one. text.size() when there is none.
-std::size_t heldStart(std::string_view text, std::size_t from, const std::vector<std::string>& hidden) {
-  std::size_t longest = 0;
-  for (const std::string& secret : hidden) longest = std::max(longest, secret.size());
-  std::size_t start = text.size() >= longest ? text.size() - longest + 1 : 0;
-  for (start = std::max(start, from); start < text.size(); ++start) {
-    const std::string_view rest = text.substr(start);
-    for (const std::string& secret : hidden) {
-      if (secret.size() > rest.size() && std::string_view(secret).starts_with(rest)) return start;
-    }
+// The text that was kept back followed by the text of a write, read as one
+// without joining them.
+class Joined {
+ public:
+  Joined(std::string_view first, std::string_view second) : first_(first), second_(second) {}
+  std::size_t size() const { return first_.size() + second_.size(); }
+  unsigned char operator[](std::size_t i) const {
+    return static_cast<unsigned char>(i < first_.size() ? first_[i] : second_[i - first_.size()]);
   }
-  return text.size();
-}
+  // The parts of [from, to) in first and second.
+  std::pair<std::string_view, std::string_view> range(std::size_t from, std::size_t to) const {
+    const std::size_t split = first_.size();
+    const std::string_view a = from < split ? first_.substr(from, std::min(to, split) - from) : std::string_view();
+    const std::string_view b =
+        to > split ? second_.substr(std::max(from, split) - split, to - std::max(from, split)) : std::string_view();
+    return {a, b};
+  }
+  // Just after the last line feed, 0 when there is none.
+  std::size_t afterLastLineFeed() const {
+    if (const std::size_t at = second_.rfind('\n'); at != std::string_view::npos) return first_.size() + at + 1;
+    if (const std::size_t at = first_.rfind('\n'); at != std::string_view::npos) return at + 1;
+    return 0;
+  }
+
+ private:
+  std::string_view first_;
+  std::string_view second_;
+};
+
+struct Found {
+  std::size_t start;
+  std::size_t end;
+};
 
 }  // namespace
 
 void HidingStream::Write(std::string_view text) {
-  if (hidden_.empty() && held_.empty()) {
+  if (hidden_.Empty() && held_.empty()) {
     inner_.Write(text);
     return;
   }
-  std::string joined;
-  if (!held_.empty()) {
-    joined = std::move(held_);
-    held_.clear();
-    joined += text;
-    text = joined;
-  }
-  std::string shown;
-  bool replaced = false;
-  std::size_t done = 0;
-  for (auto [found, length] = findHidden(text, 0, hidden_); found != std::string_view::npos;
-       std::tie(found, length) = findHidden(text, done, hidden_)) {
-    shown.append(text.substr(done, found - done));
-    shown.append(hiddenMark);
-    done = found + length;
-    replaced = true;
-  }
-  const std::size_t keep = heldStart(text, done, hidden_);
-  held_.assign(text.substr(keep));
-  if (!replaced) {
-    // The common case: nothing to hide, the text leaves as it came, uncopied.
-    if (keep > 0) inner_.Write(text.substr(0, keep));
-    return;
-  }
-  shown.append(text.substr(done, keep - done));
-  inner_.Write(shown);
+  pass(text, false);
 }
 
 void HidingStream::Flush() {
   if (held_.empty()) return;
-  const std::string rest = std::move(held_);
+  pass({}, true);
+}
+
+void HidingStream::Drop() noexcept {
   held_.clear();
-  inner_.Write(rest);
+  buffer_.clear();
+}
+
+void HidingStream::pass(std::string_view text, bool final) {
+  const Joined joined(held_, text);
+  const std::size_t size = joined.size();
+  // Only what follows the last line feed may wait for the next write.
+  const std::size_t mayHoldFrom = final ? size : joined.afterLastLineFeed();
+  std::size_t done = 0;  // everything before has been emitted
+  auto emitRange = [&](std::size_t from, std::size_t to) {
+    const auto [a, b] = joined.range(from, to);
+    emit(a);
+    emit(b);
+  };
+  try {
+    text::PatternAutomaton::State state = text::PatternAutomaton::Start;
+    std::optional<Found> found;  // the leftmost, longest match not yet hidden
+    std::size_t i = 0;
+    // A found match is hidden once no longer one can begin at or before it;
+    // the search then starts again after it, over fewer bytes than the
+    // longest hidden text.
+    auto hideFound = [&] {
+      emitRange(done, found->start);
+      emit(hiddenMark);
+      done = i = found->end;
+      found.reset();
+      state = text::PatternAutomaton::Start;
+    };
+    for (;;) {
+      while (i < size) {
+        state = hidden_.Next(state, joined[i]);
+        ++i;
+        if (const std::size_t length = hidden_.MatchLength(state); length > 0) {
+          const std::size_t start = i - length;
+          if (!found || start < found->start || (start == found->start && i > found->end)) found = Found{start, i};
+        }
+        if (found && i - hidden_.Depth(state) > found->start) hideFound();
+      }
+      if (found && found->start < mayHoldFrom) {
+        hideFound();
+        continue;
+      }
+      break;
+    }
+    std::size_t hold = std::max(mayHoldFrom, size - hidden_.Depth(state));
+    if (found) hold = std::min(hold, found->start);
+    hold = std::max(hold, done);
+    emitRange(done, hold);
+    emitBuffered();
+    const auto [a, b] = joined.range(hold, size);
+    std::string rest;
+    rest.reserve(a.size() + b.size());
+    rest.append(a).append(b);
+    held_ = std::move(rest);
+  } catch (...) {
+    // Written in part, or not at all: nothing of it may come later out of order.
+    Drop();
+    throw;
+  }
+}
+
+void HidingStream::emit(std::string_view piece) {
+  if (buffer_.size() + piece.size() > bufferSize) emitBuffered();
+  if (piece.size() >= bufferSize) {
+    inner_.Write(piece);  // large and free of hidden text: it leaves uncopied
+    return;
+  }
+  buffer_.append(piece);
+}
+
+void HidingStream::emitBuffered() {
+  if (buffer_.empty()) return;
+  inner_.Write(buffer_);
+  buffer_.clear();
 }
 
 Output::Output(OutputStream& out, OutputStream& err) : gate_(std::make_unique<Gate>(out, err)) {}
@@ -96,23 +155,22 @@ Output::Output(OutputStream& out, OutputStream& err) : gate_(std::make_unique<Ga
 Output::~Output() {
   try {
     Flush();
-  } catch (const std::system_error&) {
+  } catch (...) {
     // The run's outcome is already decided; there is nowhere left to report this.
   }
 }
 
-void Output::Hide(std::string secret) const {
-  if (secret.empty()) return;
-  std::vector<std::string>& hidden = gate_->hidden;
-  if (std::find(hidden.begin(), hidden.end(), secret) != hidden.end()) return;
-  hidden.push_back(std::move(secret));
-  std::stable_sort(hidden.begin(), hidden.end(),
-                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-}
+void Output::Hide(std::string secret) const { gate_->hidden.Add(secret); }
 
 void Output::Courtesy(std::string_view text) const { writeIgnoringRefusal(gate_->out, text); }
 
 void Output::Notice(std::string_view text) const { writeIgnoringRefusal(gate_->err, text); }
+
+void Output::Urgent(std::string_view text) const noexcept {
+  gate_->out.Drop();
+  gate_->err.Drop();
+  gate_->err.WriteUrgently(text);
+}
 
 void Output::Flush() const {
   gate_->out.Flush();

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "text/pattern_automaton.h"
 
 namespace cli {
 
@@ -14,12 +15,20 @@ class OutputStream {
   virtual ~OutputStream() = default;
   // Hands over all of text; throws std::system_error when the stream refuses it.
   virtual void Write(std::string_view text) = 0;
+  // Hands over text without allocating memory and without throwing; a
+  // refusal is ignored. The last word of a run whose memory ran out.
+  virtual void WriteUrgently(std::string_view text) noexcept = 0;
 };
 
 // A stream kept in memory, for running an invocation in process.
 class MemoryStream : public OutputStream {
  public:
   void Write(std::string_view text) override { text_.append(text); }
+  // Lost unless the room was reserved before.
+  void WriteUrgently(std::string_view text) noexcept override {
+    if (text_.capacity() - text_.size() >= text.size()) text_.append(text);
+  }
+  void Reserve(std::size_t room) { text_.reserve(text_.size() + room); }
   const std::string& Text() const { return text_; }
   void Clear() { text_.clear(); }
 
@@ -28,20 +37,34 @@ class MemoryStream : public OutputStream {
 };
 
 // Writes what passes through to another stream with every occurrence of the
-// hidden texts shown as "***". A write that ends in what could be the start
-// of a hidden text keeps that end back until the next write or Flush, so a
-// text written in pieces is found too; nothing else is held or copied.
+// hidden texts shown as "***"; of texts found at the same place the longest
+// counts. A write that ends in what could be the start of a hidden text keeps
+// that end back until the next write or Flush, so a text written in pieces is
+// found too, but never past a line feed: at a line feed everything before it
+// leaves, and a hidden text that holds a line break is found within one
+// write only. The search costs time linear in what is written; the text
+// leaves in pieces of bounded size, uncopied where nothing is hidden.
 class HidingStream : public OutputStream {
  public:
-  HidingStream(OutputStream& inner, const std::vector<std::string>& hidden) : inner_(inner), hidden_(hidden) {}
+  HidingStream(OutputStream& inner, const text::PatternAutomaton& hidden) : inner_(inner), hidden_(hidden) {}
   void Write(std::string_view text) override;
+  // Passes text on as it is, unsearched: only for fixed texts.
+  void WriteUrgently(std::string_view text) noexcept override { inner_.WriteUrgently(text); }
   // Writes what was kept back.
   void Flush();
+  // Forgets what was kept back, without writing it.
+  void Drop() noexcept;
 
  private:
+  // Searches held_ followed by text; final: no more text follows.
+  void pass(std::string_view text, bool final);
+  void emit(std::string_view piece);
+  void emitBuffered();
+
   OutputStream& inner_;
-  const std::vector<std::string>& hidden_;
+  const text::PatternAutomaton& hidden_;
   std::string held_;
+  std::string buffer_;  // what leaves with the next write to inner_
 };
 
 // Standard output and standard error of one invocation. The framework and the
@@ -77,11 +100,16 @@ class Output {
   // Result's), then what standard error does (a refusal is ignored).
   void Flush() const;
 
+  // Drops what both streams keep back and writes text to standard error
+  // past the gate, without allocating memory: the one write left when memory
+  // ran out. text is fixed and holds no secret.
+  void Urgent(std::string_view text) const noexcept;
+
  private:
   // Behind a pointer: the const methods write through it.
   struct Gate {
     Gate(OutputStream& outStream, OutputStream& errStream) : out(outStream, hidden), err(errStream, hidden) {}
-    std::vector<std::string> hidden;  // longest first, so that a text holding another is hidden whole
+    text::PatternAutomaton hidden;
     HidingStream out;
     HidingStream err;
   };

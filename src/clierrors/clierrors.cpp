@@ -1,7 +1,5 @@
 #include "clierrors/clierrors.h"
 
-#include "json/writer.h"
-
 namespace clierrors {
 
 CLIError::CLIError(std::string type, std::string subtype, std::string message, std::string hint, std::string param,
@@ -79,6 +77,11 @@ CLIError Timeout(const std::string& taskID) {
 
 std::string Envelope(const CLIError& err) {
   json::StringSink sink;
+  WriteEnvelope(err, sink);
+  return sink.Take();
+}
+
+void WriteEnvelope(const CLIError& err, json::Sink& sink) {
   json::Writer w(sink, json::Layout::Compact);
   w.BeginObject();
   w.Key("ok");
@@ -106,7 +109,6 @@ std::string Envelope(const CLIError& err) {
   w.EndObject();
   w.EndObject();
   sink.Append("\n");
-  return sink.Take();
 }
 
 }  // namespace clierrors

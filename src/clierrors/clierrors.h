@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
+
+#include "json/writer.h"
 
 namespace clierrors {
 
@@ -48,5 +51,15 @@ CLIError Timeout(const std::string& taskID);
 // The one-line envelope {"ok":false,"error":{...}} followed by a newline,
 // written by the caller in one piece.
 std::string Envelope(const CLIError& err);
+
+// The same envelope handed to sink as it is made, so that a large message is
+// never held a second time.
+void WriteEnvelope(const CLIError& err, json::Sink& sink);
+
+// The envelope of an internal error whose message is "out of memory", fixed
+// so that writing it needs no memory.
+inline constexpr std::string_view OutOfMemoryEnvelope =
+    R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"out of memory"}})"
+    "\n";
 
 }  // namespace clierrors

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -99,6 +100,8 @@ EndpointCheck ProbeEndpoint(const std::string& baseURL, const platform::Deadline
     std::unique_ptr<http::Transport> own = transport != nullptr ? nullptr : http::NewTransport();
     http::Response response = (transport != nullptr ? *transport : *own).Send(request);
     return {"pass", response.status, ""};
+  } catch (const std::bad_alloc&) {
+    throw;  // no fact about the endpoint
   } catch (const std::exception& error) {
     return {"fail", std::nullopt, error.what()};
   }

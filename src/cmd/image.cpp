@@ -45,16 +45,11 @@ oxlen::ImageRequest buildImageRequest(const ImageGenerateOptions& options, std::
 }  // namespace
 
 std::vector<oxlen::MediaInput> NormalizeInputs(const std::vector<std::string>& inputs) {
-  std::vector<oxlen::MediaInput> normalized;
-  normalized.reserve(inputs.size());
-  for (const std::string& input : inputs) {
-    try {
-      normalized.push_back(oxlen::OpenMediaInput(input));
-    } catch (const std::system_error& error) {
-      throw clierrors::FileIO(error.what());
-    }
+  try {
+    return oxlen::OpenMediaInputs(inputs);
+  } catch (const std::system_error& error) {
+    throw clierrors::FileIO(error.what());
   }
-  return normalized;
 }
 
 std::unique_ptr<cli::Command> NewImageCmd() {

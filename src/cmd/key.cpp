@@ -1,13 +1,59 @@
 #include "cmd/key.h"
 
 #include <exception>
+#include <new>
+#include <string_view>
+#include <system_error>
 
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
 #include "cmd/service.h"
 #include "config/config.h"
+#include "platform/standard_streams.h"
 
 namespace cmd {
+
+namespace {
+
+// The word that asks key set to read the key from standard input.
+constexpr std::string_view fromStandardInput = "-";
+
+// The words that may be the key given to key set, each as the parser would
+// quote it when it refuses it: every word but the options the command knows
+// and their values, every word after "--", and of a one-dash word also what
+// follows the switch letters at its head (the parser quotes the rest of the
+// group).
+std::vector<std::string> possibleKeys(const cli::Command& command, const std::vector<std::string>& words) {
+  const cli::OptionSet options = command.MergedOptions();
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--") {
+      found.insert(found.end(), words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
+      break;
+    }
+    if (word.starts_with("--")) {
+      const std::size_t equals = word.find('=');
+      if (const cli::Option* option = options.Lookup(std::string_view(word).substr(2, equals - 2))) {
+        if (!option->IsSwitch() && equals == std::string::npos) ++i;  // its value
+        continue;
+      }
+      found.push_back(word);
+      if (equals != std::string::npos) found.push_back(word.substr(0, equals));  // "unknown flag: --name"
+      continue;
+    }
+    found.push_back(word);
+    if (word.size() < 2 || word[0] != '-') continue;
+    for (std::size_t letter = 1; letter < word.size(); ++letter) {
+      const cli::Option* option = options.LookupShorthand(word[letter]);
+      if (option == nullptr || !option->IsSwitch()) break;
+      found.push_back("-" + word.substr(letter + 1));
+    }
+  }
+  return found;
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewKeyCmd() {
   auto key = std::make_unique<cli::Command>("key", "Manage the local Oxlen API key");
@@ -20,7 +66,16 @@ std::unique_ptr<cli::Command> NewKeyCmd() {
 std::unique_ptr<cli::Command> NewKeySetCmd() {
   auto set = std::make_unique<cli::Command>("set <api-key>", "Save an Oxlen API key locally");
   set->Args = cli::ArgRule::Exact(1);
-  set->Run = [](const cli::Invocation& invocation) { RunKeySet(invocation.args.front(), invocation.output); };
+  set->BeforeParse = [](const cli::Command& command, const std::vector<std::string>& words, const cli::Output& output) {
+    for (const std::string& word : possibleKeys(command, words)) HideAPIKey(output, word);
+  };
+  set->Run = [](const cli::Invocation& invocation) {
+    if (invocation.args.front() == fromStandardInput) {
+      RunKeySet(ReadKeyFromStandardInput(invocation.output), invocation.output);
+      return;
+    }
+    RunKeySet(invocation.args.front(), invocation.output);
+  };
   return set;
 }
 
@@ -36,10 +91,23 @@ std::unique_ptr<cli::Command> NewKeyClearCmd() {
   return clear;
 }
 
+std::string ReadKeyFromStandardInput(const cli::Output& output) {
+  std::string key;
+  try {
+    key = platform::ReadStandardInputLine();
+  } catch (const std::system_error& error) {
+    throw clierrors::FileIO(error.what());
+  }
+  HideAPIKey(output, key);
+  return key;
+}
+
 void RunKeySet(const std::string& apiKey, const cli::Output& output) {
   HideAPIKey(output, apiKey);
   try {
     config::SaveAPIKey(apiKey);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& error) {
     throw clierrors::FileIO(error.what());
   }
@@ -63,6 +131,8 @@ void RunKeyStatus(const cli::Output& output) {
 void RunKeyClear(const cli::Output& output) {
   try {
     config::ClearAPIKey();
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& error) {
     throw clierrors::FileIO(error.what());
   }

@@ -13,6 +13,9 @@ std::unique_ptr<cli::Command> NewKeySetCmd();
 std::unique_ptr<cli::Command> NewKeyStatusCmd();
 std::unique_ptr<cli::Command> NewKeyClearCmd();
 
+// `key set -`: one line of standard input, without its line end, hidden from
+// output as soon as it is read. Throws a FileIO error when the read fails.
+std::string ReadKeyFromStandardInput(const cli::Output& output);
 // Saves apiKey in the local store.
 void RunKeySet(const std::string& apiKey, const cli::Output& output);
 // Prints where the API key comes from, as JSON on standard output.

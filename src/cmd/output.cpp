@@ -1,6 +1,9 @@
 #include "cmd/output.h"
 
+#include <cerrno>
+
 #include "platform/files.h"
+#include "platform/standard_streams.h"
 #include "url/url.h"
 
 namespace cmd {
@@ -17,9 +20,38 @@ class StreamSink : public json::Sink {
   cli::OutputStream& stream_;
 };
 
+// Gathers the pieces of one line: a short line leaves in a single write, a
+// long one in pieces of bounded size, never built whole.
+class LineWriter {
+ public:
+  explicit LineWriter(std::function<void(std::string_view)> write) : write_(std::move(write)) {}
+  void Append(std::string_view piece) {
+    line_.append(piece);
+    if (line_.size() >= oxlen::ServiceText::PieceSize) {
+      write_(line_);
+      line_.clear();
+    }
+  }
+  void End() {
+    line_ += '\n';
+    write_(line_);
+  }
+
+ private:
+  std::function<void(std::string_view)> write_;
+  std::string line_;
+};
+
 }  // namespace
 
-void DescriptorStream::Write(std::string_view text) { platform::WriteAll(fd_, text, name_); }
+void DescriptorStream::Write(std::string_view text) {
+  if (closedAtStart_) throw platform::SystemError(EBADF, "write " + std::string(name_));
+  platform::WriteAll(fd_, text, std::string(name_));
+}
+
+void DescriptorStream::WriteUrgently(std::string_view text) noexcept {
+  if (!closedAtStart_) platform::WriteUrgently(fd_, text);
+}
 
 void PrintJSON(const cli::Output& output, const std::function<void(json::Writer&)>& writeDocument) {
   StreamSink stream(output.Out());
@@ -57,12 +89,23 @@ void PrintProgress(const cli::Output& output, std::string_view line) {
   output.Notice(text);
 }
 
+void PrintProgress(const cli::Output& output, std::string_view prefix, const oxlen::ServiceText& text) {
+  LineWriter line([&](std::string_view piece) { output.Notice(piece); });
+  line.Append(prefix);
+  text.ForLine([&](std::string_view piece) { line.Append(piece); });
+  line.End();
+}
+
 void PrintResult(const cli::Output& output, std::string_view line) {
   std::string text(line);
   text += '\n';
   output.Result(text);
 }
 
-void PrintResultURL(const cli::Output& output, const oxlen::ServiceText& url) { PrintResult(output, url.ForURL()); }
+void PrintResultURL(const cli::Output& output, const oxlen::ServiceText& url) {
+  LineWriter line([&](std::string_view piece) { output.Result(piece); });
+  url.ForURL([&](std::string_view piece) { line.Append(piece); });
+  line.End();
+}
 
 }  // namespace cmd

@@ -13,13 +13,18 @@ namespace cmd {
 // A stream backed by a file descriptor of this process (1 or 2).
 class DescriptorStream : public cli::OutputStream {
  public:
-  // name says what fd is, for error texts ("standard output").
-  DescriptorStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  // name says what fd is, for error texts ("standard output"). A stream
+  // closed when the program started refuses every write as a closed
+  // descriptor would, though fd is open on the null device now.
+  DescriptorStream(int fd, std::string_view name, bool closedAtStart = false)
+      : fd_(fd), name_(name), closedAtStart_(closedAtStart) {}
   void Write(std::string_view text) override;
+  void WriteUrgently(std::string_view text) noexcept override;
 
  private:
   int fd_;
-  std::string name_;
+  std::string_view name_;
+  bool closedAtStart_;
 };
 
 // Writes one JSON document to standard output: two-space indentation, this
@@ -38,12 +43,18 @@ void DryRun(const cli::Output& output, std::string_view method, std::string_view
 // a single write; a failed write is ignored.
 void PrintProgress(const cli::Output& output, std::string_view line);
 
+// A progress line of prefix and text from the service, escaped where it would
+// break, forge or reorder a line; a long one leaves in pieces, never built
+// whole. A failed write is ignored.
+void PrintProgress(const cli::Output& output, std::string_view prefix, const oxlen::ServiceText& text);
+
 // One result line (a newline is added) on standard output, in a single write.
 // Throws std::system_error when standard output refuses it.
 void PrintResult(const cli::Output& output, std::string_view line);
 
 // A result URL from the service as one result line, percent-encoded where
-// it would break, forge or reorder a line.
+// it would break, forge or reorder a line; a long one leaves in pieces,
+// never built whole.
 void PrintResultURL(const cli::Output& output, const oxlen::ServiceText& url);
 
 }  // namespace cmd

@@ -1,6 +1,7 @@
 #include "cmd/polling.h"
 
 #include <chrono>
+#include <utility>
 
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
@@ -13,8 +14,15 @@ constexpr std::int64_t defaultPollSeconds = 5;
 
 }  // namespace
 
+clierrors::CLIError TaskFailure(oxlen::VideoStatus status) {
+  const std::string id = status.StableID().Raw();
+  const oxlen::ServiceText reason = status.FailureReason();
+  status = {};
+  return clierrors::TaskFailed(id, reason.Raw());
+}
+
 void PrintStatusLines(const cli::Output& output, const oxlen::VideoStatus& status) {
-  PrintProgress(output, "Status: " + status.Status.ForLine());
+  PrintProgress(output, "Status: ", status.Status);
   PrintProgress(output, "Progress: " + std::to_string(status.Progress) + "%");
 }
 
@@ -33,7 +41,7 @@ oxlen::VideoStatus PollVideo(const platform::Deadline& deadline, const oxlen::Cl
       PrintStatusLines(output, status);
       lastPrintedProgress = status.Progress;
     }
-    if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID().Raw(), status.FailureReason().Raw());
+    if (status.Status == "failed") throw TaskFailure(std::move(status));
     if (status.Status == "completed") return status;
 
     // Any other word, known or not, means the task is still going.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "cmd/schema.h"
 #include "cmd/service.h"
 #include "cmd/video.h"
+#include "json/writer.h"
 #include "platform/environment.h"
 #include "platform/file_manager_start.h"
 #include "platform/program_arguments.h"
@@ -33,9 +35,24 @@ constexpr std::string_view fileManagerNotice =
 // Long enough to read the notice before the window closes.
 constexpr std::chrono::seconds fileManagerNoticeTime{5};
 
+// Hands the envelope on to standard error as it is made.
+class NoticeSink : public json::Sink {
+ public:
+  explicit NoticeSink(const cli::Output& output) : output_(output) {}
+  void Append(std::string_view text) override { output_.Notice(text); }
+
+ private:
+  const cli::Output& output_;
+};
+
 int report(const cli::Output& output, const clierrors::CLIError& error) {
-  // A failure to write the envelope cannot be reported anywhere; the exit code stands.
-  output.Notice(clierrors::Envelope(error));
+  // A small envelope leaves in one write; a large one in pieces, its message
+  // never copied. A failure to write it cannot be reported anywhere; the
+  // exit code stands.
+  NoticeSink notice(output);
+  json::BufferedSink sink(notice);
+  clierrors::WriteEnvelope(error, sink);
+  sink.Flush();
   return error.Exit;
 }
 
@@ -60,6 +77,36 @@ int reportInternal(const cli::Output& output, const std::string& message) {
   return report(output, clierrors::New("internal", "unknown", message, "", clierrors::ExitInternal));
 }
 
+constexpr std::string_view apiKeyOption = "api-key";
+constexpr std::string_view baseURLOption = "base-url";
+
+// The values words give an option of the root, in each spelling the parser
+// takes: "--name value" and "--name=value". A word that only looks like the
+// option (another option's value, a word after "--") counts too: hiding
+// more than the run uses shows nothing.
+std::vector<std::string> optionValues(const std::vector<std::string>& words, std::string_view name) {
+  const std::string spelled = "--" + std::string(name);
+  std::vector<std::string> values;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == spelled && i + 1 < words.size()) {
+      values.push_back(words[i + 1]);
+    } else if (word.starts_with(spelled + "=")) {
+      values.push_back(word.substr(spelled.size() + 1));
+    }
+  }
+  return values;
+}
+
+// The secrets the command line and the environment name, hidden before the
+// parser reads a word: its errors quote words.
+void hideCommandLineSecrets(const cli::Output& output, const std::vector<std::string>& words) {
+  for (const std::string& key : optionValues(words, apiKeyOption)) HideAPIKey(output, key);
+  HideAPIKey(output, platform::GetEnv("OXLEN_API_KEY"));
+  for (const std::string& baseURL : optionValues(words, baseURLOption)) HidePassword(output, baseURL);
+  HidePassword(output, platform::GetEnv("OXLEN_API_BASE_URL"));
+}
+
 }  // namespace
 
 std::unique_ptr<cli::Command> NewRootCmd() {
@@ -67,15 +114,16 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   auto root = std::make_unique<cli::Command>("oxlen", "Agent-friendly CLI for Oxlen image and video generation");
   root->Version = std::string(buildinfo::Version);
   cli::OptionSet& options = root->PersistentOptions();
-  options.Text(&globalOptions.APIKey, "api-key", "", "Oxlen API key (overrides OXLEN_API_KEY and saved key)");
-  options.Text(&globalOptions.BaseURL, "base-url", "",
+  options.Text(&globalOptions.APIKey, std::string(apiKeyOption), "",
+               "Oxlen API key (overrides OXLEN_API_KEY and saved key)");
+  options.Text(&globalOptions.BaseURL, std::string(baseURLOption), "",
                "Oxlen API base URL (default: OXLEN_API_BASE_URL or " + std::string(DefaultBaseURL) + ")");
   options.Switch(&globalOptions.DryRun, "dry-run", false, "Print request payload without making API calls");
-  // The secrets that options and environment name are hidden before any
-  // command writes a byte; a saved key is hidden when it is read.
+  // The secrets that options and environment name were hidden before the
+  // words were read; these are the values the run goes on with, hidden once
+  // more for certain. A saved key is hidden when it is read.
   root->PersistentPreRun = [](const cli::Invocation& invocation) {
     HideAPIKey(invocation.output, globalOptions.APIKey);
-    HideAPIKey(invocation.output, platform::GetEnv("OXLEN_API_KEY"));
     HidePassword(invocation.output, ResolveBaseURL());
   };
   root->Add(NewKeyCmd());
@@ -88,27 +136,43 @@ std::unique_ptr<cli::Command> NewRootCmd() {
 
 int Execute(const std::vector<std::string>& args, const cli::Output& output) {
   try {
-    const std::unique_ptr<cli::Command> root = NewRootCmd();
-    cli::Execute(*root, args, output);
-    return clierrors::ExitOK;
-  } catch (const std::exception& error) {
-    if (const std::optional<int> exit = reportFirstCLIError(output, error)) return *exit;
-    return reportInternal(output, error.what());
-  } catch (...) {
-    return reportInternal(output, "unknown error");
+    try {
+      hideCommandLineSecrets(output, args);
+      const std::unique_ptr<cli::Command> root = NewRootCmd();
+      cli::Execute(*root, args, output);
+      return clierrors::ExitOK;
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& error) {
+      if (const std::optional<int> exit = reportFirstCLIError(output, error)) return *exit;
+      return reportInternal(output, error.what());
+    } catch (...) {
+      return reportInternal(output, "unknown error");
+    }
+  } catch (const std::bad_alloc&) {
+    // Also when reporting another failure ran out: what was kept back and
+    // any envelope begun give way to the fixed one.
+    output.Urgent(clierrors::OutOfMemoryEnvelope);
+    return clierrors::ExitInternal;
   }
 }
 
-int Execute(int argc, char** argv) {
-  DescriptorStream out(stdoutFd, "standard output");
+int Execute(int argc, char** argv, const platform::StartState& start) {
+  DescriptorStream out(stdoutFd, "standard output", start.OutputWasClosed);
   DescriptorStream err(stderrFd, "standard error");
-  const cli::Output output(out, err);
-  if (platform::StartedFromFileManager()) {
-    output.Notice(fileManagerNotice);
-    std::this_thread::sleep_for(fileManagerNoticeTime);
+  try {
+    const cli::Output output(out, err);
+    if (platform::StartedFromFileManager()) {
+      output.Notice(fileManagerNotice);
+      std::this_thread::sleep_for(fileManagerNoticeTime);
+      return clierrors::ExitInternal;
+    }
+    return Execute(platform::ProgramArguments(argc, argv), output);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the run began: nothing was written yet.
+    err.WriteUrgently(clierrors::OutOfMemoryEnvelope);
     return clierrors::ExitInternal;
   }
-  return Execute(platform::ProgramArguments(argc, argv), output);
 }
 
 }  // namespace cmd

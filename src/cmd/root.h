@@ -7,6 +7,7 @@
 
 #include "buildinfo/buildinfo.h"
 #include "cli/command.h"
+#include "platform/startup.h"
 
 namespace cmd {
 
@@ -29,11 +30,13 @@ extern GlobalOptions globalOptions;
 std::unique_ptr<cli::Command> NewRootCmd();
 
 // Runs the program over the process arguments (UTF-8 on every system), writing to descriptors 1 and
-// 2, and returns the exit code.
-int Execute(int argc, char** argv);
+// 2, and returns the exit code. start tells what the process was started with.
+int Execute(int argc, char** argv, const platform::StartState& start);
 
 // The same over explicit words (without the program name) and output. A
-// failure's envelope goes to standard error in one write.
+// failure's envelope goes to standard error, in one write unless it is
+// large. When memory runs out, anywhere, also while another failure is
+// reported, the fixed out-of-memory envelope takes its place (exit 1).
 int Execute(const std::vector<std::string>& args, const cli::Output& output);
 
 }  // namespace cmd

@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 
 #include "clierrors/clierrors.h"
 #include "cmd/root.h"
-#include "json/writer.h"
+#include "cmd/secret_forms.h"
 #include "platform/environment.h"
-#include "text/unsafe_text.h"
 #include "url/url.h"
 
 namespace cmd {
@@ -19,12 +19,7 @@ constexpr std::size_t shortestHiddenSecret = 8;
 // Hides secret, and each other form a write could carry it in.
 void hideSecret(const cli::Output& output, const std::string& secret) {
   if (secret.size() < shortestHiddenSecret) return;
-  output.Hide(secret);
-  std::string inJSON;
-  json::AppendEscaped(inJSON, secret);
-  output.Hide(std::move(inJSON));
-  output.Hide(text::EscapeUnsafe(secret));
-  output.Hide(text::PercentEncodeUnsafe(secret));
+  for (std::string& form : SecretForms(secret)) output.Hide(std::move(form));
 }
 
 }  // namespace
@@ -48,6 +43,8 @@ config::KeyResult ResolveKey(const cli::Output& output) {
   config::KeyResult key;
   try {
     key = config::ResolveAPIKey(globalOptions.APIKey);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& error) {
     throw clierrors::FileIO(error.what());
   }

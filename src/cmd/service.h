@@ -11,12 +11,13 @@
 namespace cmd {
 
 // The secrets of a run are hidden from its output from the moment they are
-// known: those that options and environment name before any command runs,
+// known: those that the command line and the environment name before the
+// command line is parsed, a key given to key set before its words are read,
 // a saved key by ResolveKey, which alone reads it.
 
-// Makes output hide an API key, in every form a write could carry it: as
-// is, escaped for JSON and for a line, percent-encoded. Keys shorter than 8
-// bytes are left alone: their text could match ordinary words.
+// Makes output hide an API key, in every form a write could carry it (see
+// SecretForms). Keys shorter than 8 bytes are left alone: their text could
+// match ordinary words.
 void HideAPIKey(const cli::Output& output, const std::string& key);
 
 // Makes output hide the password of a base URL, as written and decoded, by

@@ -135,11 +135,11 @@ void RunVideoGenerate(const VideoGenerateOptions& options, const cli::Output& ou
   const platform::Deadline deadline = ContextWithTimeout(options.Timeout);
   const oxlen::VideoStatus created = client.CreateVideo(deadline, request);
   const oxlen::ServiceText id = created.StableID();
-  PrintProgress(output, "Task submitted: " + id.ForLine());
+  PrintProgress(output, "Task submitted: ", id);
 
   const oxlen::VideoStatus completed =
       PollVideo(deadline, client, id.Raw(), options.Model, options.PollInterval, output);
-  const oxlen::ServiceText url = completed.ResultURL();
+  const oxlen::ServiceText& url = completed.ResultURL();
   if (url.Empty()) throw clierrors::API(500, "completed video response did not include a result URL");
   PrintResultURL(output, url);
 }
@@ -151,15 +151,15 @@ void RunVideoStatus(const std::string& id, const VideoStatusOptions& options, co
     const platform::Deadline deadline = ContextWithTimeout(options.Timeout);
     const oxlen::VideoStatus completed = PollVideo(deadline, client, id, options.Model, options.PollInterval, output);
     // A completed task without a URL is not an error here: the caller asked for its state.
-    if (const oxlen::ServiceText url = completed.ResultURL(); !url.Empty()) PrintResultURL(output, url);
+    if (const oxlen::ServiceText& url = completed.ResultURL(); !url.Empty()) PrintResultURL(output, url);
     return;
   }
 
   const platform::Deadline deadline = ContextWithTimeout(videoStatusSeconds);
-  const oxlen::VideoStatus status = client.GetVideoStatus(deadline, id, options.Model);
+  oxlen::VideoStatus status = client.GetVideoStatus(deadline, id, options.Model);
   PrintStatusLines(output, status);
-  if (status.Status == "failed") throw clierrors::TaskFailed(status.StableID().Raw(), status.FailureReason().Raw());
-  if (const oxlen::ServiceText url = status.ResultURL(); !url.Empty()) PrintResultURL(output, url);
+  if (status.Status == "failed") throw TaskFailure(std::move(status));
+  if (const oxlen::ServiceText& url = status.ResultURL(); !url.Empty()) PrintResultURL(output, url);
 }
 
 }  // namespace cmd

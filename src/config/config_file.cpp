@@ -81,7 +81,7 @@ void SaveFileAPIKey(const std::string& key) {
 void RemoveFileConfig() {
   const std::string path = ConfigPath();
   platform::RemoveAbandonedTemporaryFiles(path);
-  platform::RemoveFileIfExists(path);
+  platform::RemoveRegularFile(path);
 }
 
 }  // namespace config

@@ -28,7 +28,9 @@ std::string lowerCaseHex(const std::string& bytes) {
   return hex;
 }
 
-platform::ProcessResult runSecurity(std::vector<std::string> args, std::string input, platform::ChildOutput output) {
+platform::ProcessResult runSecurity(std::vector<std::string> args, std::string input, platform::ChildOutput output,
+                                    const platform::Clock& clock) {
+  const platform::Deadline limit(KeychainToolLimit, clock);
   platform::ProcessLaunch launch;
   launch.Program = securityTool;
   launch.Args = std::move(args);
@@ -37,6 +39,7 @@ platform::ProcessResult runSecurity(std::vector<std::string> args, std::string i
   launch.Stderr = output;
   // A key in the environment is no business of the tool, nor of what it starts.
   launch.EnvChanges["OXLEN_API_KEY"] = std::nullopt;
+  launch.Limit = &limit;
   return platform::RunProcess(launch);
 }
 
@@ -58,38 +61,38 @@ bool ShouldUseKeychain() {
   return SystemHasKeychain();
 }
 
-void SaveKeychain(const std::string& key) {
+void SaveKeychain(const std::string& key, const platform::Clock& clock) {
   // The key goes in as hex on standard input: an argument would show it to
   // every local user in the process list, and hex needs no quoting.
   std::string command = "add-generic-password -U -a \"api_key\" -s \"oxlen-cli\" -X " + lowerCaseHex(key) + "\n";
   if (command.size() >= interactiveLineLimit) {
     throw std::runtime_error("api key is too long for the keychain");
   }
-  platform::ProcessResult result = runSecurity({"-i"}, std::move(command), platform::ChildOutput::Discard);
+  platform::ProcessResult result = runSecurity({"-i"}, std::move(command), platform::ChildOutput::Discard, clock);
   requireSuccess(result, "add-generic-password");
   // The interactive mode may end well even when the command in it failed;
   // only a read-back shows that the keychain now holds this very key.
-  if (LoadKeychain() != key) {
+  if (LoadKeychain(clock) != key) {
     // Whatever the keychain holds now is not the key; it would otherwise be
     // read before the file that takes the key instead.
     try {
-      ClearKeychain();
+      ClearKeychain(clock);
     } catch (const std::exception&) {
     }
     throw std::runtime_error("security add-generic-password: the keychain does not return the saved key");
   }
 }
 
-std::string LoadKeychain() {
+std::string LoadKeychain(const platform::Clock& clock) {
   platform::ProcessResult result = runSecurity({"find-generic-password", "-a", "api_key", "-s", "oxlen-cli", "-w"},
-                                               std::string(), platform::ChildOutput::Capture);
+                                               std::string(), platform::ChildOutput::Capture, clock);
   requireSuccess(result, "find-generic-password");
   return std::string(text::TrimUnicodeSpace(result.Stdout));
 }
 
-void ClearKeychain() {
+void ClearKeychain(const platform::Clock& clock) {
   platform::ProcessResult result = runSecurity({"delete-generic-password", "-a", "api_key", "-s", "oxlen-cli"},
-                                               std::string(), platform::ChildOutput::Discard);
+                                               std::string(), platform::ChildOutput::Discard, clock);
   requireSuccess(result, "delete-generic-password");
 }
 

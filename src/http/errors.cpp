@@ -61,6 +61,8 @@ std::string CauseText(FailureKind kind, const FailureDetail& detail) {
       return "the server closed the connection without a reply";
     case FailureKind::MalformedReply:
       return "malformed HTTP reply: " + detail.backendText;
+    case FailureKind::HeaderTooLarge:
+      return "reply header too large";
     case FailureKind::ConnectionLost:
       return os.empty() ? backend : backend + ": " + os;
     case FailureKind::InvalidRequest:
@@ -84,6 +86,13 @@ std::string TransportErrorText(std::string_view method, std::string_view url, st
 TransportError Failure(const Request& request, FailureKind kind, const FailureDetail& detail) {
   std::string cause = CauseText(kind, detail);
   return TransportError(kind, TransportErrorText(request.method, request.url, cause), cause);
+}
+
+static_assert(MaxReplyBodySize % (std::uint64_t{1} << 20) == 0, "the limit is named in whole MiB");
+
+ReplyTooLargeError BodyTooLarge(const Request& request) {
+  std::string cause = "reply body larger than " + std::to_string(MaxReplyBodySize >> 20) + " MiB";
+  return ReplyTooLargeError(TransportErrorText(request.method, request.url, cause), cause);
 }
 
 ResponseReadError ReadFailure(const Request& request, FailureKind kind, const FailureDetail& detail) {

@@ -32,6 +32,9 @@ std::string TransportErrorText(std::string_view method, std::string_view url, st
 // The failure of request, its cause made by CauseText.
 TransportError Failure(const Request& request, FailureKind kind, const FailureDetail& detail = {});
 
+// The reply's body of request grew past MaxReplyBodySize.
+ReplyTooLargeError BodyTooLarge(const Request& request);
+
 // The reply's body of request could not be read for the given cause.
 ResponseReadError ReadFailure(const Request& request, FailureKind kind, const FailureDetail& detail = {});
 

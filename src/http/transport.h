@@ -56,6 +56,16 @@ struct Response {
 // Redirects followed before the exchange fails.
 inline constexpr int MaxRedirects = 10;
 
+// The most a reply may hand over: its body as decoded (a compressed transfer
+// coding is undone whatever was asked for, so a small reply on the wire may
+// be a huge one here), and all its header lines together. Far above any real
+// reply of the service; they keep a hostile one from filling the memory. The
+// header limit is below the 200 KiB that libcurl 8 is sure to let through
+// (300 KiB in all, lines of at most 100 KiB), so that every version stops
+// such a reply alike.
+inline constexpr std::uint64_t MaxReplyBodySize = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t MaxReplyHeaderSize = std::uint64_t{128} << 10;
+
 // Why no usable reply arrived. Every backend maps its own errors into these,
 // and the cause texts are made from them in one place (errors.h).
 enum class FailureKind {
@@ -70,6 +80,7 @@ enum class FailureKind {
   UnsupportedScheme,  // a redirect to something other than http or https
   NoReply,            // the connection closed before any reply
   MalformedReply,     // what came back is not HTTP
+  HeaderTooLarge,     // a header line over the backend's limit, or all of them over MaxReplyHeaderSize
   ConnectionLost,     // sending or receiving failed midway
   Other,
 };
@@ -93,11 +104,23 @@ class ResponseReadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The reply's body grew past MaxReplyBodySize; reading stopped there. The
+// text reads `Get "<url>": reply body larger than 64 MiB`.
+class ReplyTooLargeError : public std::runtime_error {
+ public:
+  ReplyTooLargeError(const std::string& text, std::string cause) : std::runtime_error(text), cause_(std::move(cause)) {}
+  const std::string& Cause() const { return cause_; }
+
+ private:
+  std::string cause_;
+};
+
 // Sends requests one after another and keeps connections open between them.
 class Transport {
  public:
   virtual ~Transport() = default;
-  // Throws TransportError or ResponseReadError; any status is a response.
+  // Throws TransportError, ResponseReadError or ReplyTooLargeError; any
+  // status is a response.
   virtual Response Send(const Request& request) = 0;
 };
 
@@ -107,7 +130,8 @@ class Transport {
 // none), proxies from the environment, at most
 // MaxRedirects redirects (301, 302, 303, 307, 308; a 300 or 304 is handed
 // back) to http or https, Authorization never sent to another origin, the path
-// sent as built ("." and ".." segments kept).
+// sent as built ("." and ".." segments kept), every reply within
+// MaxReplyBodySize and MaxReplyHeaderSize.
 std::unique_ptr<Transport> NewTransport();
 
 }  // namespace http

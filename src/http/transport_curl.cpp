@@ -44,6 +44,9 @@ struct Exchange {
   std::optional<std::uint64_t> blockLength;  // Content-Length of the header block being read
   bool finalHeadersSeen = false;             // the reply the caller gets has all its headers
   bool stoppedAfterHeaders = false;
+  std::uint64_t headerBytes = 0;  // of every header line of this hop, interim replies' too
+  bool headersTooLarge = false;   // over MaxReplyHeaderSize: the transfer was stopped
+  bool bodyTooLarge = false;      // over MaxReplyBodySize: the transfer was stopped
   std::exception_ptr failure;
 };
 
@@ -66,6 +69,11 @@ std::optional<std::uint64_t> parseLength(std::string_view value) {
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* context) {
   auto& exchange = *static_cast<Exchange*>(context);
   std::size_t length = size * count;
+  exchange.headerBytes += length;
+  if (exchange.headerBytes > MaxReplyHeaderSize) {
+    exchange.headersTooLarge = true;
+    return 0;  // ends the transfer
+  }
   std::string_view line(data, length);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   try {
@@ -119,6 +127,11 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* contex
   auto& exchange = *static_cast<Exchange*>(context);
   try {
     std::string& body = exchange.response.body;
+    // What libcurl hands over is already decoded: the limit is on that.
+    if (size * count > MaxReplyBodySize - body.size()) {
+      exchange.bodyTooLarge = true;
+      return 0;  // ends the transfer
+    }
     if (body.empty() && exchange.finalHeadersSeen && exchange.blockLength) {
       body.reserve(static_cast<std::size_t>(std::min(*exchange.blockLength, maxReservation)));
     }
@@ -167,7 +180,7 @@ class CurlTransport final : public Transport {
                     std::chrono::steady_clock::time_point started, std::optional<std::string>& next);
   void configure(const Request& request, Exchange& exchange, curl_slist* headers, long timeoutMs);
   // libcurl's result as one of the shared failure kinds, with what the cause text needs.
-  std::pair<FailureKind, FailureDetail> failureOf(CURLcode code, const ExchangeLimit& limit,
+  std::pair<FailureKind, FailureDetail> failureOf(CURLcode code, const Exchange& exchange, const ExchangeLimit& limit,
                                                   const std::optional<std::chrono::milliseconds>& timeLimit);
 
   // One handle for the whole run: libcurl keeps its connections open for reuse.
@@ -254,7 +267,8 @@ std::string connectAddressOf(CURL* h, const url::URL& last) {
 }
 
 std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
-    CURLcode code, const ExchangeLimit& limit, const std::optional<std::chrono::milliseconds>& timeLimit) {
+    CURLcode code, const Exchange& exchange, const ExchangeLimit& limit,
+    const std::optional<std::chrono::milliseconds>& timeLimit) {
   CURL* h = handle_.get();
   FailureDetail detail;
   detail.backendText = errorText_[0] != '\0' ? std::string(errorText_) : curl_easy_strerror(code);
@@ -290,9 +304,26 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
     case CURLE_TOO_MANY_REDIRECTS:
       return {FailureKind::TooManyRedirects, detail};
     case CURLE_UNSUPPORTED_PROTOCOL:
-      // Every URL sent is checked before; this is only a last resort.
-      if (last && !last->scheme.empty()) detail.scheme = last->scheme;
-      return {FailureKind::UnsupportedScheme, detail};
+      // Every URL sent is checked before, so this is about the scheme only as
+      // a last resort. libcurl names a reply that is not HTTP this way too (a
+      // status line it cannot read, HTTP/0.9, another protocol), in words of
+      // its own that differ between versions.
+      if (last && last->scheme != "http" && last->scheme != "https") {
+        detail.scheme = last->scheme;
+        return {FailureKind::UnsupportedScheme, detail};
+      }
+      return {FailureKind::MalformedReply, detail};
+    case CURLE_OUT_OF_MEMORY:
+      // libcurl before 8.6 reports a header line over its limit so; its own
+      // allocations failing is the rarer cause, and ours are rethrown before.
+      if (!exchange.finalHeadersSeen) return {FailureKind::HeaderTooLarge, detail};
+      return {FailureKind::Other, detail};
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+      // libcurl 8.6 and later: a header line over its limit.
+      if (!exchange.finalHeadersSeen) return {FailureKind::HeaderTooLarge, detail};
+      return {FailureKind::Other, detail};
+#endif
     case CURLE_PEER_FAILED_VERIFICATION:
       return {FailureKind::TLSVerification, detail};
     case CURLE_SSL_CONNECT_ERROR:
@@ -407,6 +438,8 @@ Response CurlTransport::sendOnce(const Request& original, const Request& hop, co
   curl_easy_setopt(handle_.get(), CURLOPT_ERRORBUFFER, nullptr);
 
   if (exchange.failure) std::rethrow_exception(exchange.failure);
+  if (exchange.bodyTooLarge) throw BodyTooLarge(original);
+  if (exchange.headersTooLarge) throw Failure(original, FailureKind::HeaderTooLarge);
   if (code == CURLE_OK || exchange.stoppedAfterHeaders) {
     if (code == CURLE_OK) {
       long status = 0;
@@ -420,7 +453,7 @@ Response CurlTransport::sendOnce(const Request& original, const Request& hop, co
     }
     return std::move(exchange.response);
   }
-  auto [kind, detail] = failureOf(code, limit, original.timeLimit);
+  auto [kind, detail] = failureOf(code, exchange, limit, original.timeLimit);
   if (exchange.finalHeadersSeen) throw ReadFailure(original, kind, detail);
   throw Failure(original, kind, detail);
 }

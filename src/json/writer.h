@@ -20,6 +20,9 @@ class StringSource {
   virtual void Restart() = 0;
   // Copies up to capacity bytes of content into out; 0 only at the end.
   virtual std::size_t Read(char* out, std::size_t capacity) = 0;
+  // The value is left before its end (the body starts over): what its reading
+  // holds (an open file) is let go until the next Restart().
+  virtual void Release() {}
 };
 
 // A text value the source owns, escaped piece by piece as it is read: a

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <new>
 #include <optional>
 
 #include "buildinfo/buildinfo.h"
@@ -105,6 +106,9 @@ void Client::DoRequest(const platform::Deadline& deadline, const std::string& me
     response = httpClient_->Send(request);
   } catch (const http::TransportError& error) {
     throw clierrors::Network(error.what());
+  } catch (const http::ReplyTooLargeError& error) {
+    // The service answered, with more than any of its replies can hold.
+    throw clierrors::API(500, "Oxlen API " + error.Cause());
   }
 
   if (response.status >= 400) throw clierrors::API(response.status, ParseErrorMessage(response.status, response.body));
@@ -155,6 +159,8 @@ VideoStatus Client::GetVideoStatus(const platform::Deadline& deadline, const std
   ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
   try {
     DoRequest(deadline, "GET", "/v1/videos/" + url::PathEscape(id), nullptr, &decode);
+  } catch (const std::bad_alloc&) {
+    throw;  // not a lookup that failed: the first one's answer would mislead
   } catch (...) {
     std::rethrow_exception(firstError);
   }

@@ -21,7 +21,8 @@ inline constexpr std::chrono::milliseconds RequestTimeLimit{60 * 1000};
 // request of the run.
 //
 // Every call ends in one of three ways: the result; a clierrors::CLIError
-// (Network for a transport failure, API for a status of 400 or more); or a
+// (Network for a transport failure, API for a status of 400 or more and, with
+// status 500, for a reply body over http::MaxReplyBodySize); or a
 // plain exception (a URL that does not parse, a reply body that could not be
 // read, "decode Oxlen response: ..." with the decoder's error nested).
 class Client {

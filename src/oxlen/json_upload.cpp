@@ -47,6 +47,8 @@ std::size_t JSONUploadBody::Read(char* out, std::size_t capacity) {
 }
 
 void JSONUploadBody::Rewind() {
+  // The source in the middle lets go of its file before the others are read again.
+  if (sourceStarted_) pieces_[piece_].source->Release();
   piece_ = 0;
   offset_ = 0;
   sourceStarted_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -10,15 +11,22 @@
 
 namespace oxlen {
 
-namespace {
-constexpr std::size_t blockText = LocalImage::BlockBytes / 3 * 4;
-}  // namespace
+char* LocalImageBlocks::Raw() {
+  if (!raw_) raw_ = std::make_unique_for_overwrite<char[]>(BlockBytes);
+  return raw_.get();
+}
 
-LocalImage::LocalImage(std::string path, platform::FileReader file, std::uint64_t fileSize, std::string mediaType)
+char* LocalImageBlocks::Encoded() {
+  if (!encoded_) encoded_ = std::make_unique_for_overwrite<char[]>(EncodedBytes);
+  return encoded_.get();
+}
+
+LocalImage::LocalImage(std::string path, std::uint64_t fileSize, std::string mediaType,
+                       std::shared_ptr<LocalImageBlocks> blocks)
     : path_(std::move(path)),
-      file_(std::move(file)),
       fileSize_(fileSize),
       mediaType_(std::move(mediaType)),
+      blocks_(std::move(blocks)),
       fileLeft_(fileSize) {
   prefix_ = "data:";
   json::AppendEscaped(prefix_, mediaType_);
@@ -29,38 +37,44 @@ std::uint64_t LocalImage::Size() const { return prefix_.size() + text::Base64Enc
 
 void LocalImage::Fail(const std::string& cause) const { throw clierrors::FileIO(cause); }
 
+// The announced length no longer holds: the exchange must end, not send other bytes.
+void LocalImage::FailChangedSize() const { Fail("read " + path_ + ": the file changed size while it was being sent"); }
+
 void LocalImage::Restart() {
-  try {
-    file_.Rewind();
-  } catch (const std::system_error& error) {
-    Fail(error.what());
-  }
+  file_.reset();  // a pass cut short left it open
   fileLeft_ = fileSize_;
   prefixOffset_ = 0;
   blockSize_ = blockOffset_ = 0;
+  try {
+    file_.emplace(path_);
+  } catch (const std::system_error& error) {
+    Fail(error.what());
+  }
+  // Changed since it was sized, before the request: caught before any of it is sent.
+  if (file_->Size() != fileSize_) FailChangedSize();
 }
 
+void LocalImage::Release() { file_.reset(); }
+
 void LocalImage::ProduceNext() {
-  if (!raw_) {
-    raw_ = std::make_unique_for_overwrite<char[]>(BlockBytes);
-    block_ = std::make_unique_for_overwrite<char[]>(blockText);
-  }
+  if (!file_) throw std::logic_error("a local image read without Restart()");
+  char* raw = blocks_->Raw();
   const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, BlockBytes));
   std::size_t got = 0;
   bool longer = false;
   try {
-    got = file_.Read(raw_.get(), count);
+    got = file_->Read(raw, count);
     if (got == count && count == fileLeft_) {
       char extra;
-      longer = file_.Read(&extra, 1) != 0;
+      longer = file_->Read(&extra, 1) != 0;
     }
   } catch (const std::system_error& error) {
     Fail(error.what());
   }
-  // The announced length no longer holds: the exchange must end, not send other bytes.
-  if (got < count || longer) Fail("read " + path_ + ": the file changed size while it was being sent");
+  if (got < count || longer) FailChangedSize();
   fileLeft_ -= count;
-  blockSize_ = text::EncodeBase64Into(std::string_view(raw_.get(), count), block_.get());
+  if (fileLeft_ == 0) file_.reset();  // all read: the next file may have the descriptor
+  blockSize_ = text::EncodeBase64Into(std::string_view(raw, count), blocks_->Encoded());
   blockOffset_ = 0;
 }
 
@@ -78,7 +92,7 @@ std::size_t LocalImage::Read(char* out, std::size_t capacity) {
       ProduceNext();
     }
     const std::size_t n = std::min(capacity - copied, blockSize_ - blockOffset_);
-    std::memcpy(out + copied, block_.get() + blockOffset_, n);
+    std::memcpy(out + copied, blocks_->Encoded() + blockOffset_, n);
     blockOffset_ += n;
     copied += n;
   }

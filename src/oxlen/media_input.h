@@ -3,10 +3,13 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "json/writer.h"
 
 namespace oxlen {
+
+class LocalImageBlocks;
 
 // One input image as it goes to the service: a text sent as it is (a URL, a
 // data URI, "") or a local file's data URI, produced by its content source
@@ -34,11 +37,16 @@ class MediaInput {
 
 // The input for one --image value: "" stays "", URLs and data URIs go through
 // unchanged, and anything else is a local file, opened and sized here. A file
-// larger than one block is read only when the value is written; a smaller
-// one, or one without a size to announce (a pipe, a device, or a size of 0,
-// which some generated files report whatever they hold), is read whole at
-// once. Throws std::system_error when the file cannot be opened or read, with
-// a text like "open <path>: no such file or directory".
-MediaInput OpenMediaInput(const std::string& input);
+// larger than one block is closed again and read only when its value is
+// written, through blocks; a smaller one, or one without a size to announce
+// (a pipe, a device, or a size of 0, which some generated files report
+// whatever they hold), is read whole at once. Throws std::system_error when
+// the file cannot be opened or read, with a text like "open <path>: no such
+// file or directory".
+MediaInput OpenMediaInput(const std::string& input, const std::shared_ptr<LocalImageBlocks>& blocks);
+
+// The inputs of one request, in order, its streamed files sharing one pair of
+// blocks. Throws as OpenMediaInput does for the first input that fails.
+std::vector<MediaInput> OpenMediaInputs(const std::vector<std::string>& inputs);
 
 }  // namespace oxlen

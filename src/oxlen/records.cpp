@@ -22,9 +22,9 @@ void ImageDataList::clear() {
   filled_.clear();
 }
 
-ServiceText VideoStatus::ResultURL() const { return !URL.Empty() ? URL : RemixedFromVideoID; }
+const ServiceText& VideoStatus::ResultURL() const { return !URL.Empty() ? URL : RemixedFromVideoID; }
 
-ServiceText VideoStatus::StableID() const {
+const ServiceText& VideoStatus::StableID() const {
   if (!VideoID.Empty()) return VideoID;
   if (!TaskID.Empty()) return TaskID;
   return ID;

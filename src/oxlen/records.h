@@ -124,9 +124,9 @@ struct VideoStatus {
   std::optional<std::string> Error;  // the member as written; none when absent or null
 
   // "url", else "remixed_from_video_id".
-  ServiceText ResultURL() const;
+  const ServiceText& ResultURL() const;
   // The first non-empty of "video_id", "task_id", "id".
-  ServiceText StableID() const;
+  const ServiceText& StableID() const;
   // A one-line explanation of a failed task; "unknown error" without detail.
   ServiceText FailureReason() const;
 };

@@ -42,8 +42,9 @@ void CreateDirectories(const std::string& path, unsigned mode);
 // replaced: anything else there (a FIFO, a device, a socket, a directory) is
 // refused and left as it is. An existing file keeps its permission bits; a new
 // one gets newFileMode. A symbolic link at the path is followed, so the file
-// it points to is the one replaced. Interrupt and termination requests are held back
-// until the temporary file is gone, renamed or removed.
+// it points to is the one replaced. Requests to end the process (signals such
+// as SIGINT, SIGTERM or SIGHUP; console stops on Windows) are held back until
+// the temporary file is gone, renamed or removed, and then take their effect.
 void WriteFileAtomic(const std::string& path, std::string_view data, unsigned newFileMode);
 
 // Deletes the temporary files that replaces of `path` by WriteFileAtomic left
@@ -51,8 +52,13 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
 // Nothing to delete, or no directory, is no error.
 void RemoveAbandonedTemporaryFiles(const std::string& path);
 
-// Deletes a file. Returns false when there was nothing to delete.
-bool RemoveFileIfExists(const std::string& path);
+// Deletes the regular file at path. Through a symbolic link it deletes the
+// file at the link's end and then the link, so that nothing of the file stays;
+// a link that leads nowhere is deleted. Anything else at the path or at the
+// end of its link (a directory, a FIFO, a device, a socket) is refused with
+// NotRegularFileError ("remove <where it is>: not a regular file") and
+// nothing is deleted. Returns false when nothing was at the path.
+bool RemoveRegularFile(const std::string& path);
 
 // Lexical clean-up of a path: repeated separators become one, "." elements go,
 // ".." removes the element before it (and is dropped right after the root);

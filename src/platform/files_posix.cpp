@@ -20,15 +20,42 @@ namespace platform {
 
 namespace {
 
-// Holds interrupt and termination requests back on this thread; one that
-// arrives meanwhile is delivered as usual once the hold goes.
+// The signals that end the process by default and that a terminal, a timer
+// or another process can send: each would leave a temporary file holding the
+// key behind. Not among them: SIGKILL and SIGSTOP, which nothing can hold;
+// the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS), which report
+// this process's own failure and cannot wait; SIGPIPE and SIGXFSZ, which the
+// program ignores from its start (PrepareProcess); and the signals that stop
+// the process or are ignored by default, after which the save goes on.
+// SIGABRT is held as another process sends it; abort() delivers it anyway.
+sigset_t endingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int number :
+       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGABRT}) {
+    sigaddset(&signals, number);
+  }
+#if defined(__linux__)
+  for (int number : {SIGPOLL, SIGPWR, SIGSTKFLT}) {
+    sigaddset(&signals, number);
+  }
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  // Real-time signals end the process too; the ones the thread library keeps
+  // for itself are left out by pthread_sigmask.
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+    sigaddset(&signals, number);
+  }
+#endif
+  return signals;
+}
+
+// Holds the signals that would end the process back on this thread; one that
+// arrives meanwhile takes its effect as usual once the hold goes.
 class StopRequestHold {
  public:
   StopRequestHold() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
+    const sigset_t held = endingSignals();
     pthread_sigmask(SIG_BLOCK, &held, &previous_);
   }
   StopRequestHold(const StopRequestHold&) = delete;
@@ -79,17 +106,18 @@ std::string inDirectory(const std::string& directory, const std::string& name) {
 }
 
 // The directory with every link in it resolved by the kernel.
-std::string physicalDirectory(const std::string& directory, const std::string& path) {
+std::string physicalDirectory(const std::string& directory, const std::string& context) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(directory.c_str(), nullptr), &std::free);
   if (!resolved) {
-    throw SystemError(errno, "open " + path);
+    throw SystemError(errno, context);
   }
   return resolved.get();
 }
 
 // The file a write to `path` lands in: symbolic links are followed, even a
-// dangling one, as an ordinary open for writing would.
-std::string followLinks(const std::string& path) {
+// dangling one, as an ordinary open for writing would. Errors name the
+// operation ("open", "remove") and path.
+std::string followLinks(const std::string& path, const std::string& operation) {
   std::string current = path;
   for (int depth = 0; depth < 40; ++depth) {
     struct stat info{};
@@ -106,9 +134,9 @@ std::string followLinks(const std::string& path) {
     // linked directory, ".." leads to the parent of where that link points.
     std::string from =
         target.starts_with('/') ? directoryOf(target) : inDirectory(directoryOf(current), directoryOf(target));
-    current = inDirectory(physicalDirectory(from, path), baseOf(target));
+    current = inDirectory(physicalDirectory(from, operation + " " + path), baseOf(target));
   }
-  throw SystemError(ELOOP, "open " + path);
+  throw SystemError(ELOOP, operation + " " + path);
 }
 
 // Creates the temporary file of a replace from the mkostemp pattern, locked
@@ -264,7 +292,7 @@ void CreateDirectories(const std::string& path, unsigned mode) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view data, unsigned newFileMode) {
-  const std::string target = followLinks(path);
+  const std::string target = followLinks(path, "open");
 
   mode_t mode = static_cast<mode_t>(newFileMode);
   bool existed = false;
@@ -326,7 +354,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned ne
 void RemoveAbandonedTemporaryFiles(const std::string& path) {
   std::string target;
   try {
-    target = followLinks(path);
+    target = followLinks(path, "open");
   } catch (const std::system_error&) {
     return;  // a replace of it fails the same way, before making any temporary file
   }
@@ -347,14 +375,53 @@ void RemoveAbandonedTemporaryFiles(const std::string& path) {
   }
 }
 
-bool RemoveFileIfExists(const std::string& path) {
-  if (::unlink(path.c_str()) == 0) {
+namespace {
+
+// Deletes the entry at path; one already gone counts as deleted.
+void unlinkEntry(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    throw SystemError(errno, "remove " + path);
+  }
+}
+
+}  // namespace
+
+bool RemoveRegularFile(const std::string& path) {
+  struct stat entry{};
+  if (::lstat(path.c_str(), &entry) != 0) {
+    if (errno == ENOENT) {
+      return false;
+    }
+    throw SystemError(errno, "remove " + path);
+  }
+  if (!S_ISLNK(entry.st_mode)) {
+    if (!S_ISREG(entry.st_mode)) {
+      throw NotRegularFileError("remove " + path);
+    }
+    unlinkEntry(path);
     return true;
   }
-  if (errno == ENOENT) {
-    return false;
+  // Through a link the file lives at its end: removing the link alone would
+  // leave it there. A link into a directory that is not there leads nowhere.
+  std::string target;
+  try {
+    target = followLinks(path, "remove");
+  } catch (const std::system_error& error) {
+    if (!IsNotFound(error)) {
+      throw;
+    }
   }
-  throw SystemError(errno, "remove " + path);
+  struct stat end{};
+  if (!target.empty() && ::lstat(target.c_str(), &end) == 0) {
+    if (!S_ISREG(end.st_mode)) {
+      throw NotRegularFileError("remove " + target);
+    }
+    unlinkEntry(target);
+  } else if (!target.empty() && errno != ENOENT && errno != ENOTDIR) {
+    throw SystemError(errno, "remove " + target);
+  }
+  unlinkEntry(path);
+  return true;
 }
 
 std::string CleanPath(std::string_view path) {

@@ -270,18 +270,51 @@ void RemoveAbandonedTemporaryFiles(const std::string& path) {
   }
 }
 
-bool RemoveFileIfExists(const std::string& path) {
-  if (DeleteFileW(Widen(path).c_str())) {
-    return true;
+// The file is opened, checked and deleted through one handle, so what is
+// deleted is the very file whose type was checked. Through a link that handle
+// is the file at the link's end; the link goes afterwards.
+bool RemoveRegularFile(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());  // of the entry itself, a link not followed
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return false;
+    }
+    throw WindowsError(error, "remove " + path);
   }
-  DWORD error = GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-    return false;
+  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  KernelHandle file(CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (file.Valid()) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      throw NotRegularFileError("remove " + path);
+    }
+    FILE_DISPOSITION_INFO disposition{TRUE};  // its one member, named like a macro of windows.h
+    if (!SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+      throw WindowsError(GetLastError(), "remove " + path);
+    }
+    file.Reset();  // the file goes with its last handle
+  } else {
+    DWORD error = GetLastError();
+    // A link that leads nowhere: only the link itself is left to delete.
+    if (!link || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)) {
+      throw WindowsError(error, "remove " + path);
+    }
   }
-  if (error == ERROR_ACCESS_DENIED && isDirectory(path)) {
-    throw SystemError(EISDIR, "remove " + path);
+  if (link) {
+    // A link to a directory is removed as a directory, without touching what it leads to.
+    const bool removed =
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str());
+    const DWORD error = removed ? ERROR_SUCCESS : GetLastError();
+    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) {
+      throw WindowsError(error, "remove " + path);
+    }
   }
-  throw WindowsError(error, "remove " + path);
+  return true;
 }
 
 // Both separators are accepted and a backslash is written; a volume name

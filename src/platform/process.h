@@ -3,7 +3,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "platform/deadline.h"
 
 namespace platform {
 
@@ -35,7 +38,14 @@ struct ProcessLaunch {
   std::map<std::string, std::optional<std::string>> EnvChanges;
   // The child's working directory; empty keeps this process's.
   std::string WorkingDirectory;
+  // When set (not owned; it must outlive the run), the child is killed and
+  // reaped once the deadline passes, and RunProcess throws ProcessTimedOut.
+  // Waits then go by the deadline's clock, in steps of ProcessPollStep.
+  const Deadline* Limit = nullptr;
 };
+
+// How often a run with a Limit looks at the child again.
+inline constexpr Clock::Duration ProcessPollStep = std::chrono::milliseconds(10);
 
 struct ProcessResult {
   int ExitCode = -1;   // the status the child exited with; -1 when a signal ended it
@@ -48,12 +58,24 @@ struct ProcessResult {
   std::string StatusText() const;
 };
 
+// A run that passed its Limit: what() reads "<program>: killed at its time
+// limit", and code() compares equal to std::errc::timed_out.
+class ProcessTimedOut : public std::system_error {
+ public:
+  explicit ProcessTimedOut(const std::string& program);
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string text_;
+};
+
 // Runs the program to its end and returns how it ended. Input and output are
 // exchanged concurrently, so a child that writes much to both streams before
 // reading its input cannot block the exchange; the child is always waited for.
 // Throws std::system_error when the program is not found (a code equal to
-// std::errc::no_such_file_or_directory) or cannot be started. A non-zero exit
-// is not an error here: the caller judges the result.
+// std::errc::no_such_file_or_directory) or cannot be started, and
+// ProcessTimedOut when the child outlives launch.Limit. A non-zero exit is not
+// an error here: the caller judges the result.
 ProcessResult RunProcess(const ProcessLaunch& launch);
 
 // The path RunProcess would start for `program`; throws like RunProcess when

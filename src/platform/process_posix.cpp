@@ -79,6 +79,20 @@ class ChildProcess {
     }
   }
 
+  // The raw wait status once the child has ended; nullopt while it runs.
+  std::optional<int> tryWait() {
+    int status = 0;
+    pid_t done;
+    do {
+      done = ::waitpid(pid_, &status, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0) {
+      return std::nullopt;
+    }
+    pid_ = -1;
+    return status;
+  }
+
   // The raw wait status.
   int wait() {
     int status = 0;
@@ -207,9 +221,10 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 }
 
 // Moves data between this process and the child until its output streams
-// reach their end and all input is written (or refused by the child).
+// reach their end and all input is written (or refused by the child). With a
+// limit, waits go by its clock and end with ProcessTimedOut once it passes.
 void exchange(const std::string& program, Descriptor& input, std::string_view data, Descriptor& output,
-              std::string& outputText, Descriptor& errors, std::string& errorText) {
+              std::string& outputText, Descriptor& errors, std::string& errorText, const Deadline* limit) {
   std::optional<SigpipeBlock> sigpipeBlock;
   if (input.Open()) {
     sigpipeBlock.emplace();
@@ -228,6 +243,9 @@ void exchange(const std::string& program, Descriptor& input, std::string_view da
   };
 
   while (input.Open() || output.Open() || errors.Open()) {
+    if (limit != nullptr && limit->Expired()) {
+      throw ProcessTimedOut(program);
+    }
     pollfd watched[3];
     nfds_t count = 0;
     Descriptor* owners[3];
@@ -243,11 +261,16 @@ void exchange(const std::string& program, Descriptor& input, std::string_view da
       watched[count] = pollfd{errors.Get(), POLLIN, 0};
       owners[count++] = &errors;
     }
-    if (::poll(watched, count, -1) < 0) {
+    const int ready = ::poll(watched, count, limit != nullptr ? 0 : -1);
+    if (ready < 0) {
       if (errno == EINTR) {
         continue;
       }
       throw SystemError(errno, "poll");
+    }
+    if (ready == 0) {
+      limit->WaitFor(ProcessPollStep);
+      continue;
     }
     for (nfds_t i = 0; i < count; ++i) {
       if (watched[i].revents == 0) {
@@ -271,6 +294,19 @@ void exchange(const std::string& program, Descriptor& input, std::string_view da
         readInto(errors, errorText);
       }
     }
+  }
+}
+
+// The child's raw wait status, looked for in steps of the limit's clock.
+int waitWithin(ChildProcess& child, const Deadline& limit, const std::string& program) {
+  for (;;) {
+    if (std::optional<int> status = child.tryWait()) {
+      return *status;
+    }
+    if (limit.Expired()) {
+      throw ProcessTimedOut(program);  // the child is killed and reaped as it goes
+    }
+    limit.WaitFor(ProcessPollStep);
   }
 }
 
@@ -369,8 +405,8 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
   }
 
   ProcessResult result;
-  exchange(launch.Program, input, launch.Stdin, output, result.Stdout, errors, result.Stderr);
-  int status = child.wait();
+  exchange(launch.Program, input, launch.Stdin, output, result.Stdout, errors, result.Stderr, launch.Limit);
+  const int status = launch.Limit != nullptr ? waitWithin(child, *launch.Limit, launch.Program) : child.wait();
   if (WIFSIGNALED(status)) {
     result.Signal = WTERMSIG(status);
   } else if (WIFEXITED(status)) {

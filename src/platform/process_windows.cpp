@@ -74,6 +74,8 @@ class ChildProcess {
     }
   }
 
+  bool ended() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0; }
+
   DWORD wait() {
     WaitForSingleObject(process_.Get(), INFINITE);
     DWORD code = 1;
@@ -333,6 +335,17 @@ class PipeWriter {
   std::thread thread_;
 };
 
+// Returns once the child has ended, looking in steps of the limit's clock;
+// throws ProcessTimedOut once the limit passes first.
+void waitWithin(const ChildProcess& child, const Deadline& limit, const std::string& program) {
+  while (!child.ended()) {
+    if (limit.Expired()) {
+      throw ProcessTimedOut(program);
+    }
+    limit.WaitFor(ProcessPollStep);
+  }
+}
+
 }  // namespace
 
 // Names are looked up in the absolute directories of %PATH% only: the working
@@ -445,6 +458,9 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
     PipeReader errorReader(std::move(errors), result.Stderr, launch.Program);
     PipeReader outputReader(std::move(output), result.Stdout, launch.Program);
     try {
+      if (launch.Limit != nullptr) {
+        waitWithin(child, *launch.Limit, launch.Program);
+      }
       outputReader.join();
       errorReader.join();
     } catch (...) {

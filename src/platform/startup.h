@@ -2,6 +2,13 @@
 
 namespace platform {
 
+// What PrepareProcess found.
+struct StartState {
+  // Standard output was closed when the program started; it is on the null
+  // device now, and a result written there is lost.
+  bool OutputWasClosed = false;
+};
+
 // Puts the process in the state the rest of the program relies on; main calls
 // it before anything else runs. On POSIX: a closed output pipe and a file-size
 // limit make writes fail instead of killing the program (SIGPIPE and SIGXFSZ
@@ -11,6 +18,6 @@ namespace platform {
 // (UseOwnNameServices). On Windows:
 // standard input, output and error are binary, so that no line feed gains a
 // carriage return.
-void PrepareProcess();
+StartState PrepareProcess();
 
 }  // namespace platform

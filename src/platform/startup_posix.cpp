@@ -9,7 +9,8 @@
 
 namespace platform {
 
-void PrepareProcess() {
+StartState PrepareProcess() {
+  StartState state;
   // A refused write is an ordinary error the program reports itself; the
   // transport's no-signal option expects SIGPIPE to be ignored as well.
   signal(SIGPIPE, SIG_IGN);
@@ -19,6 +20,7 @@ void PrepareProcess() {
   // for standard output.
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      if (fd == STDOUT_FILENO) state.OutputWasClosed = true;
       const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       if (opened != -1 && opened != fd) {
         close(opened);
@@ -26,6 +28,7 @@ void PrepareProcess() {
     }
   }
   UseOwnNameServices();
+  return state;
 }
 
 }  // namespace platform

@@ -5,11 +5,19 @@
 #include <bit>
 #include <cstring>
 
+#include "text/base64_vector.h"
+
 namespace text {
 
 namespace {
 
-constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view alphabet = Base64Alphabet;
+
+// Looked for once: the processor does not change while the program runs.
+const Base64VectorEncoder& vectorEncoder() {
+  static const Base64VectorEncoder found = DetectBase64VectorEncoder();
+  return found;
+}
 
 // Two output characters for every 12-bit value, stored as one 16-bit unit: a
 // group of three bytes becomes two table lookups, which keeps large files
@@ -30,7 +38,7 @@ void encodeGroup(const unsigned char* in, char* out) {
 }
 
 // Encodes whole groups of three; count must be a multiple of 3.
-void encodeGroups(const unsigned char* in, std::size_t count, char* out) {
+void encodeScalarGroups(const unsigned char* in, std::size_t count, char* out) {
   std::size_t i = 0;
   for (; i + 6 <= count; i += 6) {  // two groups a round
     encodeGroup(in + i, out);
@@ -38,6 +46,18 @@ void encodeGroups(const unsigned char* in, std::size_t count, char* out) {
     out += 8;
   }
   if (i < count) encodeGroup(in + i, out);
+}
+
+// The vector unit, where asked for and present, takes the front; the scalar
+// code the groups too few for one more round of its registers.
+void encodeGroups(Base64Path path, const unsigned char* in, std::size_t count, char* out) {
+  if (path == Base64Path::Vector && vectorEncoder().EncodeFront != nullptr) {
+    const std::size_t done = vectorEncoder().EncodeFront(in, count, out);
+    in += done;
+    count -= done;
+    out += done / 3 * 4;
+  }
+  encodeScalarGroups(in, count, out);
 }
 
 // One or two bytes left at the end, padded with "=".
@@ -52,6 +72,12 @@ void encodeLastGroup(const unsigned char* in, std::size_t count, char* out) {
 
 }  // namespace
 
+Base64Path FastestBase64Path() {
+  return vectorEncoder().EncodeFront != nullptr ? Base64Path::Vector : Base64Path::Scalar;
+}
+
+std::string_view Base64VectorUnit() { return vectorEncoder().Unit; }
+
 void Base64Encoder::Update(std::string_view bytes) {
   auto in = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t size = bytes.size();
@@ -59,7 +85,7 @@ void Base64Encoder::Update(std::string_view bytes) {
     if (pendingCount_ == 2) {
       unsigned char group[3] = {pending_[0], pending_[1], *in};
       char out[4];
-      encodeGroups(group, 3, out);
+      encodeScalarGroups(group, 3, out);
       out_.append(out, 4);
       pendingCount_ = 0;
     } else {
@@ -76,7 +102,7 @@ void Base64Encoder::Update(std::string_view bytes) {
   char block[blockIn / 3 * 4];
   for (std::size_t done = 0; done < whole;) {
     std::size_t count = std::min(blockIn, whole - done);
-    encodeGroups(in + done, count, block);
+    encodeGroups(path_, in + done, count, block);
     out_.append(block, count / 3 * 4);
     done += count;
   }
@@ -91,18 +117,18 @@ void Base64Encoder::Finish() {
   pendingCount_ = 0;
 }
 
-std::size_t EncodeBase64Into(std::string_view bytes, char* out) {
+std::size_t EncodeBase64Into(std::string_view bytes, char* out, Base64Path path) {
   auto in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t whole = bytes.size() / 3 * 3;
-  encodeGroups(in, whole, out);
+  encodeGroups(path, in, whole, out);
   if (whole < bytes.size()) encodeLastGroup(in + whole, bytes.size() - whole, out + whole / 3 * 4);
   return static_cast<std::size_t>(Base64Encoder::EncodedLength(bytes.size()));
 }
 
-std::string EncodeBase64(std::string_view bytes) {
+std::string EncodeBase64(std::string_view bytes, Base64Path path) {
   std::string out;
   out.reserve(Base64Encoder::EncodedLength(bytes.size()));
-  Base64Encoder encoder(out);
+  Base64Encoder encoder(out, path);
   encoder.Update(bytes);
   encoder.Finish();
   return out;

@@ -32,8 +32,13 @@ void appendRuneEscape(std::string& out, char32_t rune) {
 std::string EscapeUnsafe(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
+  AppendEscapedUnsafe(out, text, 0, text.size());
+  return out;
+}
+
+std::size_t AppendEscapedUnsafe(std::string& out, std::string_view text, std::size_t offset, std::size_t limit) {
+  std::size_t i = offset;
+  while (i < limit && i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
       switch (byte) {
@@ -73,14 +78,19 @@ std::string EscapeUnsafe(std::string_view text) {
     }
     i += length;
   }
-  return out;
+  return i;
 }
 
 std::string PercentEncodeUnsafe(std::string_view url) {
   std::string out;
   out.reserve(url.size());
-  std::size_t i = 0;
-  while (i < url.size()) {
+  AppendPercentEncodedUnsafe(out, url, 0, url.size());
+  return out;
+}
+
+std::size_t AppendPercentEncodedUnsafe(std::string& out, std::string_view url, std::size_t offset, std::size_t limit) {
+  std::size_t i = offset;
+  while (i < limit && i < url.size()) {
     const auto byte = static_cast<unsigned char>(url[i]);
     if (byte < 0x80) {
       if (isUnsafeASCII(byte) || byte == '\\') {
@@ -104,7 +114,7 @@ std::string PercentEncodeUnsafe(std::string_view url) {
     }
     i += width;
   }
-  return out;
+  return i;
 }
 
 }  // namespace text

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,16 @@ namespace text {
 // characters from U+0080 on. Hex digits are lower case.
 std::string EscapeUnsafe(std::string_view text);
 
+// EscapeUnsafe of the characters of text that begin at offset or after it
+// and before limit, appended to out; returns the offset after the last one
+// (a character is never split). Escapes a large text in pieces.
+std::size_t AppendEscapedUnsafe(std::string& out, std::string_view text, std::size_t offset, std::size_t limit);
+
 // A URL made safe for a result line: each byte of an unsafe character or
 // byte, and the backslash, becomes "%HH" (upper-case hex).
 std::string PercentEncodeUnsafe(std::string_view url);
+
+// PercentEncodeUnsafe in pieces, as AppendEscapedUnsafe.
+std::size_t AppendPercentEncodedUnsafe(std::string& out, std::string_view url, std::size_t offset, std::size_t limit);
 
 }  // namespace text

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,20 @@
 
 namespace {
 
-const std::string apiKey = "sk-echoed-1234567890";
+// A key as the tests give it, and the pieces of it that each form the
+// program could write it in keeps as they are: none may appear anywhere.
+struct Key {
+  std::string text;
+  std::vector<std::string> telltales;
+};
+
+const Key plainKey = {"sk-echoed-1234567890", {"sk-echoed-1234567890"}};
+// A quote, a backslash, a tab, "+/=", "<>&", "%", a blank and text beyond
+// ASCII: every form of it differs (quoted, escaped for JSON, for a line, for
+// a query, for a path, ...), and each piece between them is one no other
+// text holds.
+const Key escapedKey = {"sk-Zq7\"Xw4\\Jv5\tKp6+Lm8/Rt9=Bn2<Cd3>Fg1&Hj0%Ny5 Ps7\u00e9Qx2",
+                        {"Zq7", "Xw4", "Jv5", "Kp6", "Lm8", "Rt9", "Bn2", "Cd3", "Fg1", "Hj0", "Ny5", "Ps7", "Qx2"}};
 const std::string password = "pw-secret-98765";
 // Line feed, carriage return, vertical tab, form feed, an information
 // separator, escape, DEL, NEL, the line and paragraph separators, a
@@ -25,7 +39,7 @@ const std::string password = "pw-secret-98765";
 const std::string unsafe = "\n\r\x0b\x0c\x1c\x1b\x7f\xc2\x85\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xae\xe2\x81\xa8\xff";
 
 // Text the service sends back: the secrets among the unsafe characters.
-std::string echo() { return "echo" + unsafe + apiKey + unsafe + password + "\\n"; }
+std::string echo(const Key& key) { return "echo" + unsafe + key.text + unsafe + password + "\\n"; }
 
 bool isUnsafeRune(char32_t r) {
   return r < 0x20 || r == 0x7f || (r >= 0x80 && r <= 0x9f) || r == 0x2028 || r == 0x2029 ||
@@ -62,9 +76,9 @@ void expectSafeLine(const std::string& line) {
   }
 }
 
-void expectGuarantees(const inprocess::Ran& ran) {
+void expectGuarantees(const inprocess::Ran& ran, const Key& key = plainKey) {
   for (const std::string* stream : {&ran.out, &ran.err}) {
-    EXPECT_EQ(stream->find(apiKey), std::string::npos) << *stream;
+    for (const std::string& telltale : key.telltales) EXPECT_EQ(stream->find(telltale), std::string::npos) << *stream;
     EXPECT_EQ(stream->find(password), std::string::npos) << *stream;
   }
   for (const std::string& line : linesOf(ran.out)) expectSafeLine(line);
@@ -85,13 +99,17 @@ void expectGuarantees(const inprocess::Ran& ran) {
 }
 
 // A JSON string of text with its bytes as they are: a byte that is not
-// UTF-8 stays raw, as a careless service would send it.
+// UTF-8 stays raw, as a careless service would send it. Escaped as most JSON
+// writers do.
 std::string quoted(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
+    } else if (c == '\t' || c == '\n' || c == '\r' || c == '\b' || c == '\f') {
+      out += '\\';
+      out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : c == '\b' ? 'b' : 'f';
     } else if (static_cast<unsigned char>(c) < 0x20) {
       static constexpr char hex[] = "0123456789abcdef";
       out += "\\u00";
@@ -104,14 +122,17 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-// The document with every string "ECHO" in it standing for the echo.
-std::string jsonOf(const nlohmann::json& value) {
+// The document with every string "ECHO" in it standing for the echo, and
+// every "KEY" for the key alone.
+std::string jsonOf(const nlohmann::json& value, const Key& key) {
   std::string text = value.dump();
-  const std::string placeholder = "\"ECHO\"";
-  for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
-    const std::string replacement = quoted(echo());
-    text.replace(at, placeholder.size(), replacement);
-    at += replacement.size();
+  for (const auto& [placeholder, stand] : {std::pair<std::string, std::string>{"\"ECHO\"", echo(key)},
+                                           std::pair<std::string, std::string>{"\"KEY\"", key.text}}) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
+      const std::string replacement = quoted(stand);
+      text.replace(at, placeholder.size(), replacement);
+      at += replacement.size();
+    }
   }
   return text;
 }
@@ -128,16 +149,22 @@ class Guarantees : public ::testing::Test {
  protected:
   ScopedEnv noProxy_{"no_proxy", "*"};
   ScopedEnv noConfig_{"OXLEN_CONFIG_DIR", "/nonexistent-oxlen-test-dir"};
+  ScopedEnv noKey_{"OXLEN_API_KEY", std::nullopt};
+  ScopedEnv noBaseURL_{"OXLEN_API_BASE_URL", std::nullopt};
   fake::Service service_;
 
   // The base URL with the password in its user information.
   std::string baseURL() const { return "http://user:" + password + "@127.0.0.1:" + std::to_string(service_.Port()); }
+
+  // Every path, with key given as --api-key.
+  void expectGuaranteesOnEveryPath(const Key& key);
 };
 
-TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
-  const std::string e = echo();
+void Guarantees::expectGuaranteesOnEveryPath(const Key& key) {
+  const std::string e = echo(key);
   const nlohmann::json echoed = "ECHO";
-  auto status = [&](nlohmann::json fields) { return fake::Reply::JSON(200, jsonOf(fields)); };
+  auto json = [&](int status, const nlohmann::json& fields) { return fake::Reply::JSON(status, jsonOf(fields, key)); };
+  auto status = [&](nlohmann::json fields) { return json(200, fields); };
   const nlohmann::json everyMember = {{"id", echoed},     {"task_id", echoed}, {"video_id", echoed},
                                       {"status", echoed}, {"url", echoed},     {"remixed_from_video_id", echoed},
                                       {"model", echoed},  {"object", echoed},  {"progress", 7}};
@@ -154,11 +181,18 @@ TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
   completedRemix.erase("url");
   nlohmann::json queued = everyMember;
   queued["status"] = "queued";
+  // The service names the task by the key itself.
+  const nlohmann::json namedByKey = {{"id", "KEY"}, {"status", "queued"}};
 
-  const fake::Reply errorObject = fake::Reply::JSON(400, jsonOf({{"message", echoed}}));
+  const fake::Reply errorObject = json(400, {{"message", echoed}});
+  // A JSON body without a message is the message whole: the key in its JSON
+  // form, escaped once more in the envelope.
+  const fake::Reply errorDocument = json(500, {{"detail", {{"key", echoed}}}});
   fake::Reply errorText;
   errorText.status = 502;
   errorText.body = e;
+  fake::Reply dropped;
+  dropped.drop = true;
 
   const std::pair<std::string, std::string> images{"POST", "/v1/images/generations"};
   const std::pair<std::string, std::string> create{"POST", "/v1/videos"};
@@ -169,9 +203,10 @@ TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
   const std::vector<std::string> waitArgs = {"video", "status", "t1", "--wait", "--poll-interval", "1"};
 
   const std::vector<Path> paths = {
-      {"image urls", imageArgs, {{images, {fake::Reply::JSON(200, jsonOf({{"data", {{{"url", echoed}}}}}))}}}, 0},
+      {"image urls", imageArgs, {{images, {status({{"data", {{{"url", echoed}}}}})}}}, 0},
       {"image error object", imageArgs, {{images, {errorObject}}}, 2},
       {"image error text", imageArgs, {{images, {errorText}}}, 5},
+      {"image error document", imageArgs, {{images, {errorDocument}}}, 5},
       {"video completed",
        videoArgs,
        {{create, {status(everyMember)}}, {lookup, {status(queued), status(completed)}}},
@@ -182,27 +217,97 @@ TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
       {"video failed array", videoArgs, {{create, {status(everyMember)}}, {lookup, {status(failedWithArray)}}}, 5},
       {"video create error", videoArgs, {{create, {errorObject}}}, 2},
       {"video lookup error", videoArgs, {{create, {status(everyMember)}}, {lookup, {errorText}}}, 5},
+      // The failed lookup quotes its URL, the key query-escaped in it.
+      {"video named by the key, lookup fails", videoArgs, {{create, {status(namedByKey)}}, {lookup, {dropped}}}, 4},
       {"status line", statusArgs, {{lookup, {status(everyMember)}}}, 0},
       {"status completed", statusArgs, {{lookup, {status(completed)}}}, 0},
       {"status failed", statusArgs, {{lookup, {status(failedWithObject)}}}, 5},
       {"status error", statusArgs, {{lookup, {errorObject}}}, 2},
       {"status wait", waitArgs, {{lookup, {status(queued), status(completed)}}}, 0},
       {"status wait failed", waitArgs, {{lookup, {status(queued), status(failedWithArray)}}}, 5},
+      {"status of the key, lookup fails", {"video", "status", key.text}, {{lookup, {dropped}}}, 4},
       {"doctor", {"doctor"}, {{{"GET", "/"}, {errorText}}}, 0},
       {"key status", {"key", "status"}, {}, 0},
       // What the caller gave, echoed by the program itself.
-      {"dry run", {"--dry-run", "image", "generate", "--prompt", apiKey + " " + password}, {}, 0},
-      {"invalid option value", {"image", "generate", "--prompt", "p", "--model", apiKey}, {}, 2},
+      {"dry run", {"--dry-run", "image", "generate", "--prompt", key.text + " " + password}, {}, 0},
+      {"invalid option value", {"image", "generate", "--prompt", "p", "--model", key.text}, {}, 2},
+      {"unknown schema", {"schema", key.text}, {}, 2},
   };
   for (const Path& path : paths) {
     SCOPED_TRACE(path.name);
     for (const auto& [route, replies] : path.replies) service_.Script(route.first, route.second, replies);
-    std::vector<std::string> args = {"--api-key", apiKey, "--base-url", baseURL()};
+    std::vector<std::string> args = {"--api-key", key.text, "--base-url", baseURL()};
     args.insert(args.end(), path.args.begin(), path.args.end());
     const inprocess::Ran ran = inprocess::Run(args);
     EXPECT_EQ(ran.exit, path.exit) << ran.err;
-    expectGuarantees(ran);
+    expectGuarantees(ran, key);
   }
+}
+
+TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) { expectGuaranteesOnEveryPath(plainKey); }
+
+// A key whose every form differs is hidden in each of them.
+TEST_F(Guarantees, AKeyWithQuotesEscapesAndTextBeyondASCIIIsHiddenInEveryForm) {
+  expectGuaranteesOnEveryPath(escapedKey);
+}
+
+// The parser's own errors quote the words they refuse: the secrets the
+// command line and the environment name are hidden before it reads one.
+TEST_F(Guarantees, ParseErrorsShowNoSecret) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::optional<std::string> keyInEnvironment;
+  };
+  const std::string key = "sk_live_SECRET123";
+  const std::string base = "--base-url=http://user:" + password + "@127.0.0.1:1";
+  const std::vector<Case> cases = {
+      {"a key as an option's value", {"--api-key", key, "video", "generate", "--prompt", "p", "--width", key}, {}},
+      {"joined to its option", {"--api-key=" + key, "video", "generate", "--prompt", "p", "--num-frames=" + key}, {}},
+      {"given after the command", {"video", "generate", "--num-frames", key, "--api-key", key}, {}},
+      {"as a command word", {"--api-key", key, key}, {}},
+      {"from the environment", {key}, key},
+      {"escaped, as a value", {"--api-key", escapedKey.text, "video", "status", "t", "--timeout", escapedKey.text}, {}},
+      {"escaped, from the environment",
+       {"video", "status", "t", "--poll-interval=" + escapedKey.text},
+       escapedKey.text},
+      {"the password", {base, "video", "generate", "--prompt", "p", "--height", password}, {}},
+      // The word given to key set, refused as an option: whole, after a
+      // switch letter, or joined to a value.
+      {"key set, a dash first", {"key", "set", "-" + key}, {}},
+      {"key set, after -h", {"key", "set", "-h" + key}, {}},
+      {"key set, two dashes", {"key", "set", "--" + key + "=1"}, {}},
+      {"key set, escaped", {"key", "set", "-" + escapedKey.text}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv inEnvironment{"OXLEN_API_KEY", c.keyInEnvironment};
+    const inprocess::Ran ran = inprocess::Run(c.args);
+    EXPECT_EQ(ran.exit, 1) << ran.err;
+    EXPECT_EQ(ran.out, "");
+    expectGuarantees(ran, {key, {"SECRET123"}});
+    expectGuarantees(ran, escapedKey);
+    EXPECT_NE(ran.err.find("***"), std::string::npos) << ran.err;
+  }
+}
+
+// A password that begins with a line feed once decoded ("%0A...") holds
+// back no line end: with both streams in one, as `2>&1` has them, each
+// progress line ends before the result begins.
+TEST(LineEnds, ASecretThatBeginsWithALineFeedHoldsBackNoLineEnd) {
+  ScopedEnv noProxy{"no_proxy", "*"};
+  ScopedEnv noConfig{"OXLEN_CONFIG_DIR", "/nonexistent-oxlen-test-dir"};
+  fake::Options options;
+  options.progressStep = 100;
+  fake::Service service(options);
+  const std::string baseURL = "http://user:%0Aabcdefgh@127.0.0.1:" + std::to_string(service.Port());
+  cli::MemoryStream both;
+  const int exit = cmd::Execute(
+      {"--api-key", plainKey.text, "--base-url", baseURL, "video", "generate", "--prompt", "p", "--poll-interval", "1"},
+      cli::Output(both, both));
+  EXPECT_EQ(exit, 0) << both.Text();
+  EXPECT_EQ(both.Text(),
+            "Task submitted: task-1\nStatus: completed\nProgress: 100%\n" + service.BaseURL() + "/files/video-1.mp4\n");
 }
 
 // The key is hidden from wherever it comes, here the environment, once it
@@ -210,7 +315,7 @@ TEST_F(Guarantees, NoSecretNoUnsafeCharacterAndOneEnvelopeOnEveryPath) {
 TEST_F(Guarantees, AKeyFromTheEnvironmentIsHiddenFromEightBytesOn) {
   for (const auto& [key, shown] : {std::pair<std::string, std::string>{"12345678", "***"}, {"1234567", "1234567"}}) {
     ScopedEnv fromEnvironment{"OXLEN_API_KEY", key};
-    service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(400, jsonOf({{"message", "bad " + key}}))});
+    service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(400, nlohmann::json{{"message", "bad " + key}}.dump())});
     const inprocess::Ran ran = inprocess::Run({"--base-url", service_.BaseURL(), "video", "status", "t1"});
     EXPECT_EQ(ran.exit, 2);
     EXPECT_NE(ran.err.find(R"("message":"Oxlen API HTTP 400: bad )" + shown + "\""), std::string::npos) << ran.err;
@@ -220,7 +325,7 @@ TEST_F(Guarantees, AKeyFromTheEnvironmentIsHiddenFromEightBytesOn) {
 // A connection that fails names the URL with its password hidden.
 TEST_F(Guarantees, ANetworkErrorShowsNoPassword) {
   const inprocess::Ran ran = inprocess::Run(
-      {"--api-key", apiKey, "--base-url", "http://user:" + password + "@127.0.0.1:1", "video", "status", "t1"});
+      {"--api-key", plainKey.text, "--base-url", "http://user:" + password + "@127.0.0.1:1", "video", "status", "t1"});
   EXPECT_EQ(ran.exit, 4);
   EXPECT_NE(ran.err.find("http://user:***@127.0.0.1:1/oxlenapi"), std::string::npos) << ran.err;
   expectGuarantees(ran);

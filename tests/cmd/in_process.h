@@ -30,6 +30,7 @@ class ClosedStream : public cli::OutputStream {
   void Write(std::string_view) override {
     throw std::system_error(std::make_error_code(std::errc::broken_pipe), "write standard output");
   }
+  void WriteUrgently(std::string_view) noexcept override {}
 };
 
 }  // namespace inprocess

@@ -7,6 +7,7 @@
 #include "config/key_store.h"
 #include "config/keychain.h"
 #include "key_environment.h"
+#include "support/manual_clock.h"
 
 namespace {
 
@@ -99,6 +100,27 @@ TEST_F(KeychainTest, AbsentToolIsANotFoundError) {
     } catch (const std::system_error& error) {
       EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
     }
+  }
+}
+
+// A tool that never ends (a keychain waiting for somebody to unlock it) gets
+// five seconds of the clock each call, then it is killed.
+TEST_F(KeychainTest, EachCallEndsAfterFiveSeconds) {
+  support::TempDir hanging;
+  hanging.Write("security", "#!/bin/sh\nexec sleep 1000\n", 0755);
+  ScopedEnv path("PATH", hanging.Path() + ":" + platform::GetEnv("PATH"));
+  support::ManualClock clock;
+  for (auto operation : {+[](const platform::Clock& c) { config::SaveKeychain("sk-1", c); },
+                         +[](const platform::Clock& c) { (void)config::LoadKeychain(c); },
+                         +[](const platform::Clock& c) { config::ClearKeychain(c); }}) {
+    const auto start = clock.Now();
+    try {
+      operation(clock);
+      ADD_FAILURE() << "no error";
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(error.code(), std::errc::timed_out) << error.what();
+    }
+    EXPECT_EQ(clock.Now() - start, std::chrono::seconds(5));
   }
 }
 

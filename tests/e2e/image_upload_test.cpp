@@ -16,8 +16,8 @@
 
 #include "e2e/against_fake.h"
 #include "fake/service.h"
+#include "support/reference_base64.h"
 #include "support/run_binary.h"
-#include "text/bytes.h"
 
 namespace {
 
@@ -28,25 +28,6 @@ using e2e::RequestsTo;
 constexpr const char* imagePath = "/v1/images/generations";
 constexpr const char* urlReply = R"({"data":[{"url":"https://cdn.example/out.png"}]})";
 
-// Bit by bit, independently of the program's table-driven encoder.
-std::string referenceBase64(const std::string& bytes) {
-  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::uint32_t bits = 0;
-  int held = 0;
-  for (unsigned char c : text::BytesOf(bytes)) {
-    bits = (bits << 8) | c;
-    held += 8;
-    while (held >= 6) {
-      held -= 6;
-      out += alphabet[(bits >> held) & 63];
-    }
-  }
-  if (held > 0) out += alphabet[(bits << (6 - held)) & 63];
-  while (out.size() % 4 != 0) out += '=';
-  return out;
-}
-
 std::string randomBytes(std::size_t length, unsigned seed) {
   std::mt19937 random(seed);
   std::string bytes(length, '\0');
@@ -56,7 +37,7 @@ std::string randomBytes(std::size_t length, unsigned seed) {
 
 std::string expectedBody(const std::string& content) {
   return R"({"model":"oxlen-image-2.1-flash","prompt":"p","size":"1024x768","extra_body":{"image":["data:image/png;base64,)" +
-         referenceBase64(content) + R"("],"response_format":"url"}})";
+         support::ReferenceBase64(content) + R"("],"response_format":"url"}})";
 }
 
 std::string expectedDocument(const std::string& content) {
@@ -71,7 +52,7 @@ std::string expectedDocument(const std::string& content) {
       "extra_body": {
         "image": [
           "data:image/png;base64,)" +
-         referenceBase64(content) + R"("
+         support::ReferenceBase64(content) + R"("
         ],
         "response_format": "url"
       }
@@ -182,6 +163,94 @@ TEST(ImageUpload, AFileThatChangesSizeWhileSentAbortsTheRequestWithAFileError) {
     EXPECT_EQ(heads, 1);
     EXPECT_TRUE(RequestsTo(service, imagePath).empty());
   }
+}
+
+// A file is opened in its turn: one that changed after it was checked, while
+// the files before it were being sent, ends the request with the file error.
+TEST(ImageUpload, AFileChangedBeforeItsTurnAbortsTheRequestWithAFileError) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> change;
+    std::string cause;  // % stands for the path
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& path) { std::filesystem::remove(path); }, "open %: no such file or directory"},
+      {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; },
+       "read %: the file changed size while it was being sent"},
+  };
+  support::TempDir dir;
+  // Far larger than what the socket buffers take in before the fake reads on.
+  const std::string first = dir.Write("first.png", randomBytes(48u << 20, 4));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string second = dir.Write(c.name + ".png", randomBytes(1u << 20, 5));
+    std::atomic<int> heads = 0;
+    fake::Options options;
+    options.keepBodies = false;
+    options.onHead = [&](const fake::Request& request) {
+      if (request.path == imagePath && heads++ == 0) c.change(second);
+    };
+    fake::Service service(options);
+    service.Script("POST", imagePath, {Ok(urlReply)});
+
+    const support::RunResult result =
+        support::Run(Against(service, {"image", "generate", "--prompt", "p", "--image", first, "--image", second}));
+
+    std::string cause = c.cause;
+    cause.replace(cause.find('%'), 1, second);
+    EXPECT_EQ(result.exit, 8);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: )" +
+                              cause +
+                              R"(","hint":"check the path and file permissions"}})"
+                              "\n");
+    EXPECT_EQ(heads, 1);
+    EXPECT_TRUE(RequestsTo(service, imagePath).empty());
+  }
+}
+
+// Large files need one descriptor at a time, in the dry run as in a request:
+// more of them than the program may have descriptors still go through.
+TEST(ImageUpload, MoreLargeFilesThanDescriptorsAreShownAndSent) {
+  if (support::UnderRunner()) GTEST_SKIP() << "the descriptor limit is a Linux program's";
+  constexpr int descriptorLimit = 1024;
+  constexpr std::size_t files = 1100;
+  support::TempDir dir;
+  // Just over one block, so that each is streamed; one file under many names,
+  // each name opened on its own.
+  const std::string content = randomBytes(786433, 6);
+  const std::string target = dir.Write("image.png", content);
+  std::vector<std::string> args = {"image", "generate", "--prompt", "p"};
+  for (std::size_t i = 0; i < files; ++i) {
+    const std::string name = dir.Path() + "/" + std::to_string(i) + ".png";
+    std::filesystem::create_symlink(target, name);
+    args.insert(args.end(), {"--image", name});
+  }
+
+  support::RunOptions dryRun;
+  dryRun.descriptorLimit = descriptorLimit;
+  dryRun.discardOut = true;  // over a gigabyte
+  dryRun.env = {{"OXLEN_API_BASE_URL", "http://x"}};
+  std::vector<std::string> dryRunArgs = args;
+  dryRunArgs.insert(dryRunArgs.begin(), "--dry-run");
+  const support::RunResult shown = support::Run(dryRunArgs, dryRun);
+  EXPECT_EQ(shown.exit, 0) << shown.err;
+  EXPECT_EQ(shown.err, "");
+
+  fake::Options options;
+  options.keepBodies = false;
+  fake::Service service(options);
+  service.Script("POST", imagePath, {Ok(urlReply)});
+  support::RunOptions request;
+  request.descriptorLimit = descriptorLimit;
+  const support::RunResult sent = support::Run(Against(service, args), request);
+  EXPECT_EQ(sent.exit, 0) << sent.err;
+  EXPECT_EQ(sent.out, "https://cdn.example/out.png\n");
+  const std::vector<fake::Request> received = RequestsTo(service, imagePath);
+  ASSERT_EQ(received.size(), 1u);
+  // The body of one file, and for each further one its data URI, quoted, after a comma.
+  const std::size_t uri = std::string("data:image/png;base64,").size() + (content.size() + 2) / 3 * 4;
+  EXPECT_EQ(received[0].bodyLength, expectedBody(content).size() + (files - 1) * (uri + 3));
 }
 
 TEST(ImageUpload, A307RedirectSendsTheWholeFileAgain) {

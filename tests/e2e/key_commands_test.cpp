@@ -104,6 +104,61 @@ TEST_F(KeyCommands, SetCreatesTheConfigDirectoryAndNeverShowsTheKey) {
   }
 }
 
+// "key set -" takes the key from the first line of standard input, so that
+// it stays out of the argument vector and the shell's history.
+TEST_F(KeyCommands, SetDashReadsOneLineOfStandardInput) {
+  struct Case {
+    std::string input;
+    std::string saved;  // empty: refused as the empty key
+  };
+  const std::vector<Case> cases = {
+      {"sk-from-input\n", "sk-from-input"},
+      {"sk-crlf-line\r\n", "sk-crlf-line"},
+      {"sk-no-line-feed", "sk-no-line-feed"},
+      {"sk-first\nsk-second\n", "sk-first"},
+      {" sk-blanks kept \n", " sk-blanks kept "},
+      // Only the carriage return before the line feed goes.
+      {"sk-cr\r\r\n", "sk-cr\r"},
+      {"\n", ""},
+      {"\r\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    std::filesystem::remove_all(configDir_);
+    support::RunOptions options;
+    options.env = withConfigDir();
+    options.stdinData = c.input;
+    const support::RunResult r = support::Run({"key", "set", "-"}, options);
+    EXPECT_EQ(r.out, "");
+    if (c.saved.empty()) {
+      EXPECT_EQ(r.exit, 8);
+      EXPECT_EQ(r.err, fileErrorEnvelope("api key is empty"));
+      EXPECT_FALSE(std::filesystem::exists(configFile_));
+      continue;
+    }
+    if (c.saved.find('\r') != std::string::npos) {
+      EXPECT_EQ(r.exit, 8);
+      EXPECT_EQ(r.err, fileErrorEnvelope("api key contains a line break and cannot be saved to the config file"));
+      continue;
+    }
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, savedLine);
+    EXPECT_EQ(support::ReadFile(configFile_), "api_key: \"" + c.saved + "\"\n");
+  }
+
+  // The key read is hidden at once: here a path the error names holds it.
+  const std::string key = "sk-read-from-input";
+  const std::string blocked = scratch_.Path() + "/" + key;
+  ASSERT_EQ(support::ReadFile(scratch_.Write(key, "not a directory")), "not a directory");
+  support::RunOptions options;
+  options.env = {{"OXLEN_CONFIG_DIR", blocked + "/oxlen"}, {"HOME", home_.Path()}};
+  options.stdinData = key + "\n";
+  const support::RunResult r = support::Run({"key", "set", "-"}, options);
+  EXPECT_EQ(r.exit, 8);
+  EXPECT_EQ(r.err, fileErrorEnvelope("mkdir " + shown(scratch_.Path() + "/***") + ": not a directory"));
+}
+
 TEST_F(KeyCommands, SetReplacesAWholeExistingFileAndKeepsItsMode) {
   scratch_.Write("nested/oxlen/config.yml", "# mine\napi_key: old\nother: 1\n", 0640);
   const support::RunResult r = support::Run({"key", "set", " "}, withConfigDir());
@@ -222,7 +277,7 @@ TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
        directoryAsFile,
        "write " + shown(directoryAsFile + "/config.yml") + ": not a regular file"},
       {{"key", "status"}, directoryAsFile, "read " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
-      {{"key", "clear"}, directoryAsFile, "remove " + shown(directoryAsFile + "/config.yml") + ": is a directory"},
+      {{"key", "clear"}, directoryAsFile, "remove " + shown(directoryAsFile + "/config.yml") + ": not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -271,8 +326,9 @@ TEST_F(KeyCommands, SetThroughALinkPastALinkedDirectoryIsWhatStatusReads) {
 
 // A FIFO at the config path used to hold every command before any deadline;
 // the guard stops a hang of a broken build, a mended one answers at once.
-// Nothing but a regular file is ever replaced: a FIFO or a device node at the
-// config path, or at the end of its link, stays as it was.
+// Nothing but a regular file is ever replaced or removed: a FIFO or a device
+// node at the config path, or at the end of its link, stays as it was, and
+// key clear says no key was cleared.
 TEST_F(KeyCommands, WhatIsNotARegularFileAtTheConfigPathIsRefusedAndLeftAsItWas) {
   if (support::UnderRunner()) GTEST_SKIP() << "Windows has no FIFOs or device nodes in the file system";
   std::filesystem::create_directories(configDir_);
@@ -303,12 +359,59 @@ TEST_F(KeyCommands, WhatIsNotARegularFileAtTheConfigPathIsRefusedAndLeftAsItWas)
       const support::RunResult set = support::Run({"20", OXLEN_BINARY, "key", "set", "sk-12345678"}, guarded);
       EXPECT_EQ(set.exit, 8);
       EXPECT_EQ(set.err, fileErrorEnvelope("write " + target + ": not a regular file"));
+
+      const support::RunResult clear = support::Run({"20", OXLEN_BINARY, "key", "clear"}, guarded);
+      EXPECT_EQ(clear.exit, 8);
+      EXPECT_EQ(clear.out, "");
+      EXPECT_EQ(clear.err, fileErrorEnvelope("remove " + target + ": not a regular file"));
+
       const auto type = std::filesystem::symlink_status(target).type();
       EXPECT_EQ(type, node == fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::character);
+      EXPECT_EQ(std::filesystem::is_symlink(configFile_), linked);
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(configDir_), {}), 1) << "no temporary file is left";
       if (!linked) std::filesystem::rename(configFile_, node);
     }
   }
+}
+
+// Through a link (a config kept with other dotfiles) key clear removes the
+// key where it is stored, then the link; a link that leads nowhere goes too.
+TEST_F(KeyCommands, ClearThroughALinkRemovesTheFileItLeadsToThenTheLink) {
+  if (support::UnderRunner()) {
+    GTEST_SKIP() << "the test's Unix links are not Windows links: Wine shows them as plain files";
+  }
+  std::filesystem::create_directories(configDir_);
+  const std::string stored = scratch_.Write("dotfiles/oxlen.yml", "api_key: \"sk-in-dotfiles\"\n", 0600);
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to the stored key");
+    ASSERT_EQ(::symlink((scratch_.Path() + "/dotfiles/oxlen.yml").c_str(), configFile_.c_str()), 0);
+    const support::RunResult r = support::Run({"key", "clear"}, withConfigDir());
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, clearedLine);
+    EXPECT_FALSE(std::filesystem::exists(stored));
+    EXPECT_FALSE(std::filesystem::is_symlink(configFile_));
+    EXPECT_TRUE(std::filesystem::is_directory(scratch_.Path() + "/dotfiles"));
+    EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("none", "missing"));
+  }
+}
+
+// A keychain tool that never ends (one waiting for its keychain to be
+// unlocked, say) is killed after five seconds; key clear goes on as when the
+// tool fails, and clears the file.
+TEST_F(KeyCommands, ClearEndsWhenTheKeychainToolNeverDoes) {
+  if (support::UnderRunner()) GTEST_SKIP() << "the stand-in keychain tool is a shell script";
+  scratch_.Write("nested/oxlen/config.yml", "api_key: \"sk-saved\"\n", 0600);
+  const std::string tools = scratch_.Path() + "/tools";
+  scratch_.Write("tools/security", "#!/bin/sh\nexec sleep 1000\n", 0755);
+  support::RunOptions guarded;
+  guarded.program = "timeout";
+  guarded.env = withConfigDir({{"PATH", tools + ":/usr/bin:/bin"}});
+  const support::RunResult r = support::Run({"60", OXLEN_BINARY, "key", "clear"}, guarded);
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, clearedLine);
+  EXPECT_FALSE(std::filesystem::exists(configFile_));
 }
 
 // A key set killed while writing leaves its temporary file, holding the key.

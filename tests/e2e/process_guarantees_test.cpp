@@ -1,7 +1,9 @@
 // What the built program guarantees as a process, whatever it is started in:
 // a closed output pipe is an ordinary error, closed standard descriptors take
-// no file's place, a refused or unreachable proxy is named as the proxy, and a
-// base URL that cannot be sent is the program's own error, with nothing sent.
+// no file's place and a result cannot be lost in them unnoticed, memory that
+// runs out still ends in an envelope, a refused or unreachable proxy is named
+// as the proxy, and a base URL that cannot be sent is the program's own
+// error, with nothing sent.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,6 +74,97 @@ TEST(ProcessGuarantees, ClosedStandardDescriptorsTakeNoFilesPlace) {
   ASSERT_EQ(r.exit, 0);
   EXPECT_EQ(support::ReadFile(dir.Path() + "/status"), "0\n");
   EXPECT_EQ(support::ReadFile(dir.Path() + "/config.yml"), "api_key: \"sk-12345678\"\n");
+}
+
+// Started with standard output closed, the program still opens it on the
+// null device, but a result written there fails like a write to a closed
+// descriptor; what is owed to no one still ends well.
+TEST(ProcessGuarantees, AResultForAClosedStandardOutputIsAWriteError) {
+  if (support::UnderRunner()) GTEST_SKIP() << "the shell's closing of descriptors is a POSIX one";
+  support::TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+  };
+  const std::vector<Case> cases = {
+      {{"schema", "image.generate"}, 1},
+      {{"key", "status"}, 1},
+      {{"--dry-run", "--base-url", "http://api.test", "image", "generate", "--prompt", "p"}, 1},
+      {{"completion", "bash"}, 1},
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+      {{"__complete", "vi"}, 0},
+      // Its confirmation goes to standard error.
+      {{"key", "set", "sk-12345678"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::string script = "exec 1>&-; \"$0\"";
+    for (std::size_t i = 0; i < c.args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
+    script += " 2>\"" + dir.Path() + "/err\"; echo $? >\"" + dir.Path() + "/status\"";
+    std::vector<std::string> args = {"-c", script, OXLEN_BINARY};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    support::RunOptions options;
+    options.program = "sh";
+    options.env = {{"OXLEN_CONFIG_DIR", dir.Path() + "/config"}};
+    ASSERT_EQ(support::Run(args, options).exit, 0);
+    EXPECT_EQ(support::ReadFile(dir.Path() + "/status"), std::to_string(c.exit) + "\n");
+    if (c.exit == 0) continue;
+    EXPECT_EQ(
+        support::ReadFile(dir.Path() + "/err"),
+        R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"write standard output: bad file descriptor"}})"
+        "\n");
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+// A large error body under a limit on the process's memory: where the body
+// cannot be held, or its envelope cannot be made, the fixed out-of-memory
+// envelope stands in for it; the program never dies of it.
+TEST(ProcessGuarantees, MemoryThatRunsOutEndsInTheOutOfMemoryEnvelope) {
+  if (support::UnderRunner()) GTEST_SKIP() << "a limit of the shell's does not reach the program under Wine";
+  if (addressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
+  fake::Service service;
+  fake::Reply plainText;
+  plainText.status = 400;
+  plainText.headers = {{"Content-Type", "text/plain"}};
+  plainText.body = std::string(30'000'000, 'e');
+  service.Script("POST", "/v1/images/generations", {plainText});
+  const std::string outOfMemory =
+      R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"out of memory"}})"
+      "\n";
+  // KiB of address space: too little to hold the body; then little enough that
+  // the envelope, the body's copy, once could not be made.
+  for (const std::string limit : {"50000", "90000"}) {
+    SCOPED_TRACE(limit);
+    support::RunOptions options;
+    options.program = "sh";
+    const support::RunResult r =
+        support::Run({"-c", "ulimit -v " + limit + " && exec \"$0\" \"$@\"", OXLEN_BINARY, "--base-url",
+                      service.BaseURL(), "--api-key", "sk-test-1234", "image", "generate", "--prompt", "p"},
+                     options);
+    EXPECT_EQ(r.out, "");
+    if (limit == "50000" || r.exit == 1) {
+      EXPECT_EQ(r.exit, 1);
+      EXPECT_EQ(r.err, outOfMemory);
+      continue;
+    }
+    EXPECT_EQ(r.exit, 2);
+    const nlohmann::json error = errorOf(r.err);
+    EXPECT_EQ(error["subtype"], "bad_request");
+    EXPECT_EQ(error["message"], "Oxlen API HTTP 400: " + plainText.body);
+  }
 }
 
 TEST(ProcessGuarantees, AProxyThatIsDownIsNamedAsTheProxy) {

@@ -1,6 +1,7 @@
 #include "fake/http_connection.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -123,6 +124,122 @@ TEST(HttpConnectionTest, RepliesCarryContentLengthAndDropTheirOwnFraming) {
   EXPECT_EQ(stream.written,
             "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 13\r\n"
             "Connection: close\r\n\r\n{\"error\":\"x\"}");
+}
+
+// The body of a chunked message, its framing undone; fails the test on a
+// framing fault.
+std::string unchunk(std::string_view wire) {
+  std::string body;
+  for (;;) {
+    const std::size_t lineEnd = wire.find("\r\n");
+    if (lineEnd == std::string_view::npos) {
+      ADD_FAILURE() << "no last chunk";
+      return body;
+    }
+    const std::size_t size = std::stoul(std::string(wire.substr(0, lineEnd)), nullptr, 16);
+    wire.remove_prefix(lineEnd + 2);
+    if (size == 0) {
+      EXPECT_EQ(wire, "\r\n") << "nothing after the last chunk";
+      return body;
+    }
+    EXPECT_NE(size, 0u);
+    body.append(wire.substr(0, size));
+    EXPECT_EQ(wire.substr(size, 2), "\r\n");
+    wire.remove_prefix(size + 2);
+  }
+}
+
+// gzip (windowBits 31) or zlib (15) data inflated whole.
+std::string inflated(const std::string& data, int windowBits) {
+  z_stream stream{};
+  EXPECT_EQ(inflateInit2(&stream, windowBits), Z_OK);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  std::string out;
+  char buffer[1 << 16];
+  int result = Z_OK;
+  while (result == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream.avail_out = sizeof buffer;
+    result = inflate(&stream, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - stream.avail_out);
+  }
+  EXPECT_EQ(result, Z_STREAM_END);
+  EXPECT_EQ(stream.avail_in, 0u) << "bytes after the end of the stream";
+  inflateEnd(&stream);
+  return out;
+}
+
+// A generated body goes out chunked, and compressed where its coding says:
+// eight MiB of it fit in a small fraction on the wire and come back exact.
+TEST(HttpConnectionTest, GeneratedBodiesAreSentChunkedAndCodedAsTheySay) {
+  struct Case {
+    TransferCoding coding;
+    std::string transferEncoding;
+    int windowBits;  // 0: not compressed
+  };
+  const Case cases[] = {
+      {TransferCoding::Identity, "chunked", 0},
+      {TransferCoding::Gzip, "gzip, chunked", 31},
+      {TransferCoding::Deflate, "deflate, chunked", 15},
+  };
+  const GeneratedBody generated{.prefix = R"({"data":[{"url":"https://cdn/)",
+                                .fill = 'a',
+                                .fillSize = (8 << 20) + 3,
+                                .suffix = R"("}]})",
+                                .coding = TransferCoding::Identity};
+  const std::string whole = generated.prefix + std::string(generated.fillSize, 'a') + generated.suffix;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.transferEncoding);
+    GeneratedBody body = generated;
+    body.coding = c.coding;
+    EXPECT_EQ(body.Size(), whole.size());
+    TrickleStream stream("GET / HTTP/1.1\r\n\r\n", 64);
+    HttpConnection connection(stream, true);
+    ASSERT_TRUE(connection.Next());
+    ASSERT_TRUE(connection.Send(Reply::Generated(400, body), false));
+    const std::string head = "HTTP/1.1 400 Bad Request\r\nTransfer-Encoding: " + c.transferEncoding + "\r\n\r\n";
+    ASSERT_TRUE(stream.written.starts_with(head)) << stream.written.substr(0, 200);
+    const std::string coded = unchunk(std::string_view(stream.written).substr(head.size()));
+    if (c.windowBits == 0) {
+      EXPECT_TRUE(coded == whole);
+    } else {
+      EXPECT_LT(coded.size(), whole.size() / 100);
+      EXPECT_TRUE(inflated(coded, c.windowBits) == whole);
+    }
+  }
+}
+
+// A stream that fails every write once it has taken limit bytes.
+class FailingStream : public TrickleStream {
+ public:
+  FailingStream(std::string input, std::size_t limit) : TrickleStream(std::move(input), 64), limit_(limit) {}
+  bool Write(std::string_view data) override {
+    taken_ += data.size();
+    return taken_ <= limit_;
+  }
+
+ private:
+  std::size_t limit_;
+  std::size_t taken_ = 0;
+};
+
+// A client that hangs up ends the making of the body: a gigabyte is not made
+// for nobody.
+TEST(HttpConnectionTest, AGeneratedBodyEndsWithTheConnection) {
+  FailingStream stream("GET / HTTP/1.1\r\n\r\n", 1 << 20);
+  HttpConnection connection(stream, true);
+  ASSERT_TRUE(connection.Next());
+  const GeneratedBody endless{.fillSize = std::uint64_t{1} << 40};  // a TiB: only a stop ends it in time
+  EXPECT_FALSE(connection.Send(Reply::Generated(200, endless), false));
+}
+
+TEST(HttpConnectionTest, ARawReplyGoesOutAsItStands) {
+  TrickleStream stream("GET / HTTP/1.1\r\n\r\n", 64);
+  HttpConnection connection(stream, true);
+  ASSERT_TRUE(connection.Next());
+  ASSERT_TRUE(connection.Send(Reply::Raw("HTTP/1.1 2x0 OK\r\n\r\n"), false));
+  EXPECT_EQ(stream.written, "HTTP/1.1 2x0 OK\r\n\r\n");
 }
 
 }  // namespace

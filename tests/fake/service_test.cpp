@@ -202,6 +202,29 @@ TEST(ServiceTest, ReplyOptionsShapeTheConnection) {
   EXPECT_EQ(service.Connections(), 3);
 }
 
+// A raw reply is all the client gets, and the connection ends after it.
+TEST(ServiceTest, ARawReplyIsSentAsItStandsAndEndsTheConnection) {
+  Service service;
+  service.Script("GET", "/old", {Reply::Raw("an HTTP/0.9 reply is the body alone\n")});
+  RawClient client(service.Port());
+  client.Send(GetRequest("/old"));
+  EXPECT_EQ(client.ReceiveUntilClosed(), "an HTTP/0.9 reply is the body alone\n");
+  EXPECT_EQ(service.Requests().size(), 1u);
+}
+
+// An HTTP/2-only port sends its SETTINGS before anything arrives, answers an
+// HTTP/1.1 request with GOAWAY (PROTOCOL_ERROR) and ends its side.
+TEST(ServiceTest, AnHTTP2OnlyPortSendsSettingsThenGoAway) {
+  Service service(Options{.http2Only = true});
+  RawClient client(service.Port());
+  client.Send(GetRequest("/"));
+  const std::string settings("\0\0\0\x04\0\0\0\0\0", 9);
+  const std::string goAway("\0\0\x08\x07\0\0\0\0\0\0\0\0\0\0\0\0\x01", 17);
+  EXPECT_EQ(client.ReceiveUntilClosed(), settings + goAway);
+  EXPECT_TRUE(service.Requests().empty());
+  EXPECT_EQ(service.Connections(), 1);
+}
+
 TEST(ServiceTest, RedirectNamesAnotherOrigin) {
   Service other;
   Service service;

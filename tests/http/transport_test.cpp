@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,6 +182,113 @@ TEST_F(TransportTest, WireTable) {
   }
 }
 
+// The body is bounded as it is handed over, after decoding: libcurl 7 undoes
+// a compressed transfer coding whatever the request asked for (libcurl 8, and
+// a libcurl without zlib, refuse it instead, reading nothing). Up to the
+// limit a body is whole; one byte more stops the reply, whatever its status.
+TEST_F(TransportTest, AReplyBodyIsBoundAfterDecoding) {
+  const fake::TransferCoding codings[] = {fake::TransferCoding::Identity, fake::TransferCoding::Gzip,
+                                          fake::TransferCoding::Deflate};
+  const std::string prefix = R"({"data":[{"url":"https://cdn/)";
+  const std::string suffix = R"("}]})";
+  for (const fake::TransferCoding coding : codings) {
+    SCOPED_TRACE("coding " + std::to_string(static_cast<int>(coding)));
+    Request request;
+    request.method = "GET";
+    request.url = service_.BaseURL() + "/small";
+    service_.Script("GET", "/small", {fake::Reply::Generated(200, {.fillSize = 10, .coding = coding})});
+    bool decoded = true;
+    try {
+      EXPECT_EQ(transport_->Send(request).body, "aaaaaaaaaa");
+    } catch (const TransportError& refused) {
+      ASSERT_NE(coding, fake::TransferCoding::Identity) << refused.what();
+      decoded = false;
+    }
+    for (const int status : {200, 400}) {
+      SCOPED_TRACE("status " + std::to_string(status));
+      fake::GeneratedBody body{.prefix = prefix,
+                               .fillSize = MaxReplyBodySize - prefix.size() - suffix.size(),
+                               .suffix = suffix,
+                               .coding = coding};
+      service_.Script("GET", "/at-limit", {fake::Reply::Generated(status, body)});
+      body.fillSize += 1;
+      service_.Script("GET", "/over-limit", {fake::Reply::Generated(status, body)});
+
+      request.url = service_.BaseURL() + "/at-limit";
+      if (decoded) {
+        const Response whole = transport_->Send(request);
+        EXPECT_EQ(whole.status, status);
+        EXPECT_EQ(whole.body.size(), MaxReplyBodySize);
+        EXPECT_TRUE(whole.body.starts_with(prefix + "aaa") && whole.body.ends_with("aaa" + suffix));
+      }
+      request.url = service_.BaseURL() + "/over-limit";
+      try {
+        transport_->Send(request);
+        ADD_FAILURE() << "no error";
+      } catch (const ReplyTooLargeError& error) {
+        EXPECT_TRUE(decoded);
+        EXPECT_EQ(std::string(error.what()), "Get \"" + request.url + "\": reply body larger than 64 MiB");
+        EXPECT_EQ(error.Cause(), "reply body larger than 64 MiB");
+      } catch (const TransportError& error) {
+        EXPECT_FALSE(decoded) << error.what();
+      }
+    }
+  }
+}
+
+// What comes back is not HTTP, or its header is too large: the cause says so
+// in libcurl's own words (which differ between its versions) or in ours,
+// never as an unsupported scheme.
+TEST_F(TransportTest, RepliesThatAreNotHTTPOrTooLargeSayWhatHappened) {
+  struct Case {
+    std::string name;
+    std::optional<fake::Reply> reply;  // none: an HTTP/2-only port
+    FailureKind kind;
+    std::vector<std::string> causes;  // one of these
+  };
+  fake::Reply oneLongLine = fake::Reply::JSON(200, "{}");
+  oneLongLine.headers.emplace_back("X-Long", std::string(1 << 20, 'h'));  // over libcurl's limit for one line
+  fake::Reply manyLines = fake::Reply::JSON(200, "{}");
+  for (int i = 0; i < 3; ++i) manyLines.headers.emplace_back("X-Part-" + std::to_string(i), std::string(60 << 10, 'h'));
+  const std::vector<Case> cases = {
+      {"a status that is no number",
+       fake::Reply::Raw("HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n"),
+       FailureKind::MalformedReply,
+       {"malformed HTTP reply: Unsupported response code in HTTP response",   // libcurl 7
+        "malformed HTTP reply: Unsupported HTTP/1 subversion in response"}},  // libcurl 8
+      {"a status below 100",
+       fake::Reply::Raw("HTTP/1.1 099 OK\r\nContent-Length: 0\r\n\r\n"),
+       FailureKind::MalformedReply,
+       {"malformed HTTP reply: Unsupported response code in HTTP response"}},
+      {"HTTP/0.9",
+       fake::Reply::Raw("{\"id\":\"t\"}\n"),
+       FailureKind::MalformedReply,
+       {"malformed HTTP reply: Received HTTP/0.9 when not allowed"}},
+      {"an HTTP/2-only port",
+       std::nullopt,
+       FailureKind::MalformedReply,
+       {"malformed HTTP reply: Received HTTP/0.9 when not allowed"}},
+      {"one header line of a megabyte", oneLongLine, FailureKind::HeaderTooLarge, {"reply header too large"}},
+      {"header lines of 180 KiB in all", manyLines, FailureKind::HeaderTooLarge, {"reply header too large"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Service service(fake::Options{.http2Only = !c.reply});
+    if (c.reply) service.Script("GET", "/oxlenapi", {*c.reply});
+    Request request;
+    request.method = "GET";
+    request.url = service.BaseURL() + "/oxlenapi?video_id=t";
+    try {
+      NewTransport()->Send(request);
+      ADD_FAILURE() << "no error";
+    } catch (const TransportError& error) {
+      EXPECT_EQ(error.Kind(), c.kind);
+      EXPECT_NE(std::find(c.causes.begin(), c.causes.end(), error.Cause()), c.causes.end()) << error.Cause();
+      EXPECT_EQ(std::string(error.what()), "Get \"" + request.url + "\": " + error.Cause());
+    }
+  }
+}
+
 TEST(TransportErrorTextTest, NamesTheMethodAndTheURLWithoutItsPassword) {
   EXPECT_EQ(TransportErrorText("POST", "http://h/x", "cause"), "Post \"http://h/x\": cause");
   EXPECT_EQ(TransportErrorText("GET", "https://user:secret@h:1/x?q", "c"), "Get \"https://user:***@h:1/x?q\": c");
@@ -213,6 +322,7 @@ TEST(CauseTextTest, EveryBackendGetsTheSameWordsForAKind) {
       {FailureKind::UnsupportedScheme, ftp, R"(unsupported protocol scheme "ftp")"},
       {FailureKind::TooManyRedirects, {}, "stopped after 10 redirects"},
       {FailureKind::NoReply, {}, "the server closed the connection without a reply"},
+      {FailureKind::HeaderTooLarge, backend, "reply header too large"},
       {FailureKind::ConnectionLost, lost, "recv failure: connection refused"},
       {FailureKind::ConnectionLost, backend, "could not resolve host: x.test"},
   };

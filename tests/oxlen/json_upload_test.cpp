@@ -4,10 +4,14 @@
 
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "oxlen/local_image.h"
+#include "oxlen/media_input.h"
 #include "oxlen/records.h"
+#include "support/run_binary.h"
 
 namespace oxlen {
 namespace {
@@ -73,6 +77,33 @@ TEST(JSONUploadBodyTest, RewindInTheMiddleStartsOverFromTheFirstByte) {
   EXPECT_EQ(all.substr(0, 35), R"({"model":"m","prompt":"","image":"d)");
   EXPECT_EQ(all.substr(all.size() - 4), "QQ\"}");
   EXPECT_EQ(body.Read(buffer, sizeof buffer), 0u);
+}
+
+// The files of one request take turns with one pair of blocks: a body sent
+// again from the middle of one of them still reads each whole.
+TEST(JSONUploadBodyTest, FilesSharingBlocksReadWholeAfterARewindInTheMiddle) {
+  support::TempDir dir;
+  std::vector<std::string> inputs;
+  for (unsigned i = 0; i < 3; ++i) {
+    std::mt19937 random(i);
+    std::string content(LocalImage::BlockBytes * 2 + i, '\0');
+    for (char& c : content) c = static_cast<char>(random());
+    inputs.push_back(dir.Write("in" + std::to_string(i) + ".png", content));
+  }
+  ImageRequest request{"model", "prompt", "1x1", ExtraBodyMap{}};
+  (*request.ExtraBody)["image"] = OpenMediaInputs(inputs);
+  json::StringSink whole;
+  json::Writer wholeWriter(whole, json::Layout::Compact);
+  WriteJSON(wholeWriter, request);
+
+  JSONUploadBody body;
+  json::Writer writer(body, json::Layout::Compact);
+  WriteJSON(writer, request);
+  // Into the second file, past its first block.
+  std::string buffer(65536, '\0');
+  for (std::uint64_t done = 0; done < body.Size() / 2;) done += body.Read(buffer.data(), buffer.size());
+  body.Rewind();
+  EXPECT_TRUE(readAll(body, 65536) == whole.Text());
 }
 
 // Text is escaped at once, however large: the body must not read what the

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <system_error>
 
 #include "json/writer.h"
+#include "oxlen/local_image.h"
 #include "support/run_binary.h"
 #include "text/base64.h"
 
@@ -19,7 +21,7 @@ namespace {
 // The value an input is sent as, without its quotes: the data URIs here need
 // no escaping, so this is the text itself.
 std::string written(const std::string& input) {
-  MediaInput media = OpenMediaInput(input);
+  MediaInput media = OpenMediaInput(input, std::make_shared<LocalImageBlocks>());
   json::StringSink sink;
   json::Writer writer(sink, json::Layout::Compact);
   media.Write(writer);

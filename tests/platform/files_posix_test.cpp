@@ -9,6 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -217,52 +219,222 @@ TEST(WriteFileAtomic, FailedWriteLeavesOldFileWhole) {
   EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
 }
 
-volatile sig_atomic_t stopRequestsDelivered = 0;
-volatile sig_atomic_t stopRequestsDeliveredDuringWrite = -1;
-volatile sig_atomic_t stopRequestsBlockedDuringWrite = -1;
-
-void countStopRequest(int) { stopRequestsDelivered = stopRequestsDelivered + 1; }
-
-// Raised by the write into the temporary file once it passes the file size
-// limit, so it runs inside the window; the stop requests sent from here must
-// wait until the window has closed.
-void requestStopsDuringWrite(int) {
-  sigset_t mask;
-  ::sigprocmask(SIG_BLOCK, nullptr, &mask);
-  stopRequestsBlockedDuringWrite = sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1;
-  ::raise(SIGINT);
-  ::raise(SIGTERM);
-  stopRequestsDeliveredDuringWrite = stopRequestsDelivered;
+// Every signal that ends the process by default and that somebody else can
+// send; the real-time ones by their two ends.
+std::vector<int> endingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGABRT};
+#ifdef SIGSTKFLT  // the ones only Linux has
+  signals.insert(signals.end(), {SIGPOLL, SIGPWR, SIGSTKFLT});
+#endif
+#ifdef SIGRTMIN
+  signals.insert(signals.end(), {SIGRTMIN, SIGRTMAX});
+#endif
+  return signals;
 }
 
-TEST(WriteFileAtomic, HoldsInterruptAndTerminationBackWhileTheTemporaryFileExists) {
+constexpr int signalSlots = 128;
+volatile sig_atomic_t deliveredDuringWrite[signalSlots];
+volatile sig_atomic_t heldDuringWrite[signalSlots];
+volatile sig_atomic_t delivered[signalSlots];
+volatile sig_atomic_t windowOpened = 0;
+
+void countDelivery(int number) { delivered[number] = delivered[number] + 1; }
+
+// Runs inside the window: the write into the temporary file raises SIGXFSZ
+// once it passes the file size limit. Every signal sent from here must wait
+// until the window has closed.
+void sendEveryEndingSignal(int) {
+  windowOpened = 1;
+  sigset_t mask;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  for (int number : endingSignals()) {
+    heldDuringWrite[number] = sigismember(&mask, number) == 1;
+    ::raise(number);
+  }
+  for (int number : endingSignals()) {
+    deliveredDuringWrite[number] = delivered[number];
+  }
+}
+
+// Limits files to 8 bytes and calls handler on SIGXFSZ for one scope.
+class FileSizeTrap {
+ public:
+  explicit FileSizeTrap(void (*handler)(int)) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    EXPECT_EQ(::sigaction(SIGXFSZ, &action, &previousAction_), 0);
+    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit_), 0);
+    rlimit small = previousLimit_;
+    small.rlim_cur = 8;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+  FileSizeTrap(const FileSizeTrap&) = delete;
+  FileSizeTrap& operator=(const FileSizeTrap&) = delete;
+  ~FileSizeTrap() {
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
+    ::sigaction(SIGXFSZ, &previousAction_, nullptr);
+  }
+
+ private:
+  struct sigaction previousAction_{};
+  rlimit previousLimit_{};
+};
+
+TEST(WriteFileAtomic, HoldsEverySignalThatEndsTheProcessWhileTheTemporaryFileExists) {
   support::TempDir dir;
   const std::string path = dir.Write("config.yml", "api_key: \"old\"\n", 0600);
-  struct sigaction count{}, request{}, previousInterrupt{}, previousTermination{}, previousFileSize{};
-  count.sa_handler = countStopRequest;
-  request.sa_handler = requestStopsDuringWrite;
-  ASSERT_EQ(::sigaction(SIGINT, &count, &previousInterrupt), 0);
-  ASSERT_EQ(::sigaction(SIGTERM, &count, &previousTermination), 0);
-  ASSERT_EQ(::sigaction(SIGXFSZ, &request, &previousFileSize), 0);
-  rlimit previousLimit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-  rlimit small = previousLimit;
-  small.rlim_cur = 8;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_THROW(platform::WriteFileAtomic(path, std::string(100, 'x'), 0600), std::system_error);
-  ::setrlimit(RLIMIT_FSIZE, &previousLimit);
-  ::sigaction(SIGXFSZ, &previousFileSize, nullptr);
-  ::sigaction(SIGTERM, &previousTermination, nullptr);
-  ::sigaction(SIGINT, &previousInterrupt, nullptr);
+  std::vector<std::pair<int, struct sigaction>> previous;
+  for (int number : endingSignals()) {
+    struct sigaction count{}, before{};
+    count.sa_handler = countDelivery;
+    ASSERT_EQ(::sigaction(number, &count, &before), 0) << number;
+    previous.emplace_back(number, before);
+  }
+  {
+    FileSizeTrap trap(sendEveryEndingSignal);
+    EXPECT_THROW(platform::WriteFileAtomic(path, std::string(100, 'x'), 0600), std::system_error);
+  }
+  for (const auto& [number, before] : previous) {
+    ::sigaction(number, &before, nullptr);
+  }
 
-  EXPECT_EQ(stopRequestsBlockedDuringWrite, 1);
-  EXPECT_EQ(stopRequestsDeliveredDuringWrite, 0);
-  EXPECT_EQ(stopRequestsDelivered, 2);  // once the window closed, as usual
+  ASSERT_EQ(windowOpened, 1);
   sigset_t mask;
-  ::sigprocmask(SIG_BLOCK, nullptr, &mask);
-  EXPECT_FALSE(sigismember(&mask, SIGINT));
-  EXPECT_FALSE(sigismember(&mask, SIGTERM));
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  for (int number : endingSignals()) {
+    SCOPED_TRACE(strsignal(number));
+    EXPECT_EQ(heldDuringWrite[number], 1);
+    EXPECT_EQ(deliveredDuringWrite[number], 0);
+    EXPECT_EQ(delivered[number], 1);  // once the window closed, as usual
+    EXPECT_FALSE(sigismember(&mask, number));
+  }
   EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
+}
+
+volatile sig_atomic_t signalToSend = 0;
+
+void sendTheSignal(int) { ::raise(signalToSend); }
+
+// The death test's child: a replace of path during which number is sent.
+void replaceWhileSending(int number, const std::string& path) {
+  const rlimit noCore{0, 0};  // SIGQUIT and SIGABRT would leave a core file where the test runs
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  signalToSend = number;
+  FileSizeTrap trap(sendTheSignal);
+  try {
+    platform::WriteFileAtomic(path, std::string(100, 'x'), 0600);
+  } catch (const std::system_error&) {
+  }
+  std::_Exit(0);
+}
+
+// With its default action, a signal sent while the temporary file holds the
+// key ends the process only once that file is gone; the old file is whole.
+TEST(WriteFileAtomic, ASignalSentDuringTheWriteEndsTheProcessOnceTheTemporaryFileIsGone) {
+  for (int number : endingSignals()) {
+    SCOPED_TRACE(strsignal(number));
+    support::TempDir dir;
+    const std::string path = dir.Write("config.yml", "api_key: \"old\"\n", 0600);
+    EXPECT_EXIT(replaceWhileSending(number, path), testing::KilledBySignal(number), "");
+    EXPECT_EQ(support::ReadFile(path), "api_key: \"old\"\n");
+    EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
+  }
+}
+
+// Through links the key is removed where it is kept: the regular file at the
+// end, then the link at the path; links between them are someone else's and
+// stay. A link that leads nowhere goes.
+TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> links;  // name -> target, made in order
+    std::vector<std::string> files;                          // regular files made first
+    std::vector<std::string> left;                           // entries left below the directory
+  };
+  const std::vector<Case> cases = {
+      {"a link to a file", {{"config.yml", "real.yml"}}, {"real.yml"}, {}},
+      {"a link past a linked directory",
+       {{"link", "elsewhere/sub"}, {"config.yml", "link/../real.yml"}},
+       {"elsewhere/real.yml", "elsewhere/sub/keep"},
+       {"elsewhere", "elsewhere/sub", "elsewhere/sub/keep", "link"}},
+      {"a chain of links", {{"middle.yml", "real.yml"}, {"config.yml", "middle.yml"}}, {"real.yml"}, {"middle.yml"}},
+      {"a dangling link", {{"config.yml", "gone.yml"}}, {}, {}},
+      {"a link into a missing directory", {{"config.yml", "no/such/dir/config.yml"}}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::TempDir dir;
+    for (const std::string& file : c.files) dir.Write(file, "api_key: \"sk-12345678\"\n");
+    for (const auto& [name, target] : c.links) {
+      ASSERT_EQ(::symlink(target.c_str(), (dir.Path() + "/" + name).c_str()), 0);
+    }
+    EXPECT_TRUE(platform::RemoveRegularFile(dir.Path() + "/config.yml"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+      left.push_back(entry.path().lexically_relative(dir.Path()).string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
+  }
+}
+
+// What is not a regular file, at the path or at the end of its link, is
+// refused by name and nothing is removed, the link included.
+TEST(RemoveRegularFile, RefusesWhatIsNotARegularFileAndRemovesNothing) {
+  support::TempDir dir;
+  std::vector<std::pair<std::string, std::filesystem::file_type>> nodes;
+  const std::string fifo = dir.Path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  nodes.emplace_back(fifo, std::filesystem::file_type::fifo);
+  // A private node standing for the null device; only root may make one.
+  const std::string device = dir.Path() + "/device";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    nodes.emplace_back(device, std::filesystem::file_type::character);
+  }
+  const std::string socketPath = dir.Path() + "/socket";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(listener);
+  nodes.emplace_back(socketPath, std::filesystem::file_type::socket);
+  const std::string directory = dir.Path() + "/directory";
+  dir.Write("directory/inside", "x");
+  nodes.emplace_back(directory, std::filesystem::file_type::directory);
+
+  const std::string link = dir.Path() + "/config.yml";
+  for (const auto& [node, type] : nodes) {
+    for (const bool linked : {false, true}) {
+      SCOPED_TRACE(node + (linked ? " through a link" : ""));
+      std::filesystem::create_symlink(node, link);
+      try {
+        platform::RemoveRegularFile(linked ? link : node);
+        ADD_FAILURE() << "no error";
+      } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::invalid_argument);
+        EXPECT_STREQ(error.what(), ("remove " + node + ": not a regular file").c_str());
+      }
+      EXPECT_EQ(std::filesystem::symlink_status(node).type(), type);
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+      std::filesystem::remove(link);
+    }
+  }
+
+  // A loop of links leads to no file either: an error, and both links stay.
+  ASSERT_EQ(::symlink("loop-b", (dir.Path() + "/loop-a").c_str()), 0);
+  ASSERT_EQ(::symlink("loop-a", (dir.Path() + "/loop-b").c_str()), 0);
+  try {
+    platform::RemoveRegularFile(dir.Path() + "/loop-a");
+    ADD_FAILURE() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::errc::too_many_symbolic_link_levels) << error.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() + "/loop-a"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() + "/loop-b"));
 }
 
 TEST(RemoveAbandonedTemporaryFiles, DeletesOnlyUnheldTemporaryFilesOfThatFile) {

@@ -76,16 +76,29 @@ TEST(WriteFileAtomic, FailsWithoutTouchingAnythingWhenTheDirectoryIsMissingOrThe
   EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
 }
 
-// A write that runs out of room half way (here the file size limit stands in
-// for a full disk) leaves the old file whole and no temporary file behind.
-TEST(RemoveFileIfExists, ReportsWhetherThereWasAFile) {
+TEST(RemoveRegularFile, ReportsWhetherThereWasAFile) {
   support::TempDir dir;
   std::string path = dir.Write("config.yml", "x");
-  EXPECT_TRUE(platform::RemoveFileIfExists(path));
+  EXPECT_TRUE(platform::RemoveRegularFile(path));
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(platform::RemoveFileIfExists(path));
-  EXPECT_FALSE(platform::RemoveFileIfExists(dir.Path() + "/missing-dir/config.yml"));
-  EXPECT_THROW(platform::RemoveFileIfExists(dir.Path()), std::system_error);
+  EXPECT_FALSE(platform::RemoveRegularFile(path));
+  EXPECT_FALSE(platform::RemoveRegularFile(platform::JoinPath({dir.Path(), "missing-dir", "config.yml"})));
+}
+
+// A directory is refused like anything else that is not a regular file, in
+// the same words on every system, and stays with what it holds.
+TEST(RemoveRegularFile, RefusesADirectoryAndLeavesIt) {
+  support::TempDir dir;
+  const std::string path = platform::JoinPath({dir.Path(), "config.yml"});
+  dir.Write("config.yml/inside", "x");
+  try {
+    platform::RemoveRegularFile(path);
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::errc::invalid_argument) << error.what();
+    EXPECT_STREQ(error.what(), ("remove " + path + ": not a regular file").c_str());
+  }
+  EXPECT_EQ(support::EntriesOf(path), std::vector<std::string>{"inside"});
 }
 
 }  // namespace

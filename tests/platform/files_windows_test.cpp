@@ -55,8 +55,8 @@ TEST(Files, NonAsciiPathsRoundTrip) {
   platform::WriteFileAtomic(path, "new\n", 0600);
   EXPECT_EQ(platform::ReadFile(path), "new\n");
   EXPECT_TRUE(std::filesystem::exists(std::u8string(path.begin(), path.end())));
-  EXPECT_TRUE(platform::RemoveFileIfExists(path));
-  EXPECT_FALSE(platform::RemoveFileIfExists(path));
+  EXPECT_TRUE(platform::RemoveRegularFile(path));
+  EXPECT_FALSE(platform::RemoveRegularFile(path));
 }
 
 TEST(WriteFileAtomic, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
@@ -109,6 +109,47 @@ TEST(WriteFileAtomic, RefusesWhatIsNotARegularFile) {
   }
   EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
   EXPECT_EQ(support::EntriesOf(directory), std::vector<std::string>{"inside"});
+}
+
+// Through a symbolic link the key goes where it is stored: the file at the
+// link's end, then the link; a link that leads nowhere goes; a link to a
+// directory is refused and both stay.
+TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
+  support::TempDir dir;
+  const std::string link = platform::JoinPath({dir.Path(), "config.yml"});
+  const std::string stored = dir.Write("dotfiles/oxlen.yml", "api_key: \"k\"\n");
+  // Made, and there: Wine reports success without making one.
+  auto makeLink = [&](const std::string& target, DWORD flags) {
+    const std::wstring name = platform::Widen(link);
+    if (!CreateSymbolicLinkW(name.c_str(), platform::Widen(target).c_str(),
+                             flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+      return false;
+    }
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  };
+  if (!makeLink(stored, 0)) {
+    GTEST_SKIP() << "no symbolic links here: Windows makes them in developer mode or with the right to, Wine not at "
+                    "all; check by hand on Windows";
+  }
+  EXPECT_TRUE(platform::RemoveRegularFile(link));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(stored)));
+  EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::u8path(link)));
+
+  ASSERT_TRUE(makeLink(stored, 0));  // its target is gone now
+  EXPECT_TRUE(platform::RemoveRegularFile(link));
+  EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"dotfiles"});
+
+  const std::string directory = platform::JoinPath({dir.Path(), "dotfiles"});
+  ASSERT_TRUE(makeLink(directory, SYMBOLIC_LINK_FLAG_DIRECTORY));
+  try {
+    platform::RemoveRegularFile(link);
+    ADD_FAILURE() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_STREQ(error.what(), ("remove " + link + ": not a regular file").c_str());
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::u8path(link)));
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(directory)));
 }
 
 // Console stop requests: Wine cannot send a console event to a test program,

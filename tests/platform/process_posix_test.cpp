@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/manual_clock.h"
 #include "support/run_binary.h"
 #include "support/scoped_env.h"
 
@@ -121,6 +122,41 @@ TEST(RunProcess, RunsInTheGivenWorkingDirectory) {
     EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
     EXPECT_STREQ(error.what(), ("chdir " + launch.WorkingDirectory + ": no such file or directory").c_str());
   }
+  expectNoChildLeft();
+}
+
+// A child that outlives its limit is killed and reaped, whether it holds an
+// output stream open or not; the wait goes by the limit's clock, so the
+// test's own clock lets five seconds pass at once.
+TEST(RunProcess, AChildThatOutlivesItsLimitIsKilledAndReaped) {
+  for (const platform::ChildOutput output : {platform::ChildOutput::Discard, platform::ChildOutput::Capture}) {
+    SCOPED_TRACE(output == platform::ChildOutput::Capture ? "captured" : "discarded");
+    support::ManualClock clock;
+    const auto start = clock.Now();
+    const platform::Deadline limit(std::chrono::seconds(5), clock);
+    platform::ProcessLaunch launch = shell("exec sleep 1000");
+    launch.Stdout = output;
+    launch.Stderr = output;
+    launch.Limit = &limit;
+    try {
+      platform::RunProcess(launch);
+      ADD_FAILURE() << "no error";
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(error.code(), std::errc::timed_out);
+      EXPECT_STREQ(error.what(), "sh: killed at its time limit");
+    }
+    EXPECT_EQ(clock.Now() - start, std::chrono::seconds(5));
+    expectNoChildLeft();
+  }
+
+  // One that ends in time gives its result as without a limit.
+  support::ManualClock clock;
+  const platform::Deadline limit(std::chrono::hours(1), clock);
+  platform::ProcessLaunch launch = shell("echo out; exit 3");
+  launch.Limit = &limit;
+  const platform::ProcessResult result = platform::RunProcess(launch);
+  EXPECT_EQ(result.ExitCode, 3);
+  EXPECT_EQ(result.Stdout, "out\n");
   expectNoChildLeft();
 }
 

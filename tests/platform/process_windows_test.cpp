@@ -6,6 +6,7 @@
 
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "support/manual_clock.h"
 #include "support/run_binary.h"
 #include "support/scoped_env.h"
 
@@ -57,6 +58,24 @@ TEST(FindProgram, TriesTheRunnableExtensionsInOrderInAbsoluteEntries) {
   }
   ScopedEnv path("PATH", "bin");
   EXPECT_THROW(platform::FindProgram("oxlen-test-tool"), std::system_error);
+}
+
+// A child that outlives its limit is ended; the wait goes by the limit's
+// clock, so the test's own clock lets five seconds pass at once.
+TEST(RunProcess, AChildThatOutlivesItsLimitIsEnded) {
+  support::ManualClock clock;
+  const auto start = clock.Now();
+  const platform::Deadline limit(std::chrono::seconds(5), clock);
+  platform::ProcessLaunch launch = commandInterpreter("for /l %i in (1,0,2) do @rem");  // a step of 0: no end
+  launch.Limit = &limit;
+  try {
+    platform::RunProcess(launch);
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::errc::timed_out);
+    EXPECT_STREQ(error.what(), "cmd.exe: killed at its time limit");
+  }
+  EXPECT_EQ(clock.Now() - start, std::chrono::seconds(5));
 }
 
 // The keychain tool of other systems does not exist here.

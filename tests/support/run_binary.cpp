@@ -108,6 +108,14 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   if (!options.parentName.empty() && !parentDir) {
     throw std::logic_error("a parent name needs the launcher (OXLEN_TEST_LAUNCHER)");
   }
+  if (options.descriptorLimit) {
+    if (UnderRunner()) throw std::logic_error("no descriptor limit for a Windows program");
+    launch.Args.insert(
+        launch.Args.begin(),
+        {"-c", "ulimit -n " + std::to_string(*options.descriptorLimit) + " && exec \"$0\" \"$@\"", launch.Program});
+    launch.Program = "/bin/sh";
+  }
+  if (options.discardOut) launch.Stdout = platform::ChildOutput::Discard;
   launch.Stdin = options.stdinData;
   launch.Environment = childEnvironment(options.env);
   launch.WorkingDirectory = options.cwd;

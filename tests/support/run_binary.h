@@ -18,6 +18,12 @@ struct RunOptions {
   // Through the launcher only (UnderLauncher): the name of the program's
   // parent process, a copy of the launcher under that name ("explorer.exe").
   std::string parentName;
+  // The most descriptors the child may have open (ulimit -n), set by a shell
+  // that then becomes the child. Not under the runner.
+  std::optional<int> descriptorLimit;
+  // Standard output goes to the null device, not into RunResult::out: for an
+  // output too large to hold.
+  bool discardOut = false;
 };
 
 struct RunResult {
