@@ -18,9 +18,11 @@
 namespace {
 
 constexpr std::string_view usage =
-    "usage: oxlen-fake [--port N] [--tls] [--cert-file PATH] [--progress-step N] [--ready-file PATH] [--log]\n"
+    "usage: oxlen-fake [--port N] [--tls] [--tls-names NAMES] [--cert-file PATH] [--progress-step N]\n"
+    "                  [--ready-file PATH] [--log]\n"
     "  --port N            port on 127.0.0.1 (default 0: an ephemeral port)\n"
     "  --tls               serve HTTPS with a self-signed certificate for 127.0.0.1 and localhost\n"
+    "  --tls-names NAMES   with --tls: the certificate's names instead, as \"DNS:host,IP:address\"\n"
     "  --cert-file PATH    with --tls: write that certificate there (PEM), for SSL_CERT_FILE\n"
     "  --progress-step N   percent a video task advances per status lookup, 1 to 100 (default 25)\n"
     "  --ready-file PATH   write the base URL there once listening\n"
@@ -31,6 +33,7 @@ struct ProgramOptions {
   fake::Options service;
   std::optional<std::string> readyFile;
   std::optional<std::string> certFile;
+  bool tlsNamesGiven = false;
   bool log = false;
 };
 
@@ -61,6 +64,9 @@ ProgramOptions parseArguments(int argc, char** argv) {
       parsed.service.port = parseInteger(option, value(), 0, 65535);
     } else if (option == "--tls") {
       parsed.service.tls = true;
+    } else if (option == "--tls-names") {
+      parsed.service.tlsNames = value();
+      parsed.tlsNamesGiven = true;
     } else if (option == "--cert-file") {
       parsed.certFile = value();
     } else if (option == "--progress-step") {
@@ -74,6 +80,7 @@ ProgramOptions parseArguments(int argc, char** argv) {
     }
   }
   if (parsed.certFile && !parsed.service.tls) throw std::invalid_argument("--cert-file needs --tls");
+  if (parsed.tlsNamesGiven && !parsed.service.tls) throw std::invalid_argument("--tls-names needs --tls");
   return parsed;
 }
 

@@ -126,7 +126,8 @@ class Transport {
 
 // The transport of the backend this build was configured with
 // (OXLEN_HTTP_BACKEND): TLS verified against the system store (SSL_CERT_FILE
-// and SSL_CERT_DIR override it), proxies from the environment, at most
+// and SSL_CERT_DIR override it; see FindTrustStore for a library that knows
+// none), proxies from the environment, at most
 // MaxRedirects redirects (301, 302, 303, 307, 308; a 300 or 304 is handed
 // back) to http or https, Authorization never sent to another origin, the path
 // sent as built ("." and ".." segments kept), every reply within

@@ -415,6 +415,11 @@ Response CurlTransport::sendOnce(const Request& original, const Request& hop, co
   exchange.request = &hop;
   if (hop.body != nullptr) hop.body->Rewind();
   configure(hop, exchange, headers.get(), timeoutMs);
+  if (!peerCheck_.refusal.empty()) {
+    FailureDetail detail;
+    detail.backendText = peerCheck_.refusal;
+    throw Failure(original, FailureKind::TLSVerification, detail);
+  }
   CURLcode code = curl_easy_perform(handle_.get());
   curl_easy_setopt(handle_.get(), CURLOPT_ERRORBUFFER, nullptr);
 

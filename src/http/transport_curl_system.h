@@ -13,6 +13,8 @@ namespace http {
 // What a check of the peer's certificate of our own (set up by
 // SetTrustedRoots where the TLS library's falls short) refused; empty when it
 // refused nothing. libcurl then ends the transfer as aborted by a callback.
+// Set by SetTrustedRoots itself when no peer could be verified at all (no
+// trusted roots): the transfer is then not started.
 struct PeerCheck {
   std::string refusal;
   // What the check needs while the transfer runs.
@@ -23,8 +25,9 @@ struct PeerCheck {
 
 // The trusted roots for a request to url: SSL_CERT_FILE (and where the TLS
 // library has one, a CA directory from SSL_CERT_DIR) in place of the system's
-// store. Runs after the peer and host checks are turned on; check must live
-// until the transfer ends.
+// store; where libcurl knows no system store, the one FindTrustStore finds.
+// Runs after the peer and host checks are turned on; check must live until
+// the transfer ends.
 void SetTrustedRoots(CURL* handle, const std::string& url, PeerCheck& check);
 
 // libcurl's CURLINFO_OS_ERRNO as an error whose text reads the same on every

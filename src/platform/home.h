@@ -5,7 +5,8 @@
 namespace platform {
 
 // The current user's home directory: $HOME when it is non-empty, else the
-// user's entry in the password database; on Windows %USERPROFILE%. Throws
+// user's entry in the password database (the static program reads only the
+// password file: UseOwnNameServices); on Windows %USERPROFILE%. Throws
 // std::runtime_error when there is none.
 std::string HomeDir();
 

@@ -13,7 +13,9 @@ struct StartState {
 // it before anything else runs. On POSIX: a closed output pipe and a file-size
 // limit make writes fail instead of killing the program (SIGPIPE and SIGXFSZ
 // ignored), and descriptors 0-2 are open (on the null device when they were
-// closed), so that no file the program opens takes their place. On Windows:
+// closed), so that no file the program opens takes their place, and the
+// static program looks names up without the system's modules
+// (UseOwnNameServices). On Windows:
 // standard input, output and error are binary, so that no line feed gains a
 // carriage return.
 StartState PrepareProcess();

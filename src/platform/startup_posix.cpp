@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/name_services.h"
 #include "platform/startup.h"
 
 namespace platform {
@@ -26,6 +27,7 @@ StartState PrepareProcess() {
       }
     }
   }
+  UseOwnNameServices();
   return state;
 }
 

@@ -102,24 +102,41 @@ TEST(ProgramTest, ServesTheSimulationUntilSignalled) {
   }
 }
 
+// The certificate written is the one served, for the names asked for.
 TEST(ProgramTest, WritesTheCertificateForTls) {
-  support::TempDir dir;
-  const std::string ready = dir.Path() + "/ready";
-  const std::string cert = dir.Path() + "/cert.pem";
-  FakeProcess fake({"--tls", "--cert-file", cert, "--ready-file", ready});
-  ASSERT_TRUE(fake.started());
-  const std::string baseURL = waitForFile(ready);
-  ASSERT_TRUE(baseURL.starts_with("https://127.0.0.1:")) << baseURL;
+  struct Case {
+    std::vector<std::string> names;  // options
+    std::string host;                // the name a client verifies
+  };
+  const Case cases[] = {{{}, "127.0.0.1"}, {{"--tls-names", "DNS:oxlen-fake.test"}, "oxlen-fake.test"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    support::TempDir dir;
+    const std::string ready = dir.Path() + "/ready";
+    const std::string cert = dir.Path() + "/cert.pem";
+    std::vector<std::string> args = {"--tls", "--cert-file", cert, "--ready-file", ready};
+    args.insert(args.end(), c.names.begin(), c.names.end());
+    FakeProcess fake(args);
+    ASSERT_TRUE(fake.started());
+    const std::string baseURL = waitForFile(ready);
+    ASSERT_TRUE(baseURL.starts_with("https://127.0.0.1:")) << baseURL;
 
-  RawClient client(std::stoi(baseURL.substr(baseURL.rfind(':') + 1)), support::ReadFile(cert), "127.0.0.1");
-  client.Send(GetRequest("/"));
-  EXPECT_EQ(client.Receive()->status, 200);
-  EXPECT_EQ(fake.stop(SIGTERM), 0);
+    RawClient client(std::stoi(baseURL.substr(baseURL.rfind(':') + 1)), support::ReadFile(cert), c.host);
+    client.Send(GetRequest("/"));
+    const std::optional<RawClient::Response> reply = client.Receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(fake.stop(SIGTERM), 0);
+  }
 }
 
 TEST(ProgramTest, RejectsBadOptions) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"--port", "70000"}, {"--progress-step", "0"}, {"--cert-file", "x"}, {"--bogus"}, {"--port"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--port", "70000"},
+                                                                {"--progress-step", "0"},
+                                                                {"--cert-file", "x"},
+                                                                {"--tls-names", "DNS:x"},
+                                                                {"--bogus"},
+                                                                {"--port"}}) {
     support::RunOptions options;
     options.program = OXLEN_FAKE_BINARY;
     const support::RunResult result = support::Run(args, options);

@@ -1,0 +1,7 @@
+#include "platform/name_services.h"
+
+namespace platform {
+
+void UseOwnNameServices() {}
+
+}  // namespace platform
