@@ -219,9 +219,30 @@ TEST(WriteFileAtomic, FailedWriteLeavesOldFileWhole) {
   EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
 }
 
+constexpr int signalSlots = 128;
+volatile sig_atomic_t deliveredDuringWrite[signalSlots];
+volatile sig_atomic_t heldDuringWrite[signalSlots];
+volatile sig_atomic_t delivered[signalSlots];
+volatile sig_atomic_t windowOpened = 0;
+
+void countDelivery(int number) { delivered[number] = delivered[number] + 1; }
+
+// Whether number, raised here with a handler in place, reaches the handler.
+bool deliverable(int number) {
+  struct sigaction count{}, before{};
+  count.sa_handler = countDelivery;
+  if (::sigaction(number, &count, &before) != 0) return false;
+  const sig_atomic_t seen = delivered[number];
+  ::raise(number);
+  const bool arrived = delivered[number] != seen;
+  delivered[number] = seen;
+  ::sigaction(number, &before, nullptr);
+  return arrived;
+}
+
 // Every signal that ends the process by default and that somebody else can
 // send; the real-time ones by their two ends.
-std::vector<int> endingSignals() {
+std::vector<int> findEndingSignals() {
   std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
                               SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGABRT};
 #ifdef SIGSTKFLT  // the ones only Linux has
@@ -230,16 +251,18 @@ std::vector<int> endingSignals() {
 #ifdef SIGRTMIN
   signals.insert(signals.end(), {SIGRTMIN, SIGRTMAX});
 #endif
+  // A user-mode emulator keeps some of the highest real-time signals for
+  // itself and never delivers them to the program: what cannot arrive needs
+  // no hold, and cannot be seen to wait for one.
+  std::erase_if(signals, [](int number) { return !deliverable(number); });
   return signals;
 }
 
-constexpr int signalSlots = 128;
-volatile sig_atomic_t deliveredDuringWrite[signalSlots];
-volatile sig_atomic_t heldDuringWrite[signalSlots];
-volatile sig_atomic_t delivered[signalSlots];
-volatile sig_atomic_t windowOpened = 0;
-
-void countDelivery(int number) { delivered[number] = delivered[number] + 1; }
+// Found once, outside any hold: the signal handlers of the tests read them.
+const std::vector<int>& endingSignals() {
+  static const std::vector<int> signals = findEndingSignals();
+  return signals;
+}
 
 // Runs inside the window: the write into the temporary file raises SIGXFSZ
 // once it passes the file size limit. Every signal sent from here must wait
@@ -332,6 +355,9 @@ void replaceWhileSending(int number, const std::string& path) {
 // With its default action, a signal sent while the temporary file holds the
 // key ends the process only once that file is gone; the old file is whole.
 TEST(WriteFileAtomic, ASignalSentDuringTheWriteEndsTheProcessOnceTheTemporaryFileIsGone) {
+  if (OXLEN_TESTS_UNDER_EMULATOR) {
+    GTEST_SKIP() << "a user-mode emulator never ends a forked child by a signal's default action (it spins)";
+  }
   for (int number : endingSignals()) {
     SCOPED_TRACE(strsignal(number));
     support::TempDir dir;
