@@ -129,6 +129,11 @@ std::string ReadFile(const std::string& path) {
     }
     throw WindowsError(error, "open " + path);
   }
+  // Opening a pipe or a device does not wait; reading one may, for as long
+  // as its other end likes.
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+    throw NotRegularFileError("read " + path);
+  }
   std::string content;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) {
