@@ -1,6 +1,5 @@
 #include "cmd/output.h"
 
-#include "platform/files.h"
 #include "url/url.h"
 
 namespace cmd {
@@ -19,7 +18,7 @@ class StreamSink : public json::Sink {
 
 }  // namespace
 
-void DescriptorStream::Write(std::string_view text) { platform::WriteAll(fd_, text, name_); }
+void DescriptorStream::Write(std::string_view text) { stream_.Write(text); }
 
 void PrintJSON(const cli::Output& output, const std::function<void(json::Writer&)>& writeDocument) {
   StreamSink stream(output.Out());

@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "json/writer.h"
 #include "oxlen/service_text.h"
+#include "platform/standard_stream.h"
 
 namespace cmd {
 
@@ -14,12 +15,11 @@ namespace cmd {
 class DescriptorStream : public cli::OutputStream {
  public:
   // name says what fd is, for error texts ("standard output").
-  DescriptorStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  DescriptorStream(int fd, std::string name) : stream_(fd, std::move(name)) {}
   void Write(std::string_view text) override;
 
  private:
-  int fd_;
-  std::string name_;
+  platform::StandardStream stream_;
 };
 
 // Writes one JSON document to standard output: two-space indentation, this

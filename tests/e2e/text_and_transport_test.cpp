@@ -70,6 +70,54 @@ TEST(TextAndTransport, NoOutputHasACarriageReturn) {
   }
 }
 
+// A word for the shell, in single quotes.
+std::string shellQuoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The text a terminal shows, without its control sequences (ESC [ ... final
+// byte) and carriage returns.
+std::string shownText(const std::string& terminal) {
+  std::string out;
+  for (std::size_t i = 0; i < terminal.size(); ++i) {
+    if (terminal[i] == '\x1b' && i + 1 < terminal.size() && terminal[i + 1] == '[') {
+      i += 2;
+      while (i < terminal.size() && (terminal[i] < 0x40 || terminal[i] > 0x7e)) ++i;
+    } else if (terminal[i] != '\r') {
+      out += terminal[i];
+    }
+  }
+  return out;
+}
+
+// On a console, text beyond ASCII shows as the characters it holds, on both
+// streams, as a pipe receives it. The program runs on a terminal of its own
+// (script), wide enough that no line wraps: Wine shows a Windows console
+// there, in a code page of its own, and writes its characters in UTF-8.
+TEST(TextAndTransport, TextBeyondASCIIShowsOnAConsoleAsThroughAPipe) {
+  const std::string text = "h\xC3\xA9llo \xE6\x97\xA5\xE6\x9C\xAC";  // "héllo 日本"
+  const std::vector<std::vector<std::string>> commands = {
+      {"--dry-run", "image", "generate", "--prompt", text},              // standard output
+      {"image", "generate", "--prompt", "p", "--image", text + ".png"},  // the envelope on standard error
+  };
+  const support::Env env = {{"LC_ALL", "C.UTF-8"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(testing::PrintToString(command));
+    const support::RunResult piped = support::Run(command, env);
+    std::string line = "stty cols 4000 rows 50 -onlcr; exec";
+    for (const std::string& word : support::ProgramCommand(command)) line += " " + shellQuoted(word);
+    support::RunOptions terminal;
+    terminal.program = "script";
+    terminal.env = env;
+    const support::RunResult shown = support::Run({"-qec", line, "/dev/null"}, terminal);
+    EXPECT_EQ(shown.exit, piped.exit);
+    EXPECT_NE((piped.out + piped.err).find(text), std::string::npos) << piped.out << piped.err;
+    EXPECT_EQ(shownText(shown.out), piped.out + piped.err);
+  }
+}
+
 // Started from the file manager (a parent named explorer.exe), the program
 // explains itself in lines that end in a line feed alone, and stops.
 TEST(TextAndTransport, TheFileManagerNoticeEndsLinesWithALineFeedOnly) {
