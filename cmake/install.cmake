@@ -59,7 +59,7 @@ else()
   endif()
 endif()
 set(CPACK_PACKAGE_NAME oxlen)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Command-line client of the Oxlen image and video generation service")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "Oxlen CLI maintainers <oxlen-cli@localhost>")
 set(CPACK_STRIP_FILES ON)
 # Directories made while staging get these modes whatever the packer's umask,
