@@ -243,8 +243,9 @@ std::string addressOf(const url::URL& last) {
 // is not the service being down), else the URL's own host.
 std::string connectAddressOf(CURL* h, const url::URL& last) {
   if (const std::optional<ProxyAddress> proxy = ProxyFor(last)) {
+    // A failed connect may leave no port: older libcurl says 0, newer -1.
     long triedPort = 0;
-    if (curl_easy_getinfo(h, CURLINFO_PRIMARY_PORT, &triedPort) != CURLE_OK || triedPort == 0 ||
+    if (curl_easy_getinfo(h, CURLINFO_PRIMARY_PORT, &triedPort) != CURLE_OK || triedPort <= 0 ||
         std::to_string(triedPort) == proxy->port) {
       return "proxy " + proxy->host + " port " + proxy->port;
     }
