@@ -59,7 +59,7 @@ else()
   endif()
 endif()
 set(CPACK_PACKAGE_NAME oxlen)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Command-line client of the Oxlen image and video generation service")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "Oxlen CLI team <cli@oxlen.ai>")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "oxlen generates and edits images, creates video tasks and follows them to

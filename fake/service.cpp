@@ -59,28 +59,40 @@ class Descriptor {
   int fd_ = -1;
 };
 
-Descriptor listenOnLoopback(int port) {
-  Descriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+Descriptor listenOnLoopback(int port, bool ipv6) {
+  Descriptor listener(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (listener.get() < 0) throwErrno("socket");
   // A fixed port must be reusable right after an earlier run left it in TIME_WAIT.
   const int yes = 1;
   ::setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
-    throwErrno("bind 127.0.0.1:" + std::to_string(port));
+  sockaddr_storage address{};
+  socklen_t size = 0;
+  if (ipv6) {
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(static_cast<std::uint16_t>(port));
+    v6.sin6_addr = in6addr_loopback;
+    size = sizeof v6;
+  } else {
+    auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(static_cast<std::uint16_t>(port));
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    size = sizeof v4;
+  }
+  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), size) < 0) {
+    throwErrno(std::string(ipv6 ? "bind [::1]:" : "bind 127.0.0.1:") + std::to_string(port));
   }
   if (::listen(listener.get(), SOMAXCONN) < 0) throwErrno("listen");
   return listener;
 }
 
 int boundPort(int fd) {
-  sockaddr_in address{};
+  sockaddr_storage address{};
   socklen_t size = sizeof address;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) < 0) throwErrno("getsockname");
-  return ntohs(address.sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
 }
 
 // TLS writes go through write(2): a peer that went away must raise no SIGPIPE
@@ -169,10 +181,11 @@ struct Service::State {
 };
 
 Service::State::State(Options chosen) : options(std::move(chosen)) {
-  if (options.tls) tls = std::make_unique<TlsServer>(options.tlsNames);
-  listener = listenOnLoopback(options.port);
+  if (options.tls) tls = std::make_unique<TlsServer>(options.tlsNames, options.tlsUsage);
+  listener = listenOnLoopback(options.port, options.ipv6);
   port = boundPort(listener.get());
-  baseURL = std::string(options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port);
+  baseURL = std::string(options.tls ? "https" : "http") + (options.ipv6 ? "://[::1]:" : "://127.0.0.1:") +
+            std::to_string(port);
   simulation = std::make_unique<Simulation>(baseURL, options.progressStep);
 
   int pipeFds[2];

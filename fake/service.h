@@ -14,6 +14,9 @@ struct Options {
   bool tls = false;  // HTTPS with a self-signed certificate for 127.0.0.1 and localhost
   // The names that certificate holds, in OpenSSL's notation.
   std::string tlsNames = "DNS:localhost,IP:127.0.0.1";
+  // The purposes its extended key usage allows, in OpenSSL's notation.
+  std::string tlsUsage = "serverAuth";
+  bool ipv6 = false;       // listen on ::1 instead of 127.0.0.1
   bool keepBodies = true;  // false: record only each body's length (for very large uploads)
   int progressStep = 25;   // percent a simulated video task advances per status lookup
   // Every connection is answered as by a server that speaks only HTTP/2 (no
@@ -32,7 +35,7 @@ struct Options {
 
 using Handler = std::function<Reply(const Request&)>;
 
-// A local stand-in for the generation service, listening on 127.0.0.1.
+// A local stand-in for the generation service, listening on 127.0.0.1 (or ::1).
 //
 // Each request is answered by the first of these that matches:
 //   1. a script for its exact method and path (path without query, as received);
@@ -51,7 +54,8 @@ class Service {
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
-  std::string BaseURL() const;  // http://127.0.0.1:PORT or https://127.0.0.1:PORT, no trailing '/'
+  // http://127.0.0.1:PORT or https://127.0.0.1:PORT ([::1] for ipv6), no trailing '/'
+  std::string BaseURL() const;
   int Port() const;
   // TLS only (empty otherwise): the self-signed certificate in PEM form, the one
   // trust anchor a client needs (write it to a file for SSL_CERT_FILE or a CA option).

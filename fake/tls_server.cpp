@@ -69,7 +69,7 @@ void addExtension(X509* certificate, int nid, const char* value) {
 
 // No keyUsage and no basicConstraints: either can make verifiers refuse a
 // certificate that is its own issuer and also the server's leaf.
-CertificatePtr makeCertificate(EVP_PKEY* key, const std::string& names) {
+CertificatePtr makeCertificate(EVP_PKEY* key, const std::string& names, const std::string& usage) {
   CertificatePtr certificate(X509_new());
   if (!certificate) throwOpenSSL("allocate certificate");
   check(X509_set_version(certificate.get(), 2), "set certificate version");
@@ -93,7 +93,7 @@ CertificatePtr makeCertificate(EVP_PKEY* key, const std::string& names) {
   check(X509_set_issuer_name(certificate.get(), name), "set certificate issuer");
 
   addExtension(certificate.get(), NID_subject_alt_name, names.c_str());
-  addExtension(certificate.get(), NID_ext_key_usage, "serverAuth");
+  addExtension(certificate.get(), NID_ext_key_usage, usage.c_str());
   addExtension(certificate.get(), NID_subject_key_identifier, "hash");
 
   if (X509_sign(certificate.get(), key, EVP_sha256()) <= 0) throwOpenSSL("sign certificate");
@@ -155,9 +155,9 @@ class TlsStream : public Stream {
 
 void TlsServer::ContextDeleter::operator()(ssl_ctx_st* context) const { SSL_CTX_free(context); }
 
-TlsServer::TlsServer(const std::string& names) {
+TlsServer::TlsServer(const std::string& names, const std::string& usage) {
   const KeyPtr key = makeKey();
-  const CertificatePtr certificate = makeCertificate(key.get(), names);
+  const CertificatePtr certificate = makeCertificate(key.get(), names, usage);
 
   context_.reset(SSL_CTX_new(TLS_server_method()));
   if (!context_) throwOpenSSL("make TLS context");

@@ -13,12 +13,13 @@ namespace fake {
 std::string OpenSSLErrorText(const std::string& what);
 
 // A TLS server identity made in-process: a fresh P-256 key and a self-signed
-// certificate for the given subject alternative names (OpenSSL's notation:
-// "DNS:localhost,IP:127.0.0.1"), so tests need no files.
+// certificate for the given subject alternative names and extended key usage
+// (OpenSSL's notation: "DNS:localhost,IP:127.0.0.1", "serverAuth"), so tests
+// need no files.
 class TlsServer {
  public:
   // Throws std::runtime_error when OpenSSL fails to make the key or certificate.
-  explicit TlsServer(const std::string& names = "DNS:localhost,IP:127.0.0.1");
+  explicit TlsServer(const std::string& names = "DNS:localhost,IP:127.0.0.1", const std::string& usage = "serverAuth");
   ~TlsServer();
   TlsServer(const TlsServer&) = delete;
   TlsServer& operator=(const TlsServer&) = delete;

@@ -32,13 +32,14 @@ Register-ArgumentCompleter -Native -CommandName '@NAME@' -ScriptBlock {
     # passing) join the arguments of a program into its command line without
     # escaping them and drop empty ones: each word then goes as one quoted
     # argument by the rules programs split their command line by. Later
-    # versions quote them themselves.
+    # versions quote them themselves. \z, not $: .NET's $ also matches before
+    # a final line feed.
     $version = $PSVersionTable.PSVersion
     $legacy = $version.Major -lt 7 -or ($version.Major -eq 7 -and $version.Minor -lt 3) -or
         $PSNativeCommandArgumentPassing -eq 'Legacy'
     if ($legacy) {
         $arguments = @($arguments | ForEach-Object {
-            '"' + ($_ -replace '(\\*)"', '$1$1\"' -replace '(\\+)$', '$1$1') + '"'
+            '"' + ($_ -replace '(\\*)"', '$1$1\"' -replace '(\\+)\z', '$1$1') + '"'
         })
     }
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "platform/files.h"
-#include "platform/standard_streams.h"
 #include "url/url.h"
 
 namespace cmd {
@@ -45,8 +44,8 @@ class LineWriter {
 }  // namespace
 
 void DescriptorStream::Write(std::string_view text) {
-  if (closedAtStart_) throw platform::SystemError(EBADF, "write " + std::string(name_));
-  platform::WriteAll(fd_, text, std::string(name_));
+  if (closedAtStart_) throw platform::SystemError(EBADF, "write " + name_);
+  stream_.Write(text);
 }
 
 void DescriptorStream::WriteUrgently(std::string_view text) noexcept {

@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "json/writer.h"
 #include "oxlen/service_text.h"
+#include "platform/standard_streams.h"
 
 namespace cmd {
 
@@ -16,15 +17,16 @@ class DescriptorStream : public cli::OutputStream {
   // name says what fd is, for error texts ("standard output"). A stream
   // closed when the program started refuses every write as a closed
   // descriptor would, though fd is open on the null device now.
-  DescriptorStream(int fd, std::string_view name, bool closedAtStart = false)
-      : fd_(fd), name_(name), closedAtStart_(closedAtStart) {}
+  DescriptorStream(int fd, std::string name, bool closedAtStart = false)
+      : fd_(fd), name_(name), closedAtStart_(closedAtStart), stream_(fd, std::move(name)) {}
   void Write(std::string_view text) override;
   void WriteUrgently(std::string_view text) noexcept override;
 
  private:
   int fd_;
-  std::string_view name_;
+  std::string name_;
   bool closedAtStart_;
+  platform::StandardStream stream_;
 };
 
 // Writes one JSON document to standard output: two-space indentation, this

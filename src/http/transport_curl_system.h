@@ -4,7 +4,6 @@
 
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace http {
 
@@ -20,7 +19,6 @@ struct PeerCheck {
   // What the check needs while the transfer runs.
   CURL* handle = nullptr;
   std::string host;
-  std::vector<unsigned char> address;
 };
 
 // The trusted roots for a request to url: SSL_CERT_FILE (and where the TLS

@@ -11,10 +11,8 @@
 // clang-format on
 
 #include <cstring>
-#include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "platform/environment.h"
 #include "platform/handle_windows.h"
@@ -24,47 +22,29 @@ namespace http {
 
 namespace {
 
-// The bytes of an IPv4 or IPv6 address written as a URL host (without
-// brackets); nothing for a name or any other notation.
-std::optional<std::vector<unsigned char>> addressBytes(const std::string& host) {
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&v4);
-    return std::vector<unsigned char>(bytes, bytes + sizeof v4);
-  }
-  in6_addr v6{};
-  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&v6);
-    return std::vector<unsigned char>(bytes, bytes + sizeof v6);
-  }
-  return std::nullopt;
-}
-
-// Whether the certificate's subject alternative names hold exactly this IP address.
-bool namesAddress(const CERT_CONTEXT& certificate, const std::vector<unsigned char>& address) {
+// Whether a certificate may serve as a TLS server's: it has no extended key
+// usage, or one that allows server authentication.
+bool servesAsServer(const CERT_CONTEXT& certificate) {
   const CERT_INFO& info = *certificate.pCertInfo;
-  const CERT_EXTENSION* extension = CertFindExtension(szOID_SUBJECT_ALT_NAME2, info.cExtension, info.rgExtension);
-  if (extension == nullptr) return false;
+  const CERT_EXTENSION* extension = CertFindExtension(szOID_ENHANCED_KEY_USAGE, info.cExtension, info.rgExtension);
+  if (extension == nullptr) return true;
   // Without decoding parameters the result is allocated with LocalAlloc.
-  platform::LocalMemory<CERT_ALT_NAME_INFO> names;
+  platform::LocalMemory<CERT_ENHKEY_USAGE> usage;
   DWORD size = 0;
-  if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData,
-                           extension->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, names.Receive(), &size)) {
+  if (!CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_ENHANCED_KEY_USAGE, extension->Value.pbData,
+                           extension->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, usage.Receive(), &size)) {
     return false;
   }
-  bool found = false;
-  for (DWORD i = 0; i < names.Get()->cAltEntry && !found; ++i) {
-    const CERT_ALT_NAME_ENTRY& entry = names.Get()->rgAltEntry[i];
-    found = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == address.size() &&
-            std::memcmp(entry.IPAddress.pbData, address.data(), address.size()) == 0;
+  for (DWORD i = 0; i < usage.Get()->cUsageIdentifier; ++i) {
+    if (std::strcmp(usage.Get()->rgpszUsageIdentifier[i], szOID_PKIX_KP_SERVER_AUTH) == 0) return true;
   }
-  return found;
+  return false;
 }
 
 // Runs once the connection is up (new or reused), before the request goes
-// out: the chain was verified against the CA file by libcurl; here the
-// peer's certificate must name the address.
-int checkPeerAddress(void* context, char*, char*, int, int) {
+// out: libcurl verified the chain against the CA file and the host against
+// the certificate's names; here the certificate must be one for a server.
+int checkPeerUsage(void* context, char*, char*, int, int) {
   auto& check = *static_cast<PeerCheck*>(context);
   curl_tlssessioninfo* session = nullptr;
   if (curl_easy_getinfo(check.handle, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || session == nullptr ||
@@ -72,17 +52,15 @@ int checkPeerAddress(void* context, char*, char*, int, int) {
     check.refusal = "cannot read the certificate of " + check.host;
     return CURL_PREREQFUNC_ABORT;
   }
-  PCCERT_CONTEXT certificate = nullptr;
+  platform::CertificateContext certificate;
   if (QueryContextAttributesW(static_cast<CtxtHandle*>(session->internals), SECPKG_ATTR_REMOTE_CERT_CONTEXT,
-                              &certificate) != SEC_E_OK ||
-      certificate == nullptr) {
+                              certificate.Receive()) != SEC_E_OK ||
+      !certificate.Valid()) {
     check.refusal = "cannot read the certificate of " + check.host;
     return CURL_PREREQFUNC_ABORT;
   }
-  const bool named = namesAddress(*certificate, check.address);
-  CertFreeCertificateContext(certificate);
-  if (!named) {
-    check.refusal = "the certificate does not name the IP address " + check.host;
+  if (!servesAsServer(*certificate.Get())) {
+    check.refusal = "unsuitable certificate purpose: the certificate of " + check.host + " is not one for a server";
     return CURL_PREREQFUNC_ABORT;
   }
   return CURL_PREREQFUNC_OK;
@@ -95,26 +73,19 @@ void SetTrustedRoots(CURL* handle, const std::string& url, PeerCheck& check) {
   // directory (one set fails every request), so SSL_CERT_DIR is not passed on.
   if (std::string file = platform::GetEnv("SSL_CERT_FILE"); !file.empty()) {
     curl_easy_setopt(handle, CURLOPT_CAINFO, file.c_str());
-    // With a CA file libcurl matches the peer's DNS names only, so a host
-    // that is an IP address never matches. For one, libcurl still verifies
-    // the chain against the file and the address is matched here, exactly,
-    // against the certificate's IP address names before anything is sent.
-    std::optional<std::vector<unsigned char>> address;
-    std::string host;
+    // With a CA file libcurl verifies the chain and matches the host (an IP
+    // address against IP address names only), but asks nothing of the
+    // certificate's purpose, which the system's own check does without one.
     try {
       url::URL parsed = url::ParseURL(url);
-      host = url::Hostname(parsed);
-      if (parsed.scheme == "https") address = addressBytes(host);
+      if (parsed.scheme == "https") {
+        check.handle = handle;
+        check.host = url::Hostname(parsed);
+        curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, checkPeerUsage);
+        curl_easy_setopt(handle, CURLOPT_PREREQDATA, &check);
+      }
     } catch (const url::URLParseError&) {
-      // libcurl refuses it with its own words; its own checks stay on.
-    }
-    if (address) {
-      check.handle = handle;
-      check.host = host;
-      check.address = *address;
-      curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
-      curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, checkPeerAddress);
-      curl_easy_setopt(handle, CURLOPT_PREREQDATA, &check);
+      // libcurl refuses it with its own words.
     }
   }
   // Revocation is checked where the lists can be reached: an offline machine

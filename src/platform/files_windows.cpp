@@ -66,22 +66,28 @@ bool isDirectory(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Removes the temporary file of an unfinished replace.
+// The temporary file of a replace and its handle, which shares nothing while
+// it is open; an unfinished one is closed first, then removed: the system
+// refuses to delete a file opened that way.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
+  TemporaryFile(std::wstring path, KernelHandle file) : path_(std::move(path)), file_(std::move(file)) {}
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
+    file_.Reset();
     if (!path_.empty()) {
       DeleteFileW(path_.c_str());
     }
   }
   const std::wstring& path() const { return path_; }
+  HANDLE handle() const { return file_.Get(); }
+  bool close() { return file_.Close(); }
   void release() { path_.clear(); }
 
  private:
   std::wstring path_;
+  KernelHandle file_;
 };
 
 void writeAllToHandle(HANDLE handle, std::string_view data, const std::string& name) {
@@ -122,6 +128,11 @@ std::string ReadFile(const std::string& path) {
       throw SystemError(EISDIR, "read " + path);
     }
     throw WindowsError(error, "open " + path);
+  }
+  // Opening a pipe or a device does not wait; reading one may, for as long
+  // as its other end likes.
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+    throw NotRegularFileError("read " + path);
   }
   std::string content;
   LARGE_INTEGER size{};
@@ -226,13 +237,13 @@ void WriteFileAtomic(const std::string& path, std::string_view data, unsigned) {
   if (!file.Valid()) {
     throw SystemError(EEXIST, "open " + target);
   }
-  TemporaryFile temporary(temporaryName);
+  TemporaryFile temporary(std::move(temporaryName), std::move(file));
 
-  writeAllToHandle(file.Get(), data, target);
-  if (!FlushFileBuffers(file.Get())) {
+  writeAllToHandle(temporary.handle(), data, target);
+  if (!FlushFileBuffers(temporary.handle())) {
     throw WindowsError(GetLastError(), "sync " + target);
   }
-  if (!file.Close()) {
+  if (!temporary.close()) {
     throw WindowsError(GetLastError(), "write " + target);
   }
   if (!MoveFileExW(temporary.path().c_str(), Widen(target).c_str(),

@@ -82,6 +82,13 @@ struct RegistryKeyTraits {
   static bool Close(HKEY key) noexcept { return ::RegCloseKey(key) == ERROR_SUCCESS; }
 };
 
+struct CertificateContextTraits {
+  using Value = PCCERT_CONTEXT;
+  static bool IsEmpty(PCCERT_CONTEXT certificate) noexcept { return certificate == nullptr; }
+  static PCCERT_CONTEXT Empty() noexcept { return nullptr; }
+  static bool Close(PCCERT_CONTEXT certificate) noexcept { return ::CertFreeCertificateContext(certificate) != 0; }
+};
+
 template <typename T>
 struct LocalMemoryTraits {
   using Value = T*;
@@ -98,6 +105,9 @@ using FindHandle = SystemHandle<FindHandleTraits>;
 
 // An open registry key (RegCloseKey); never one of the predefined roots.
 using RegistryKey = SystemHandle<RegistryKeyTraits>;
+
+// A certificate the system hands out, such as a TLS peer's (CertFreeCertificateContext).
+using CertificateContext = SystemHandle<CertificateContextTraits>;
 
 // Memory the system allocated with LocalAlloc for the caller (LocalFree):
 // FormatMessageW's text, CommandLineToArgvW's words, CryptDecodeObjectEx's result.

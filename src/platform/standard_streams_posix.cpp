@@ -7,6 +7,18 @@
 
 namespace platform {
 
+struct StandardStream::State {
+  int fd;
+  std::string name;
+};
+
+StandardStream::StandardStream(int fd, std::string name)
+    : state_(std::make_unique<State>(State{fd, std::move(name)})) {}
+
+StandardStream::~StandardStream() = default;
+
+void StandardStream::Write(std::string_view text) { WriteAll(state_->fd, text, state_->name); }
+
 void WriteUrgently(int fd, std::string_view text) noexcept {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());

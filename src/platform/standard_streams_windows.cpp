@@ -1,12 +1,65 @@
+#include <windows.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
 #include "platform/files.h"
 #include "platform/standard_streams.h"
+#include "platform/system_error_windows.h"
+#include "platform/wide_text_windows.h"
 
 namespace platform {
+
+namespace {
+
+// The console behind fd, or nothing when fd is a pipe, a file or closed.
+HANDLE consoleOf(int fd) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+// In calls of a bounded size (large ones fail on older systems), never
+// between the two halves of a surrogate pair.
+bool writeConsole(HANDLE console, std::wstring_view text) {
+  constexpr std::size_t most = 8192;
+  while (!text.empty()) {
+    std::size_t size = std::min(text.size(), most);
+    if (size < text.size() && IS_HIGH_SURROGATE(text[size - 1])) --size;
+    DWORD written = 0;
+    if (!WriteConsoleW(console, text.data(), static_cast<DWORD>(size), &written, nullptr) || written == 0) {
+      return false;
+    }
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct StandardStream::State {
+  int fd;
+  std::string name;
+  HANDLE console;  // not owned: the process's own standard handle
+  PieceWidener widener;
+};
+
+StandardStream::StandardStream(int fd, std::string name)
+    : state_(std::make_unique<State>(State{fd, std::move(name), consoleOf(fd), PieceWidener()})) {}
+
+StandardStream::~StandardStream() {
+  if (state_->console != nullptr) writeConsole(state_->console, state_->widener.Finish());
+}
+
+void StandardStream::Write(std::string_view text) {
+  if (state_->console == nullptr) {
+    WriteAll(state_->fd, text, state_->name);
+  } else if (!writeConsole(state_->console, state_->widener.Next(text))) {
+    throw WindowsError(GetLastError(), "write " + state_->name);
+  }
+}
 
 void WriteUrgently(int fd, std::string_view text) noexcept {
   while (!text.empty()) {

@@ -10,4 +10,18 @@ namespace platform {
 std::wstring Widen(std::string_view text);
 std::string Narrow(std::wstring_view text);
 
+// UTF-8 that arrives in pieces, any of which may end inside a character,
+// widened piece by piece: the first bytes of a character cut off at the end
+// of a piece wait for the rest in the next one.
+class PieceWidener {
+ public:
+  // The UTF-16 of the whole characters that the piece completes.
+  std::wstring Next(std::string_view piece);
+  // The bytes still waiting, as U+FFFD: nothing more is coming.
+  std::wstring Finish();
+
+ private:
+  std::string waiting_;
+};
+
 }  // namespace platform

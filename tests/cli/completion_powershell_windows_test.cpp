@@ -38,11 +38,31 @@ std::vector<std::pair<std::string, std::string>> quotingSteps(const std::string&
   return steps;
 }
 
+// A .NET pattern as ECMAScript reads it. They differ at the end: .NET's $
+// also matches before a final line feed, its \z only at the very end. The
+// script's patterns hold no character classes, where $ would be literal.
+std::string asECMAScript(const std::string& pattern) {
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '\\' && i + 1 < pattern.size()) {
+      out += pattern[i + 1] == 'z' ? std::string("$") : pattern.substr(i, 2);
+      ++i;
+    } else if (pattern[i] == '$') {
+      out += "(?=\\n?$)";
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
 // The script's quoting of one word: '"' + (replacements) + '"'. .NET and
-// ECMAScript read these patterns and "$1" replacements alike.
+// ECMAScript read the "$1" replacements alike.
 std::string quoted(const std::string& word, const std::vector<std::pair<std::string, std::string>>& steps) {
   std::string text = word;
-  for (const auto& [pattern, replacement] : steps) text = std::regex_replace(text, std::regex(pattern), replacement);
+  for (const auto& [pattern, replacement] : steps) {
+    text = std::regex_replace(text, std::regex(asECMAScript(pattern)), replacement);
+  }
   return '"' + text + '"';
 }
 
@@ -90,6 +110,8 @@ TEST(PowerShellCompletion, EveryWordReachesTheProgramAsItWasUnderOlderPowerShell
       "C:\\dir\\",
       "\\\\server\\share\\\\",
       "\\",
+      "C:\\dir\\\n",  // a backslash before a final line feed
+      "two\nlines\n",
       "a\"b",
       "a\\\"b",
       "a\\\\\"b c",

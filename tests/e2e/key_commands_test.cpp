@@ -434,17 +434,27 @@ TEST_F(KeyCommands, SetAndClearDeleteTemporaryFilesThatAKilledSaveLeft) {
 // error: the program is not killed, and no temporary file holding part of
 // the key is left.
 TEST_F(KeyCommands, ASaveOverTheFileSizeLimitFailsWithAFileErrorAndLeavesNothing) {
-  if (support::UnderRunner()) GTEST_SKIP() << "Windows has no file size limit";
   const std::string key = "sk-" + std::string(4000, 'k');
   support::RunOptions limited;
   limited.program = "sh";
   limited.env = withConfigDir();
-  const support::RunResult r =
-      support::Run({"-c", "ulimit -c 0; ulimit -f 1; exec \"$0\" key set \"$1\"", OXLEN_BINARY, key}, limited);
+  // The program ignores the signal of the limit itself. Under Wine, which
+  // passes it on to a Windows program that knows no such signal, the shell
+  // ignores it: a write past the limit then fails as on a full disk.
+  const std::string ignoreSignal = support::UnderRunner() ? "trap '' XFSZ; " : "";
+  std::vector<std::string> args = {"-c", ignoreSignal + "ulimit -c 0; ulimit -f 1; exec \"$@\"", "sh"};
+  for (const std::string& word : support::ProgramCommand({"key", "set", key})) args.push_back(word);
+  const support::RunResult r = support::Run(args, limited);
   EXPECT_EQ(r.exit, 8);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, fileErrorEnvelope("write " + configFile_ + ": file too large"));
-  EXPECT_TRUE(std::filesystem::is_empty(configDir_));
+  const std::string cause = "write " + shown(configFile_) + ": ";
+  if (support::UnderRunner()) {  // in the system's words, which Wine does not share
+    const std::string envelope = fileErrorEnvelope(cause);
+    EXPECT_TRUE(r.err.starts_with(envelope.substr(0, envelope.find(cause) + cause.size()))) << r.err;
+  } else {
+    EXPECT_EQ(r.err, fileErrorEnvelope(cause + "file too large"));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(configDir_)) << testing::PrintToString(support::EntriesOf(configDir_));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,54 @@ TEST(TextAndTransport, NoOutputHasACarriageReturn) {
   }
 }
 
+// A word for the shell, in single quotes.
+std::string shellQuoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The text a terminal shows, without its control sequences (ESC [ ... final
+// byte) and carriage returns.
+std::string shownText(const std::string& terminal) {
+  std::string out;
+  for (std::size_t i = 0; i < terminal.size(); ++i) {
+    if (terminal[i] == '\x1b' && i + 1 < terminal.size() && terminal[i + 1] == '[') {
+      i += 2;
+      while (i < terminal.size() && (terminal[i] < 0x40 || terminal[i] > 0x7e)) ++i;
+    } else if (terminal[i] != '\r') {
+      out += terminal[i];
+    }
+  }
+  return out;
+}
+
+// On a console, text beyond ASCII shows as the characters it holds, on both
+// streams, as a pipe receives it. The program runs on a terminal of its own
+// (script), wide enough that no line wraps: Wine shows a Windows console
+// there, in a code page of its own, and writes its characters in UTF-8.
+TEST(TextAndTransport, TextBeyondASCIIShowsOnAConsoleAsThroughAPipe) {
+  const std::string text = "h\xC3\xA9llo \xE6\x97\xA5\xE6\x9C\xAC";  // "héllo 日本"
+  const std::vector<std::vector<std::string>> commands = {
+      {"--dry-run", "image", "generate", "--prompt", text},              // standard output
+      {"image", "generate", "--prompt", "p", "--image", text + ".png"},  // the envelope on standard error
+  };
+  const support::Env env = {{"LC_ALL", "C.UTF-8"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(testing::PrintToString(command));
+    const support::RunResult piped = support::Run(command, env);
+    std::string line = "stty cols 4000 rows 50 -onlcr; exec";
+    for (const std::string& word : support::ProgramCommand(command)) line += " " + shellQuoted(word);
+    support::RunOptions terminal;
+    terminal.program = "script";
+    terminal.env = env;
+    const support::RunResult shown = support::Run({"-qec", line, "/dev/null"}, terminal);
+    EXPECT_EQ(shown.exit, piped.exit);
+    EXPECT_NE((piped.out + piped.err).find(text), std::string::npos) << piped.out << piped.err;
+    EXPECT_EQ(shownText(shown.out), piped.out + piped.err);
+  }
+}
+
 // Started from the file manager (a parent named explorer.exe), the program
 // explains itself in lines that end in a line feed alone, and stops.
 TEST(TextAndTransport, TheFileManagerNoticeEndsLinesWithALineFeedOnly) {
@@ -130,43 +179,77 @@ TEST_F(HTTPS, TheSystemsOwnRootsDoNotVouchForTheFake) {
   EXPECT_TRUE(RequestsTo(service_, imagePath).empty());
 }
 
-// A host that is an IP address matches only an IP address name of the
-// certificate, exactly; the CA file vouches for the certificate each time.
-TEST(HTTPSByAddress, TheCertificateMustNameTheAddressItself) {
-  struct Case {
+// An address in any of its spellings, against certificates the CA file
+// vouches for: one that names it as an IP address, one that names it only as
+// a DNS name, one that names another address, and the right one made for
+// clients only. Only the first gets the request (and the key), and it goes to
+// the canonical address, checked against the IP address names: a spelling
+// the checks skipped would let the address as a DNS name through.
+struct Spelling {
+  std::string name;  // for the test's name
+  std::string host;  // as written in the base URL
+  bool ipv6;
+};
+
+void PrintTo(const Spelling& spelling, std::ostream* out) { *out << spelling.host; }
+
+class HTTPSByAddress : public ::testing::TestWithParam<Spelling> {};
+
+TEST_P(HTTPSByAddress, OnlyACertificateForTheAddressItselfGetsTheKey) {
+  const Spelling& spelling = GetParam();
+  const std::string address = spelling.ipv6 ? "::1" : "127.0.0.1";
+  struct Certificate {
     std::string names;
+    std::string usage;
     bool accepted;
   };
-  const Case cases[] = {
-      {"DNS:localhost,IP:127.0.0.1", true},
-      {"IP:127.0.0.2,DNS:localhost", false},
-      {"DNS:127.0.0.1", false},  // the address written as a DNS name
-      {"IP:127.0.0.0", false},
+  const Certificate certificates[] = {
+      {"IP:" + address, "serverAuth", true},
+      {"DNS:" + address, "serverAuth", false},
+      {spelling.ipv6 ? "IP:::2" : "IP:127.0.0.2", "serverAuth", false},
+      {"IP:" + address, "clientAuth", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.names);
+  for (const Certificate& certificate : certificates) {
+    SCOPED_TRACE(certificate.names + " " + certificate.usage);
     fake::Options options;
     options.tls = true;
-    options.tlsNames = c.names;
+    options.tlsNames = certificate.names;
+    options.tlsUsage = certificate.usage;
+    options.ipv6 = spelling.ipv6;
     fake::Service service(options);
     service.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
     support::TempDir dir;
-    const std::string caFile = dir.Write("ca.pem", service.CertificatePEM());
-    const support::RunResult r =
-        support::Run({"--base-url", service.BaseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"},
-                     {{"SSL_CERT_FILE", caFile}});
-    if (c.accepted) {
+    const std::string port = std::to_string(service.Port());
+    const support::RunResult r = support::Run(
+        {"--base-url", "https://" + spelling.host + ":" + port, "--api-key", "k", "image", "generate", "--prompt", "p"},
+        {{"SSL_CERT_FILE", dir.Write("ca.pem", service.CertificatePEM())}});
+    const std::vector<fake::Request> requests = RequestsTo(service, imagePath);
+    if (certificate.accepted) {
       EXPECT_EQ(r.exit, 0) << r.err;
       EXPECT_EQ(r.out, "https://cdn.example/1.png\n");
-      EXPECT_EQ(RequestsTo(service, imagePath).size(), 1u);
+      EXPECT_EQ(requests.size(), 1u);
+      if (!requests.empty()) {
+        EXPECT_EQ(requests[0].Header("Host"), (spelling.ipv6 ? "[::1]:" : "127.0.0.1:") + port);
+      }
     } else {
       EXPECT_EQ(r.exit, 4) << r.err;
       EXPECT_EQ(r.out, "");
       EXPECT_NE(r.err.find("TLS certificate verification failed"), std::string::npos) << r.err;
-      EXPECT_TRUE(RequestsTo(service, imagePath).empty());
+      EXPECT_TRUE(service.Requests().empty());
     }
   }
-  // Trusting a different certificate for the right address is no trust at all.
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, HTTPSByAddress,
+    ::testing::Values(Spelling{"Dotted", "127.0.0.1", false}, Spelling{"TwoParts", "127.1", false},
+                      Spelling{"OneNumber", "2130706433", false}, Spelling{"Hexadecimal", "0x7f000001", false},
+                      Spelling{"Octal", "0177.0.0.1", false}, Spelling{"LeadingZero", "127.0.0.01", false},
+                      Spelling{"IPv6", "[::1]", true}, Spelling{"IPv6WithZone", "[::1%251]", true}),
+    [](const ::testing::TestParamInfo<Spelling>& param) { return param.param.name; });
+
+// Trusting a different certificate for the right address is no trust at all.
+TEST(HTTPSByAddressTrust, ACertificateOfAnotherServerIsNotTrusted) {
   fake::Options options;
   options.tls = true;
   fake::Service service(options);
@@ -176,7 +259,7 @@ TEST(HTTPSByAddress, TheCertificateMustNameTheAddressItself) {
       support::Run({"--base-url", service.BaseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"},
                    {{"SSL_CERT_FILE", dir.Write("other.pem", other.CertificatePEM())}});
   EXPECT_EQ(r.exit, 4) << r.err;
-  EXPECT_TRUE(RequestsTo(service, imagePath).empty());
+  EXPECT_TRUE(service.Requests().empty());
 }
 
 // Where the system has no keychain tool (Windows, most Linux machines), key

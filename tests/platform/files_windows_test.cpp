@@ -134,8 +134,8 @@ TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
                     "all; check by hand on Windows";
   }
   EXPECT_TRUE(platform::RemoveRegularFile(link));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(stored)));
-  EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::u8path(link)));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(platform::Widen(stored))));
+  EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::path(platform::Widen(link))));
 
   ASSERT_TRUE(makeLink(stored, 0));  // its target is gone now
   EXPECT_TRUE(platform::RemoveRegularFile(link));
@@ -149,8 +149,34 @@ TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
   } catch (const std::system_error& error) {
     EXPECT_STREQ(error.what(), ("remove " + link + ": not a regular file").c_str());
   }
-  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::u8path(link)));
-  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(directory)));
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::path(platform::Widen(link))));
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(platform::Widen(directory))));
+}
+
+// A pipe or a device at the path is refused before anything is read: a read
+// from a pipe waits for as long as its server holds the connection.
+TEST(ReadFile, RefusesAPipeOrADeviceWithoutReadingIt) {
+  using namespace std::chrono_literals;
+  const std::string pipe = "\\\\.\\pipe\\oxlen-test-" + std::to_string(std::random_device()());
+  // The server end of a named pipe of the test's own, which never writes.
+  const platform::KernelHandle server(
+      CreateNamedPipeW(platform::Widen(pipe).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr));
+  ASSERT_TRUE(server.Valid()) << GetLastError();
+
+  for (const std::string& path : {pipe, std::string("NUL")}) {
+    SCOPED_TRACE(path);
+    std::future<std::string> outcome = std::async(std::launch::async, [&path] {
+      try {
+        return "read " + std::to_string(platform::ReadFile(path).size()) + " bytes";
+      } catch (const std::system_error& error) {
+        return std::string(error.what());
+      }
+    });
+    // A read that waits fails the test rather than hanging it: the server
+    // drops the connection after a while, which ends the read.
+    if (outcome.wait_for(30s) == std::future_status::timeout) DisconnectNamedPipe(server.Get());
+    EXPECT_EQ(outcome.get(), "read " + path + ": not a regular file");
+  }
 }
 
 // Console stop requests: Wine cannot send a console event to a test program,

@@ -1,8 +1,10 @@
-// The Debian package is reproducible: scripts/package, run on a copy of the
-// sources in another directory by a packer with another umask, packs the
-// same bytes as this build tree does, and lists them in a SHA256SUMS that
-// sha256sum accepts. It builds the program once more, which takes minutes:
-// its label, "reproducible", shows the cost in ctest's summary.
+// The packages are reproducible. The Debian package: scripts/package, run on
+// a copy of the sources in another directory by a packer with another umask,
+// packs the same bytes as this build tree does, and lists them in a
+// SHA256SUMS that sha256sum accepts. The Windows zip: another clone, with
+// libcurl built again in a cache of its own, packs the same bytes as this
+// tree. Each builds the program once more, which takes minutes: their label,
+// "reproducible", shows the cost in ctest's summary.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/process.h"
 #include "support/run_binary.h"
 
@@ -39,7 +42,8 @@ support::RunResult runTool(const std::string& program, const std::vector<std::st
   return support::Run(args, options);
 }
 
-// The sources without their history, build trees and packages.
+// The sources without their history, build trees and packages; over what
+// is there already.
 void copySources(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
   for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
@@ -48,7 +52,8 @@ void copySources(const fs::path& from, const fs::path& to) {
         fs::exists(entry.path() / "CMakeCache.txt")) {
       continue;
     }
-    fs::copy(entry.path(), to / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(entry.path(), to / name,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::overwrite_existing);
   }
 }
 
@@ -95,6 +100,44 @@ TEST(ReproduciblePackage, PackedAgainElsewhereItIsTheSameBytes) {
   const support::RunResult checked = runTool("sha256sum", {"-c", "SHA256SUMS"}, out);
   EXPECT_EQ(checked.exit, 0) << checked.out << checked.err;
   EXPECT_EQ(checked.out, debName + ": OK\n");
+}
+
+// The zip holds the stripped program, whose debug link carries a checksum of
+// the debugging information left in the build tree: a path of either clone or
+// of either cache anywhere in it changes the zip. Both zips take their time
+// stamps from the same commit. The Windows lane gives this tree's zip
+// (OXLEN_TEST_WINDOWS_ZIP, made by scripts/package --windows-only).
+TEST(ReproducibleZip, BuiltInAnotherCloneWithLibcurlBuiltAgainItIsTheSameBytes) {
+  const std::string ours = platform::GetEnv("OXLEN_TEST_WINDOWS_ZIP");
+  if (ours.empty()) {
+    GTEST_SKIP() << "the Windows lane (scripts/test-windows) runs it with this tree's zip in OXLEN_TEST_WINDOWS_ZIP";
+  }
+  const support::TempDir work;
+  const std::string clone = work.Path() + "/another/clone";
+  const std::string out = work.Path() + "/packages";
+  support::RunOptions options;
+  options.program = "git";
+  const support::RunResult cloned = support::Run({"clone", "-q", OXLEN_SOURCE_DIR, clone}, options);
+  ASSERT_EQ(cloned.exit, 0) << cloned.err;
+  // What is not committed yet, as this tree builds it.
+  copySources(OXLEN_SOURCE_DIR, clone);
+
+  // Every library built again into caches of the clone's own: libcurl from
+  // its source package, in another work directory.
+  options.program = "sh";
+  options.cwd = clone;
+  options.env = {{"OXLEN_CURL_CACHE", work.Path() + "/cache/curl"},
+                 {"OXLEN_WINDOWS_DEPS", work.Path() + "/cache/windows-deps"},
+                 {"WINEPREFIX", clone + "/build-windows/wine"}};
+  const support::RunResult packed = support::Run(
+      {"-c", "scripts/build-windows oxlen oxlen_completions && scripts/package --windows-only \"$0\"", out}, options);
+  // Wine's server for the clone's prefix is gone before the directory is.
+  support::Run({"-c", "wineserver -w"}, options);
+  ASSERT_EQ(packed.exit, 0) << tail(packed.err);
+  const std::string theirs = out + "/" + fs::path(ours).filename().string();
+  ASSERT_TRUE(fs::exists(theirs)) << packed.out;
+  EXPECT_TRUE(support::ReadFile(theirs) == support::ReadFile(ours))
+      << theirs << " differs from " << ours << "; diffoscope shows where";
 }
 
 }  // namespace

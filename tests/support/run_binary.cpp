@@ -67,7 +67,32 @@ std::vector<std::string> childEnvironment(const Env& overrides) {
   return out;
 }
 
+// The command for args with the given launcher (used only under it).
+std::vector<std::string> commandWith(const std::vector<std::string>& args, const std::string& launcher) {
+#ifdef OXLEN_BINARY
+  std::string program = OXLEN_BINARY;
+#else
+  std::string program;
+#endif
+  // Another build's program runs in the Linux build's tests, the Windows one
+  // under Wine, the arm64 one under an emulator: OXLEN_TEST_BINARY names it,
+  // OXLEN_TEST_RUNNER the program that runs it. The launcher,
+  // OXLEN_TEST_LAUNCHER, starts the Windows one as a Windows parent would.
+  if (std::string binary = platform::GetEnv("OXLEN_TEST_BINARY"); !binary.empty()) program = binary;
+  std::vector<std::string> command = {program};
+  if (std::string runner = platform::GetEnv("OXLEN_TEST_RUNNER"); !runner.empty()) {
+    if (UnderLauncher()) command.insert(command.begin(), launcher);
+    command.insert(command.begin(), runner);
+  }
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
 }  // namespace
+
+std::vector<std::string> ProgramCommand(const std::vector<std::string>& args) {
+  return commandWith(args, platform::GetEnv("OXLEN_TEST_LAUNCHER"));
+}
 
 RunResult Run(const std::vector<std::string>& args, const Env& env) {
   RunOptions options;
@@ -77,33 +102,20 @@ RunResult Run(const std::vector<std::string>& args, const Env& env) {
 
 RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   platform::ProcessLaunch launch;
-#ifdef OXLEN_BINARY
-  launch.Program = options.program.empty() ? OXLEN_BINARY : options.program;
-#else
   launch.Program = options.program;
-#endif
   launch.Args = args;
-  // Another build's program runs in the Linux build's tests, the Windows one
-  // under Wine, the arm64 one under an emulator: OXLEN_TEST_BINARY names it,
-  // OXLEN_TEST_RUNNER the program that runs it. The launcher,
-  // OXLEN_TEST_LAUNCHER, starts the Windows one as a Windows parent would.
   std::optional<TempDir> parentDir;
   if (options.program.empty()) {
-    if (std::string binary = platform::GetEnv("OXLEN_TEST_BINARY"); !binary.empty()) launch.Program = binary;
-    if (std::string runner = platform::GetEnv("OXLEN_TEST_RUNNER"); !runner.empty()) {
-      launch.Args.insert(launch.Args.begin(), launch.Program);
-      if (UnderLauncher()) {
-        std::string launcher = platform::GetEnv("OXLEN_TEST_LAUNCHER");
-        if (!options.parentName.empty()) {
-          parentDir.emplace();
-          const std::string copy = parentDir->Path() + "/" + options.parentName;
-          std::filesystem::copy_file(launcher, copy);
-          launcher = copy;
-        }
-        launch.Args.insert(launch.Args.begin(), launcher);
-      }
-      launch.Program = runner;
+    std::string launcher = platform::GetEnv("OXLEN_TEST_LAUNCHER");
+    if (UnderLauncher() && !options.parentName.empty()) {
+      parentDir.emplace();
+      const std::string copy = parentDir->Path() + "/" + options.parentName;
+      std::filesystem::copy_file(launcher, copy);
+      launcher = copy;
     }
+    std::vector<std::string> command = commandWith(args, launcher);
+    launch.Program = command.front();
+    launch.Args.assign(command.begin() + 1, command.end());
   }
   if (!options.parentName.empty() && !parentDir) {
     throw std::logic_error("a parent name needs the launcher (OXLEN_TEST_LAUNCHER)");

@@ -43,6 +43,11 @@ struct RunResult {
 RunResult Run(const std::vector<std::string>& args, const Env& env = {});
 RunResult Run(const std::vector<std::string>& args, const RunOptions& options);
 
+// The words of the command Run starts for args: the program under test, with
+// the runner and the launcher before it where they are used. For a test that
+// starts it through a program of its own (a shell that sets a limit).
+std::vector<std::string> ProgramCommand(const std::vector<std::string>& args);
+
 // Whether the program under test is the Windows build (OXLEN_TEST_BINARY ends
 // in .exe), run under Wine through OXLEN_TEST_RUNNER. Tests skip what Wine
 // cannot show, saying why. A Linux program run under an emulator is not
