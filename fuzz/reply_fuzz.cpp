@@ -57,8 +57,8 @@ void checkEchoed(const oxlen::ServiceText& text) {
     for (std::size_t i = 0; i < line.size();) {
       if (text::UTF8SequenceLength(line, i) == 0) std::abort();
       const text::DecodedRune d = text::DecodeRune(line.substr(i));
-      if (isUnsafeRune(d.rune)) std::abort();
-      i += d.width;
+      if (isUnsafeRune(d.Rune)) std::abort();
+      i += d.Width;
     }
   }
 }

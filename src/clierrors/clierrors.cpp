@@ -32,10 +32,10 @@ CLIError Network(const std::string& causeText) {
 
 CLIError API(std::int64_t status, std::string message) {
   struct Row {
-    const char* type;
-    const char* subtype;
-    int exit;
-    const char* hint;
+    const char* Type;
+    const char* Subtype;
+    int Exit;
+    const char* Hint;
   };
   Row row{"api", "upstream_error", ExitAPI, "retry later or inspect the Oxlen API response"};
   switch (status) {
@@ -58,7 +58,7 @@ CLIError API(std::int64_t status, std::string message) {
     default:
       break;
   }
-  return CLIError(row.type, row.subtype, std::move(message), row.hint, "", status, row.exit);
+  return CLIError(row.Type, row.Subtype, std::move(message), row.Hint, "", status, row.Exit);
 }
 
 CLIError FileIO(const std::string& causeText) {

@@ -22,8 +22,8 @@ namespace {
 constexpr std::chrono::seconds probeDeadline{10};
 
 struct KeyCheck {
-  config::KeySource source = config::KeySource::None;
-  bool configured = false;
+  config::KeySource Source = config::KeySource::None;
+  bool Configured = false;
 };
 
 KeyCheck checkAPIKey(const cli::Output& output) {
@@ -45,9 +45,9 @@ void writeReport(json::Writer& w, const KeyCheck& key, const std::string& baseUR
   w.Key("name");
   w.String("api_key");
   w.Key("source");
-  w.String(config::KeySourceName(key.source));
+  w.String(config::KeySourceName(key.Source));
   w.Key("status");
-  w.String(key.configured ? "configured" : "missing");
+  w.String(key.Configured ? "configured" : "missing");
   w.EndObject();
 
   w.BeginObject();
@@ -60,17 +60,17 @@ void writeReport(json::Writer& w, const KeyCheck& key, const std::string& baseUR
   w.EndObject();
 
   w.BeginObject();
-  if (endpoint.code) {
+  if (endpoint.Code) {
     w.Key("code");
-    w.Integer(*endpoint.code);
+    w.Integer(*endpoint.Code);
   } else {
     w.Key("message");
-    w.String(endpoint.message);
+    w.String(endpoint.Message);
   }
   w.Key("name");
   w.String("endpoint");
   w.Key("status");
-  w.String(endpoint.status);
+  w.String(endpoint.Status);
   w.EndObject();
 
   w.EndArray();
@@ -86,12 +86,12 @@ void writeReport(json::Writer& w, const KeyCheck& key, const std::string& baseUR
 EndpointCheck ProbeEndpoint(const std::string& baseURL, const platform::Deadline& deadline,
                             http::Transport* transport) {
   http::Request request;
-  request.method = "GET";
-  request.url = baseURL;
-  request.deadline = &deadline;
-  request.readBody = false;
+  request.Method = "GET";
+  request.URL = baseURL;
+  request.Deadline = &deadline;
+  request.ReadBody = false;
   try {
-    url::ParseURL(request.url);
+    url::ParseURL(request.URL);
   } catch (const url::URLParseError& error) {
     return {"fail", std::nullopt, error.what()};
   }
@@ -99,7 +99,7 @@ EndpointCheck ProbeEndpoint(const std::string& baseURL, const platform::Deadline
     // Made here, so that a transport that cannot start is a failed check too.
     std::unique_ptr<http::Transport> own = transport != nullptr ? nullptr : http::NewTransport();
     http::Response response = (transport != nullptr ? *transport : *own).Send(request);
-    return {"pass", response.status, ""};
+    return {"pass", response.Status, ""};
   } catch (const std::bad_alloc&) {
     throw;  // no fact about the endpoint
   } catch (const std::exception& error) {
@@ -111,7 +111,7 @@ std::unique_ptr<cli::Command> NewDoctorCmd() {
   auto doctor = std::make_unique<cli::Command>("doctor", "Check Oxlen CLI configuration and connectivity");
   auto offline = std::make_shared<bool>(false);
   doctor->LocalOptions().Switch(offline.get(), "offline", false, "Skip network checks");
-  doctor->Run = [offline](const cli::Invocation& invocation) { RunDoctor(*offline, invocation.output); };
+  doctor->Run = [offline](const cli::Invocation& invocation) { RunDoctor(*offline, invocation.Output); };
   return doctor;
 }
 

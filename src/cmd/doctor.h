@@ -18,9 +18,9 @@ void RunDoctor(bool offline, const cli::Output& output);
 
 // The endpoint check's outcome: a status code when any reply came, else a message.
 struct EndpointCheck {
-  std::string status;  // "pass", "fail" or "skip"
-  std::optional<int> code;
-  std::string message;
+  std::string Status;  // "pass", "fail" or "skip"
+  std::optional<int> Code;
+  std::string Message;
 };
 
 // A plain GET of baseURL as given, under deadline, through transport (the

@@ -69,7 +69,7 @@ std::unique_ptr<cli::Command> NewImageGenerateCmd() {
             "Image model: " + catalog::Alternatives(catalog::ImageModels))
       .Completions = cli::ValueCandidates(catalog::Names(catalog::ImageModels));
   flags.List(&options->Images, "image", {}, "Optional image URL, Data URI, or local path (repeatable)");
-  generate->Run = [options](const cli::Invocation& invocation) { RunImageGenerate(*options, invocation.output); };
+  generate->Run = [options](const cli::Invocation& invocation) { RunImageGenerate(*options, invocation.Output); };
   return generate;
 }
 

@@ -70,24 +70,24 @@ std::unique_ptr<cli::Command> NewKeySetCmd() {
     for (const std::string& word : possibleKeys(command, words)) HideAPIKey(output, word);
   };
   set->Run = [](const cli::Invocation& invocation) {
-    if (invocation.args.front() == fromStandardInput) {
-      RunKeySet(ReadKeyFromStandardInput(invocation.output), invocation.output);
+    if (invocation.Args.front() == fromStandardInput) {
+      RunKeySet(ReadKeyFromStandardInput(invocation.Output), invocation.Output);
       return;
     }
-    RunKeySet(invocation.args.front(), invocation.output);
+    RunKeySet(invocation.Args.front(), invocation.Output);
   };
   return set;
 }
 
 std::unique_ptr<cli::Command> NewKeyStatusCmd() {
   auto status = std::make_unique<cli::Command>("status", "Show whether an Oxlen API key is configured");
-  status->Run = [](const cli::Invocation& invocation) { RunKeyStatus(invocation.output); };
+  status->Run = [](const cli::Invocation& invocation) { RunKeyStatus(invocation.Output); };
   return status;
 }
 
 std::unique_ptr<cli::Command> NewKeyClearCmd() {
   auto clear = std::make_unique<cli::Command>("clear", "Remove the saved Oxlen API key");
-  clear->Run = [](const cli::Invocation& invocation) { RunKeyClear(invocation.output); };
+  clear->Run = [](const cli::Invocation& invocation) { RunKeyClear(invocation.Output); };
   return clear;
 }
 

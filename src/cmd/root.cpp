@@ -123,8 +123,8 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   // words were read; these are the values the run goes on with, hidden once
   // more for certain. A saved key is hidden when it is read.
   root->PersistentPreRun = [](const cli::Invocation& invocation) {
-    HideAPIKey(invocation.output, globalOptions.APIKey);
-    HidePassword(invocation.output, ResolveBaseURL());
+    HideAPIKey(invocation.Output, globalOptions.APIKey);
+    HidePassword(invocation.Output, ResolveBaseURL());
   };
   root->Add(NewKeyCmd());
   root->Add(NewImageCmd());

@@ -12,7 +12,7 @@ std::unique_ptr<cli::Command> NewSchemaCmd() {
   auto schema = std::make_unique<cli::Command>("schema <command>", "Print machine-readable command schema");
   schema->Args = cli::ArgRule::Exact(1);
   schema->ArgCompletions = cli::FirstArgCandidates({"image.generate", "video.generate"});
-  schema->Run = [](const cli::Invocation& invocation) { RunSchema(invocation.args.front(), invocation.output); };
+  schema->Run = [](const cli::Invocation& invocation) { RunSchema(invocation.Args.front(), invocation.Output); };
   return schema;
 }
 

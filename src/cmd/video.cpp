@@ -50,7 +50,7 @@ std::unique_ptr<cli::Command> NewVideoGenerateCmd() {
   flags.Integer(&options->Timeout, "timeout", catalog::DefaultVideoWaitSeconds, "Maximum seconds to wait");
   flags.Integer(&options->PollInterval, "poll-interval", catalog::DefaultPollIntervalSeconds,
                 "Seconds between status checks");
-  generate->Run = [options](const cli::Invocation& invocation) { RunVideoGenerate(*options, invocation.output); };
+  generate->Run = [options](const cli::Invocation& invocation) { RunVideoGenerate(*options, invocation.Output); };
   return generate;
 }
 
@@ -70,7 +70,7 @@ std::unique_ptr<cli::Command> NewVideoStatusCmd() {
   flags.Integer(&options->PollInterval, "poll-interval", catalog::DefaultPollIntervalSeconds,
                 "Seconds between status checks");
   status->Run = [options](const cli::Invocation& invocation) {
-    RunVideoStatus(invocation.args.front(), *options, invocation.output);
+    RunVideoStatus(invocation.Args.front(), *options, invocation.Output);
   };
   return status;
 }

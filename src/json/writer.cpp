@@ -227,8 +227,8 @@ void Writer::BeforeValue() {
   }
   if (stack_.empty()) return;
   Level& level = stack_.back();
-  if (!level.empty) sink_.Append(",");
-  level.empty = false;
+  if (!level.Empty) sink_.Append(",");
+  level.Empty = false;
   if (layout_ == Layout::Indented) NewlineIndent(stack_.size());
 }
 
@@ -245,14 +245,14 @@ void Writer::BeginArray() {
 }
 
 void Writer::EndObject() {
-  bool empty = stack_.back().empty;
+  bool empty = stack_.back().Empty;
   stack_.pop_back();
   if (!empty && layout_ == Layout::Indented) NewlineIndent(stack_.size());
   sink_.Append("}");
 }
 
 void Writer::EndArray() {
-  bool empty = stack_.back().empty;
+  bool empty = stack_.back().Empty;
   stack_.pop_back();
   if (!empty && layout_ == Layout::Indented) NewlineIndent(stack_.size());
   sink_.Append("]");

@@ -114,7 +114,7 @@ class Writer {
 
  private:
   struct Level {
-    bool empty = true;
+    bool Empty = true;
   };
   void BeforeValue();
   void NewlineIndent(std::size_t depth);

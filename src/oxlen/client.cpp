@@ -86,20 +86,20 @@ void Client::DoRequest(const platform::Deadline& deadline, const std::string& me
   }
 
   http::Request request;
-  request.method = method;
-  request.url = baseURL_ + path;
+  request.Method = method;
+  request.URL = baseURL_ + path;
   // A URL that does not parse, or that cannot be sent as it stands, is the
   // builder's error, not the network's: nothing is sent.
-  url::CheckSendable(request.url);
-  request.headers = {
+  url::CheckSendable(request.URL);
+  request.Headers = {
       {"Authorization", "Bearer " + apiKey_},
       {"Content-Type", "application/json"},
       {"User-Agent", buildinfo::UserAgent()},
       {"X-Source", "cli"},
   };
-  request.body = body != nullptr ? &upload : nullptr;
-  request.timeLimit = timeLimit_;
-  request.deadline = &deadline;
+  request.Body = body != nullptr ? &upload : nullptr;
+  request.TimeLimit = timeLimit_;
+  request.Deadline = &deadline;
 
   http::Response response;
   try {
@@ -111,10 +111,10 @@ void Client::DoRequest(const platform::Deadline& deadline, const std::string& me
     throw clierrors::API(500, "Oxlen API " + error.Cause());
   }
 
-  if (response.status >= 400) throw clierrors::API(response.status, ParseErrorMessage(response.status, response.body));
-  if (result == nullptr || response.body.empty()) return;
+  if (response.Status >= 400) throw clierrors::API(response.Status, ParseErrorMessage(response.Status, response.Body));
+  if (result == nullptr || response.Body.empty()) return;
   try {
-    (*result)(response.body);
+    (*result)(response.Body);
   } catch (const json::DecodeError& error) {
     std::throw_with_nested(std::runtime_error(std::string("decode Oxlen response: ") + error.what()));
   }

@@ -19,8 +19,8 @@ namespace {
 
 template <typename Record>
 struct Field {
-  std::string_view key;
-  std::function<void(json::Cursor&, Record&)> decode;
+  std::string_view Key;
+  std::function<void(json::Cursor&, Record&)> Decode;
 };
 
 [[noreturn]] void wrongType(json::Cursor& cursor, std::string_view key, std::string_view want) {
@@ -144,7 +144,7 @@ void decodeRecord(json::Cursor& cursor, Record& record, const std::vector<Field<
     std::size_t index = fields.size();
     bool exactMatch = false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].key == name) {
+      if (fields[i].Key == name) {
         index = i;
         exactMatch = true;
         break;
@@ -152,7 +152,7 @@ void decodeRecord(json::Cursor& cursor, Record& record, const std::vector<Field<
     }
     if (!exactMatch) {
       for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (text::EqualASCIIFold(fields[i].key, name)) {
+        if (text::EqualASCIIFold(fields[i].Key, name)) {
           index = i;
           break;
         }
@@ -164,7 +164,7 @@ void decodeRecord(json::Cursor& cursor, Record& record, const std::vector<Field<
     }
     std::uint64_t bit = std::uint64_t{1} << index;
     if (exactMatch) exactSeen |= bit;
-    fields[index].decode(cursor, !exactMatch && (exactSeen & bit) != 0 ? scratch : record);
+    fields[index].Decode(cursor, !exactMatch && (exactSeen & bit) != 0 ? scratch : record);
   }
 }
 

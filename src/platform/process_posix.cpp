@@ -24,8 +24,8 @@ namespace platform {
 namespace {
 
 struct Pipe {
-  Descriptor read;
-  Descriptor write;
+  Descriptor Read;
+  Descriptor Write;
 };
 
 Pipe makePipe() {
@@ -144,8 +144,8 @@ class SigpipeBlock {
 
 // Sent by the child through a close-on-exec pipe when it cannot run the program.
 struct StartFailure {
-  int stage;  // 1: changing directory, 2: executing the program
-  int error;
+  int Stage;  // 1: changing directory, 2: executing the program
+  int Error;
 };
 
 bool isExecutableFile(const std::string& path) {
@@ -358,16 +358,16 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
     childInput = openNullDevice();
   } else {
     Pipe pipe = makePipe();
-    childInput = std::move(pipe.read);
-    input = std::move(pipe.write);
+    childInput = std::move(pipe.Read);
+    input = std::move(pipe.Write);
   }
   auto prepareOutput = [](ChildOutput mode, Descriptor& childEnd, Descriptor& ourEnd) {
     if (mode == ChildOutput::Discard) {
       childEnd = openNullDevice();
     } else if (mode == ChildOutput::Capture) {
       Pipe pipe = makePipe();
-      childEnd = std::move(pipe.write);
-      ourEnd = std::move(pipe.read);
+      childEnd = std::move(pipe.Write);
+      ourEnd = std::move(pipe.Read);
     }
   };
   prepareOutput(launch.Stdout, childOutput, output);
@@ -383,26 +383,26 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
     throw SystemError(errno, "start " + path);
   }
   if (pid == 0) {
-    runChild(childInput.Get(), childOutput.Get(), childErrors.Get(), report.write.Get(), directory, path.c_str(),
+    runChild(childInput.Get(), childOutput.Get(), childErrors.Get(), report.Write.Get(), directory, path.c_str(),
              argv.data(), envp.data());
   }
   ChildProcess child(pid);
   childInput.Reset();
   childOutput.Reset();
   childErrors.Reset();
-  report.write.Reset();
+  report.Write.Reset();
 
   StartFailure failure{};
   ssize_t got;
   do {
-    got = ::read(report.read.Get(), &failure, sizeof failure);
+    got = ::read(report.Read.Get(), &failure, sizeof failure);
   } while (got < 0 && errno == EINTR);
   if (got == static_cast<ssize_t>(sizeof failure)) {
     (void)child.wait();
-    if (failure.stage == 1) {
-      throw SystemError(failure.error, "chdir " + launch.WorkingDirectory);
+    if (failure.Stage == 1) {
+      throw SystemError(failure.Error, "chdir " + launch.WorkingDirectory);
     }
-    throw SystemError(failure.error, "start " + path);
+    throw SystemError(failure.Error, "start " + path);
   }
 
   ProcessResult result;

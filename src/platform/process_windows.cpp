@@ -24,8 +24,8 @@ std::system_error lastError(const std::string& context) {
 }
 
 struct Pipe {
-  KernelHandle read;
-  KernelHandle write;
+  KernelHandle Read;
+  KernelHandle Write;
 };
 
 // Neither end is inheritable; the child's end is duplicated for it later.
@@ -411,16 +411,16 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
     childInput = openNullDevice();
   } else {
     Pipe pipe = makePipe();
-    childInput = inheritable(pipe.read.Get());
-    input = std::move(pipe.write);
+    childInput = inheritable(pipe.Read.Get());
+    input = std::move(pipe.Write);
   }
   auto prepareOutput = [](ChildOutput mode, KernelHandle& childEnd, KernelHandle& ourEnd) {
     if (mode == ChildOutput::Discard) {
       childEnd = openNullDevice();
     } else {
       Pipe pipe = makePipe();
-      childEnd = inheritable(pipe.write.Get());
-      ourEnd = std::move(pipe.read);
+      childEnd = inheritable(pipe.Write.Get());
+      ourEnd = std::move(pipe.Read);
     }
   };
   prepareOutput(launch.Stdout, childOutput, output);

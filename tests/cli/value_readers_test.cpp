@@ -10,8 +10,8 @@ namespace {
 
 TEST(ReadInteger, AcceptsSignsBasePrefixesAndSeparators) {
   struct Case {
-    const char* text;
-    std::int64_t value;
+    const char* Text;
+    std::int64_t Value;
   };
   const Case cases[] = {
       {"0", 0},
@@ -35,14 +35,14 @@ TEST(ReadInteger, AcceptsSignsBasePrefixesAndSeparators) {
       {"0x7fffffffffffffff", std::numeric_limits<std::int64_t>::max()},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cli::ReadInteger(c.text), c.value) << c.text;
+    EXPECT_EQ(cli::ReadInteger(c.Text), c.Value) << c.Text;
   }
 }
 
 TEST(ReadInteger, ComplaintsQuoteTheWholeText) {
   struct Case {
-    std::string text;
-    std::string complaint;
+    std::string Text;
+    std::string Complaint;
   };
   const Case cases[] = {
       {"", R"(strconv.ParseInt: parsing "": invalid syntax)"},
@@ -68,10 +68,10 @@ TEST(ReadInteger, ComplaintsQuoteTheWholeText) {
   };
   for (const Case& c : cases) {
     try {
-      cli::ReadInteger(c.text);
-      ADD_FAILURE() << "accepted " << c.text;
+      cli::ReadInteger(c.Text);
+      ADD_FAILURE() << "accepted " << c.Text;
     } catch (const cli::ValueError& e) {
-      EXPECT_EQ(std::string(e.what()), c.complaint);
+      EXPECT_EQ(std::string(e.what()), c.Complaint);
     }
   }
 }

@@ -29,7 +29,7 @@ class ClockedWaits : public ::testing::Test {
 
 TEST_F(ClockedWaits, TheDoctorProbeFailsAtItsDeadlineWhenTheServerNeverAnswers) {
   fake::Reply hang;
-  hang.hang = true;
+  hang.Hang = true;
   service_.Script("GET", "/", {hang});
 
   // The probe's ten seconds, all but the last 200 ms already gone.
@@ -37,9 +37,9 @@ TEST_F(ClockedWaits, TheDoctorProbeFailsAtItsDeadlineWhenTheServerNeverAnswers) 
   clock_.Advance(std::chrono::milliseconds(9800));
 
   const EndpointCheck check = ProbeEndpoint(service_.BaseURL(), deadline);
-  EXPECT_EQ(check.status, "fail");
-  EXPECT_FALSE(check.code.has_value());
-  EXPECT_EQ(check.message, "Get \"" + service_.BaseURL() + "\": context deadline exceeded");
+  EXPECT_EQ(check.Status, "fail");
+  EXPECT_FALSE(check.Code.has_value());
+  EXPECT_EQ(check.Message, "Get \"" + service_.BaseURL() + "\": context deadline exceeded");
   EXPECT_EQ(service_.Requests().size(), 1u);
 }
 

@@ -11,10 +11,10 @@
 namespace {
 
 struct Case {
-  std::vector<std::string> args;
+  std::vector<std::string> Args;
   // The body as it appears in the document, indented four blanks.
-  std::string body;
-  std::string path;
+  std::string Body;
+  std::string Path;
 };
 
 std::string document(const std::string& body, const std::string& url) {
@@ -98,12 +98,12 @@ TEST(DryRun, PrintsTheRequestAsItWouldBeSent) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--dry-run", "--base-url", base};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[3]);
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(c.Args[0] + " " + c.Args[1] + " " + c.Args[3]);
     const inprocess::Ran r = inprocess::Run(args);
-    EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, document(c.body, base + c.path));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out, document(c.Body, base + c.Path));
   }
 }
 
@@ -111,10 +111,10 @@ TEST(DryRun, HidesAPasswordInTheBaseURL) {
   for (const std::string command : {"image", "video"}) {
     const inprocess::Ran r = inprocess::Run(
         {"--dry-run", "--base-url", "http://me:hunter2@api.test/", command, "generate", "--prompt", "p"});
-    EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.out.find("hunter2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out.find("hunter2"), std::string::npos) << r.Out;
     const std::string path = command == "image" ? "/v1/images/generations" : "/v1/videos";
-    EXPECT_NE(r.out.find("\"url\": \"http://me:***@api.test//" + path.substr(1) + "\""), std::string::npos) << r.out;
+    EXPECT_NE(r.Out.find("\"url\": \"http://me:***@api.test//" + path.substr(1) + "\""), std::string::npos) << r.Out;
   }
 }
 

@@ -11,9 +11,9 @@
 namespace inprocess {
 
 struct Ran {
-  int exit;
-  std::string out;
-  std::string err;
+  int Exit;
+  std::string Out;
+  std::string Err;
 };
 
 // Runs the whole program over args with both streams in memory.

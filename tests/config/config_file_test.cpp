@@ -9,9 +9,9 @@ namespace {
 
 TEST(ParseAPIKey, ReadingRule) {
   struct Case {
-    const char* name;
-    std::string content;
-    std::string want;
+    const char* Name;
+    std::string Content;
+    std::string Want;
   };
   const std::vector<Case> cases = {
       {"as written", "api_key: \"sk-123\"\n", "sk-123"},
@@ -46,7 +46,7 @@ TEST(ParseAPIKey, ReadingRule) {
       {"only quotes", "api_key: \"\"\n", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(config::ParseAPIKey(c.content), c.want) << c.name;
+    EXPECT_EQ(config::ParseAPIKey(c.Content), c.Want) << c.Name;
   }
 }
 
@@ -95,7 +95,7 @@ TEST(CheckFileCanHold, AcceptsExactlyTheKeysThatSurviveTheFile) {
 
 TEST(CheckFileCanHold, ErrorsSayWhy) {
   struct Case {
-    std::string key, message;
+    std::string Key, Message;
   };
   const Case cases[] = {
       {"sk\n123", "api key contains a line break and cannot be saved to the config file"},
@@ -104,10 +104,10 @@ TEST(CheckFileCanHold, ErrorsSayWhy) {
   };
   for (const Case& c : cases) {
     try {
-      config::CheckFileCanHold(c.key);
-      ADD_FAILURE() << "accepted " << c.key;
+      config::CheckFileCanHold(c.Key);
+      ADD_FAILURE() << "accepted " << c.Key;
     } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
+      EXPECT_EQ(std::string(error.what()), c.Message);
     }
   }
   EXPECT_NO_THROW(config::CheckFileCanHold("\"sk\\\"x\\"));

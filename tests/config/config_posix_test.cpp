@@ -26,7 +26,7 @@ using ConfigPathTest = KeyEnvironment;
 TEST_F(ConfigPathTest, FollowsConfigDirOrHome) {
   EXPECT_EQ(config::ConfigPath(), DefaultConfigPath());
   struct Case {
-    std::string dir, want;
+    std::string Dir, Want;
   };
   const Case cases[] = {
       {"/x/y", "/x/y/config.yml"},
@@ -36,8 +36,8 @@ TEST_F(ConfigPathTest, FollowsConfigDirOrHome) {
       {".", "config.yml"},
   };
   for (const Case& c : cases) {
-    ScopedEnv dir("OXLEN_CONFIG_DIR", c.dir);
-    EXPECT_EQ(config::ConfigPath(), c.want) << c.dir;
+    ScopedEnv dir("OXLEN_CONFIG_DIR", c.Dir);
+    EXPECT_EQ(config::ConfigPath(), c.Want) << c.Dir;
   }
 }
 
@@ -87,7 +87,7 @@ TEST_F(SaveAPIKeyTest, ReplacesWholeFileAndKeepsItsMode) {
 
 TEST_F(SaveAPIKeyTest, RefusesKeysItCannotStoreAndLeavesTheFileUntouched) {
   struct Case {
-    std::string key, message;
+    std::string Key, Message;
   };
   const Case cases[] = {
       {"", "api key is empty"},
@@ -97,10 +97,10 @@ TEST_F(SaveAPIKeyTest, RefusesKeysItCannotStoreAndLeavesTheFileUntouched) {
   };
   for (const Case& c : cases) {
     try {
-      config::SaveAPIKey(c.key);
+      config::SaveAPIKey(c.Key);
       ADD_FAILURE() << "saved a key it should refuse";
     } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
+      EXPECT_EQ(std::string(error.what()), c.Message);
     }
   }
   // Not even the directory was made.
@@ -108,7 +108,7 @@ TEST_F(SaveAPIKeyTest, RefusesKeysItCannotStoreAndLeavesTheFileUntouched) {
 
   const std::string path = home_.Write(".config/oxlen/config.yml", "api_key: \"kept\"\n", 0644);
   for (const Case& c : cases) {
-    EXPECT_THROW(config::SaveAPIKey(c.key), std::runtime_error);
+    EXPECT_THROW(config::SaveAPIKey(c.Key), std::runtime_error);
     EXPECT_EQ(support::ReadFile(path), "api_key: \"kept\"\n");
     EXPECT_EQ(ModeOf(path), 0644u);
   }
@@ -135,10 +135,10 @@ TEST_F(ResolveAPIKeyTest, OptionThenEnvironmentThenSavedThenNone) {
   }
   home_.Write(".config/oxlen/config.yml", "api_key: \"saved-key\"\n");
   struct Case {
-    std::string option;
-    std::optional<std::string> env;
-    std::string wantKey;
-    config::KeySource wantSource;
+    std::string Option;
+    std::optional<std::string> Env;
+    std::string WantKey;
+    config::KeySource WantSource;
   };
   const Case cases[] = {
       {"flag-key", "env-key", "flag-key", config::KeySource::Flag},
@@ -148,10 +148,10 @@ TEST_F(ResolveAPIKeyTest, OptionThenEnvironmentThenSavedThenNone) {
       {"", std::nullopt, "saved-key", config::KeySource::Saved},
   };
   for (const Case& c : cases) {
-    ScopedEnv env("OXLEN_API_KEY", c.env);
-    config::KeyResult result = config::ResolveAPIKey(c.option);
-    EXPECT_EQ(result.Key, c.wantKey) << "option '" << c.option << "'";
-    EXPECT_EQ(result.Source, c.wantSource) << "option '" << c.option << "'";
+    ScopedEnv env("OXLEN_API_KEY", c.Env);
+    config::KeyResult result = config::ResolveAPIKey(c.Option);
+    EXPECT_EQ(result.Key, c.WantKey) << "option '" << c.Option << "'";
+    EXPECT_EQ(result.Source, c.WantSource) << "option '" << c.Option << "'";
   }
 }
 
@@ -181,9 +181,9 @@ TEST_F(ClearAPIKeyTest, RemovesFileKeepsDirectoryAndAlwaysTriesTheKeychain) {
   EXPECT_TRUE(std::filesystem::is_directory(home_.Path() + "/.config/oxlen"));
   EXPECT_FALSE(security_.HoldsSecret());
   ASSERT_EQ(security_.Calls().size(), 1u);
-  EXPECT_EQ(security_.Calls()[0].args,
+  EXPECT_EQ(security_.Calls()[0].Args,
             (std::vector<std::string>{"delete-generic-password", "-a", "api_key", "-s", "oxlen-cli"}));
-  EXPECT_EQ(security_.Calls()[0].stdinText, "");
+  EXPECT_EQ(security_.Calls()[0].StdinText, "");
 
   // Nothing saved anywhere: the tool fails (no entry), which is not reported.
   EXPECT_NO_THROW(config::ClearAPIKey());
@@ -213,8 +213,8 @@ TEST_F(KeychainDecisionTest, OnlyExactlyOneOrAConfigDirTurnsItOff) {
   const bool platformAnswer = config::SystemHasKeychain();
   EXPECT_EQ(config::ShouldUseKeychain(), platformAnswer);
   struct Case {
-    std::optional<std::string> noKeychain, configDir;
-    bool want;
+    std::optional<std::string> NoKeychain, ConfigDir;
+    bool Want;
   };
   const Case cases[] = {
       {"1", std::nullopt, false},
@@ -224,9 +224,9 @@ TEST_F(KeychainDecisionTest, OnlyExactlyOneOrAConfigDirTurnsItOff) {
       {"0", "", platformAnswer},
   };
   for (const Case& c : cases) {
-    ScopedEnv noKeychain("OXLEN_NO_KEYCHAIN", c.noKeychain);
-    ScopedEnv configDir("OXLEN_CONFIG_DIR", c.configDir);
-    EXPECT_EQ(config::ShouldUseKeychain(), c.want) << c.noKeychain.value_or("unset");
+    ScopedEnv noKeychain("OXLEN_NO_KEYCHAIN", c.NoKeychain);
+    ScopedEnv configDir("OXLEN_CONFIG_DIR", c.ConfigDir);
+    EXPECT_EQ(config::ShouldUseKeychain(), c.Want) << c.NoKeychain.value_or("unset");
   }
 }
 

@@ -22,12 +22,12 @@ TEST_F(KeychainTest, SaveHandsTheKeyOverAsHexOnStandardInputAndReadsItBack) {
   config::SaveKeychain(key);
   std::vector<FakeSecurity::Call> calls = security_.Calls();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].args, std::vector<std::string>{"-i"});
-  EXPECT_EQ(calls[0].stdinText, addPrefix + "736b202231225c2024484f4d4520c3a9\n");
-  EXPECT_EQ(calls[1].args, findArgs);
-  EXPECT_EQ(calls[1].stdinText, "");
+  EXPECT_EQ(calls[0].Args, std::vector<std::string>{"-i"});
+  EXPECT_EQ(calls[0].StdinText, addPrefix + "736b202231225c2024484f4d4520c3a9\n");
+  EXPECT_EQ(calls[1].Args, findArgs);
+  EXPECT_EQ(calls[1].StdinText, "");
   for (const FakeSecurity::Call& call : calls) {
-    for (const std::string& arg : call.args) {
+    for (const std::string& arg : call.Args) {
       EXPECT_EQ(arg.find("sk"), std::string::npos) << "the key must never be an argument";
     }
   }
@@ -41,7 +41,7 @@ TEST_F(KeychainTest, KeyTooLongForOneInteractiveLineIsRefusedWithoutStartingTheT
   EXPECT_TRUE(security_.Calls().empty());
   config::SaveKeychain(std::string(longest, 'k'));
   ASSERT_FALSE(security_.Calls().empty());
-  EXPECT_GE(security_.Calls()[0].stdinText.size(), 4094u);
+  EXPECT_GE(security_.Calls()[0].StdinText.size(), 4094u);
   EXPECT_EQ(config::LoadKeychain(), std::string(longest, 'k'));
 }
 
@@ -59,7 +59,7 @@ TEST_F(KeychainTest, SaveFailsWhenTheToolFailsOrTheKeychainKeepsSomethingElse) {
   // what it holds is removed so that it cannot shadow the file.
   security_.PrintOnFind("mangled\n");
   EXPECT_THROW(config::SaveKeychain("sk-1"), std::runtime_error);
-  EXPECT_EQ(security_.Calls().back().args, deleteArgs);
+  EXPECT_EQ(security_.Calls().back().Args, deleteArgs);
   EXPECT_FALSE(security_.HoldsSecret());
 }
 
@@ -76,8 +76,8 @@ TEST_F(KeychainTest, LoadTrimsTheOutputAndFailsOnNonZeroExit) {
   EXPECT_EQ(config::LoadKeychain(), "");
   ASSERT_EQ(security_.Calls().size(), 3u);
   for (const FakeSecurity::Call& call : security_.Calls()) {
-    EXPECT_EQ(call.args, findArgs);
-    EXPECT_EQ(call.stdinText, "");
+    EXPECT_EQ(call.Args, findArgs);
+    EXPECT_EQ(call.StdinText, "");
   }
 }
 
@@ -87,7 +87,7 @@ TEST_F(KeychainTest, ClearRunsDeleteAndFailsOnNonZeroExit) {
   EXPECT_FALSE(security_.HoldsSecret());
   EXPECT_THROW(config::ClearKeychain(), std::runtime_error);  // no entry any more
   ASSERT_EQ(security_.Calls().size(), 2u);
-  EXPECT_EQ(security_.Calls()[0].args, deleteArgs);
+  EXPECT_EQ(security_.Calls()[0].Args, deleteArgs);
 }
 
 TEST_F(KeychainTest, AbsentToolIsANotFoundError) {
@@ -132,7 +132,7 @@ TEST_F(KeychainTest, TheToolNeverSeesTheKeyOfTheEnvironment) {
   const std::vector<FakeSecurity::Call> calls = security_.Calls();
   ASSERT_EQ(calls.size(), 4u);
   for (const FakeSecurity::Call& call : calls) {
-    EXPECT_FALSE(call.sawAPIKeyVariable) << call.args[0];
+    EXPECT_FALSE(call.SawAPIKeyVariable) << call.Args[0];
   }
 }
 

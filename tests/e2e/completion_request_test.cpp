@@ -11,8 +11,8 @@
 namespace {
 
 struct RequestCase {
-  std::vector<std::string> words;
-  std::string out;
+  std::vector<std::string> Words;
+  std::string Out;
 };
 
 std::string joined(const std::vector<std::string>& words) {
@@ -53,13 +53,13 @@ TEST(CompletionRequest, FixedValuesForOptionsAndArguments) {
       {{"__complete", "video", "status", "--model", "oxlen-video-v2.0", ""}, ":0\n"},
   };
   for (const RequestCase& c : cases) {
-    SCOPED_TRACE(joined(c.words));
-    const support::RunResult r = support::Run(c.words);
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, c.out);
-    const std::string directive = c.out.substr(c.out.rfind(':'));
+    SCOPED_TRACE(joined(c.Words));
+    const support::RunResult r = support::Run(c.Words);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, c.Out);
+    const std::string directive = c.Out.substr(c.Out.rfind(':'));
     const std::string names = directive == ":4\n" ? "ShellCompDirectiveNoFileComp" : "ShellCompDirectiveDefault";
-    EXPECT_EQ(r.err, "Completion ended with directive: " + names + "\n");
+    EXPECT_EQ(r.Err, "Completion ended with directive: " + names + "\n");
   }
 }
 

@@ -64,11 +64,11 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free
 namespace {
 
 struct Ran {
-  int exit;
-  std::string out;
-  std::string err;
-  bool failed;  // an allocation did fail
-  long long allocations;
+  int Exit;
+  std::string Out;
+  std::string Err;
+  bool Failed;  // an allocation did fail
+  long long Allocations;
 };
 
 // Runs args with the allocation numbered failAt failing (counting from 0;
@@ -102,8 +102,8 @@ int envelopesIn(const std::string& err) {
 }
 
 struct Path {
-  std::string name;
-  std::vector<std::string> args;
+  std::string Name;
+  std::vector<std::string> Args;
 };
 
 class OutOfMemory : public ::testing::Test {
@@ -116,8 +116,8 @@ class OutOfMemory : public ::testing::Test {
 
 TEST_F(OutOfMemory, EveryAllocationThatFailsEndsInTheRunsOutcomeOrTheFixedEnvelope) {
   fake::Reply plainText;
-  plainText.status = 400;
-  plainText.body = std::string(4096, 'e');
+  plainText.Status = 400;
+  plainText.Body = std::string(4096, 'e');
   service_.Script("POST", "/v1/images/generations", {plainText});
   // Tasks not found by the query, then found by the path.
   service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(404, R"({"error":"no such video id"})")});
@@ -138,24 +138,24 @@ TEST_F(OutOfMemory, EveryAllocationThatFailsEndsInTheRunsOutcomeOrTheFixedEnvelo
   const std::string outOfMemory(clierrors::OutOfMemoryEnvelope);
   for (const Path& path : paths) {
     std::vector<std::string> args = common;
-    args.insert(args.end(), path.args.begin(), path.args.end());
+    args.insert(args.end(), path.Args.begin(), path.Args.end());
     runFailing(args, -1, false);  // what is made once a process, made before the count
     const Ran unfailed = runFailing(args, -1, false);
-    ASSERT_GT(unfailed.allocations, 0);
+    ASSERT_GT(unfailed.Allocations, 0);
     for (const bool sticky : {false, true}) {
-      for (long long failAt = 0; failAt < unfailed.allocations; ++failAt) {
-        SCOPED_TRACE(path.name + ", allocation " + std::to_string(failAt) + (sticky ? " and on" : " alone"));
+      for (long long failAt = 0; failAt < unfailed.Allocations; ++failAt) {
+        SCOPED_TRACE(path.Name + ", allocation " + std::to_string(failAt) + (sticky ? " and on" : " alone"));
         const Ran ran = runFailing(args, failAt, sticky);
         // A run that took another turn may make fewer allocations; a failure
         // the run could take in its stride (none yet) leaves it as it was.
-        const bool asUnfailed = ran.exit == unfailed.exit && ran.out == unfailed.out && ran.err == unfailed.err;
-        if (!ran.failed || (!sticky && asUnfailed)) {
-          ASSERT_TRUE(asUnfailed) << ran.err;
+        const bool asUnfailed = ran.Exit == unfailed.Exit && ran.Out == unfailed.Out && ran.Err == unfailed.Err;
+        if (!ran.Failed || (!sticky && asUnfailed)) {
+          ASSERT_TRUE(asUnfailed) << ran.Err;
           continue;
         }
-        ASSERT_EQ(ran.exit, clierrors::ExitInternal) << ran.err;
-        ASSERT_TRUE(ran.err.ends_with(outOfMemory)) << ran.err;
-        ASSERT_EQ(envelopesIn(ran.err), 1) << ran.err;
+        ASSERT_EQ(ran.Exit, clierrors::ExitInternal) << ran.Err;
+        ASSERT_TRUE(ran.Err.ends_with(outOfMemory)) << ran.Err;
+        ASSERT_EQ(envelopesIn(ran.Err), 1) << ran.Err;
       }
     }
   }

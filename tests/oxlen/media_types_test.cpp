@@ -39,9 +39,9 @@ TEST(MediaTypeTest, BuiltInRows) {
 
 TEST(MediaTypeTest, SystemRowsAreCheckedAndTextTypesGetACharset) {
   struct Case {
-    const char* extension;
-    const char* mediaType;
-    std::optional<std::string> stored;
+    const char* Extension;
+    const char* MediaType;
+    std::optional<std::string> Stored;
   };
   const Case cases[] = {
       {".bmp", "image/bmp", "image/bmp"},
@@ -65,7 +65,7 @@ TEST(MediaTypeTest, SystemRowsAreCheckedAndTextTypesGetACharset) {
       {".h", "", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SystemMediaTypeValue(c.extension, c.mediaType), c.stored) << c.extension << " " << c.mediaType;
+    EXPECT_EQ(SystemMediaTypeValue(c.Extension, c.MediaType), c.Stored) << c.Extension << " " << c.MediaType;
   }
 }
 

@@ -213,9 +213,9 @@ TEST(DecodeTest, ImageItemsWithoutMembersKeepTheirPlaces) {
 // Readings of the reply text that differ from a lenient parser.
 TEST(DecodeTest, WireEdgeCases) {
   struct Case {
-    std::string reply;
-    bool decodes;
-    std::string reason;  // FailureReason when it decodes
+    std::string Reply;
+    bool Decodes;
+    std::string Reason;  // FailureReason when it decodes
   };
   const Case cases[] = {
       // A byte-order mark is not white space: the reply is not one JSON value.
@@ -246,11 +246,11 @@ TEST(DecodeTest, WireEdgeCases) {
       {R"({"error":"1e400"})", true, "1e400"},
   };
   for (const Case& c : cases) {
-    if (!c.decodes) {
-      EXPECT_THROW(decodeStatus(c.reply), json::DecodeError) << c.reply;
+    if (!c.Decodes) {
+      EXPECT_THROW(decodeStatus(c.Reply), json::DecodeError) << c.Reply;
       continue;
     }
-    EXPECT_EQ(decodeStatus(c.reply).FailureReason(), c.reason) << c.reply;
+    EXPECT_EQ(decodeStatus(c.Reply).FailureReason(), c.Reason) << c.Reply;
   }
   EXPECT_EQ(decodeStatus(R"({"status":"\udfff"})").Status, "\xef\xbf\xbd");
 }
@@ -279,8 +279,8 @@ TEST(VideoStatusTest, ResultURLAndStableID) {
 
 TEST(VideoStatusTest, FailureReasonFromTheErrorMember) {
   struct Case {
-    std::string reply;
-    std::string reason;
+    std::string Reply;
+    std::string Reason;
   };
   const Case cases[] = {
       {R"({})", "unknown error"},
@@ -304,7 +304,7 @@ TEST(VideoStatusTest, FailureReasonFromTheErrorMember) {
       {R"({"error":"exact","ERROR":"folded"})", "exact"},
       {R"({"ERROR":"folded","error":null})", "unknown error"},
   };
-  for (const Case& c : cases) EXPECT_EQ(decodeStatus(c.reply).FailureReason(), c.reason) << c.reply;
+  for (const Case& c : cases) EXPECT_EQ(decodeStatus(c.Reply).FailureReason(), c.Reason) << c.Reply;
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class ScopedUmask {
 
 TEST(CleanPath, ResolvesLexically) {
   struct Case {
-    std::string in, want;
+    std::string In, Want;
   };
   const Case cases[] = {
       {"", "."},
@@ -57,7 +57,7 @@ TEST(CleanPath, ResolvesLexically) {
       {"a/..", "."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::CleanPath(c.in), c.want) << "in: " << c.in;
+    EXPECT_EQ(platform::CleanPath(c.In), c.Want) << "in: " << c.In;
   }
 }
 
@@ -373,10 +373,10 @@ TEST(WriteFileAtomic, ASignalSentDuringTheWriteEndsTheProcessOnceTheTemporaryFil
 // stay. A link that leads nowhere goes.
 TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
   struct Case {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> links;  // name -> target, made in order
-    std::vector<std::string> files;                          // regular files made first
-    std::vector<std::string> left;                           // entries left below the directory
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Links;  // name -> target, made in order
+    std::vector<std::string> Files;                          // regular files made first
+    std::vector<std::string> Left;                           // entries left below the directory
   };
   const std::vector<Case> cases = {
       {"a link to a file", {{"config.yml", "real.yml"}}, {"real.yml"}, {}},
@@ -389,10 +389,10 @@ TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
       {"a link into a missing directory", {{"config.yml", "no/such/dir/config.yml"}}, {}, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     support::TempDir dir;
-    for (const std::string& file : c.files) dir.Write(file, "api_key: \"sk-12345678\"\n");
-    for (const auto& [name, target] : c.links) {
+    for (const std::string& file : c.Files) dir.Write(file, "api_key: \"sk-12345678\"\n");
+    for (const auto& [name, target] : c.Links) {
       ASSERT_EQ(::symlink(target.c_str(), (dir.Path() + "/" + name).c_str()), 0);
     }
     EXPECT_TRUE(platform::RemoveRegularFile(dir.Path() + "/config.yml"));
@@ -401,7 +401,7 @@ TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
       left.push_back(entry.path().lexically_relative(dir.Path()).string());
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(left, c.Left);
   }
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 TEST(CleanPath, ResolvesLexicallyWithBothSeparatorsAndKeepsTheVolume) {
   struct Case {
-    std::string in, want;
+    std::string In, Want;
   };
   const Case cases[] = {
       {"", "."},
@@ -35,7 +35,7 @@ TEST(CleanPath, ResolvesLexicallyWithBothSeparatorsAndKeepsTheVolume) {
       {"/a/b", "\\a\\b"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::CleanPath(c.in), c.want) << "in: " << c.in;
+    EXPECT_EQ(platform::CleanPath(c.In), c.Want) << "in: " << c.In;
   }
 }
 
