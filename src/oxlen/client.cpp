@@ -30,16 +30,11 @@ Client NewClient(std::string baseURL, std::string apiKey, std::unique_ptr<http::
 
 namespace {
 
-// The members "message", "error" and "detail" (exact names) of an object
-// body, each when it is a string; the last of equal names counts. None when
-// the body is not exactly one JSON object.
-std::optional<std::array<std::optional<std::string>, 3>> errorReplyTexts(std::string_view body) {
+// The first non-empty of the members "message", "error" and "detail" (exact
+// names) of an object, each when it is a string; the last of equal names
+// counts.
+std::optional<std::string> errorReplyText(const json::CheckedJSON& body) {
   static constexpr std::string_view errorMemberNames[] = {"message", "error", "detail"};
-  try {
-    json::CheckJSON(body);
-  } catch (const json::DecodeError&) {
-    return std::nullopt;
-  }
   json::Cursor cursor(body);
   if (cursor.Peek() != '{') return std::nullopt;
   std::array<std::optional<std::string>, 3> texts;
@@ -56,18 +51,26 @@ std::optional<std::array<std::optional<std::string>, 3>> errorReplyTexts(std::st
     if (index < texts.size()) texts[index].reset();
     cursor.SkipValue();
   }
-  return texts;
+  for (std::optional<std::string>& text : texts) {
+    if (text && !text->empty()) return std::move(text);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string ParseErrorMessage(int status, std::string_view body) {
+std::string ParseErrorMessage(int status, std::string body) {
   std::string prefix = "Oxlen API HTTP " + std::to_string(status);
   // Decoded like a successful reply: bytes that are not UTF-8 read as U+FFFD.
-  if (auto texts = errorReplyTexts(body)) {
-    for (const auto& text : *texts) {
-      if (text && !text->empty()) return prefix + ": " + *text;
-    }
+  // A body that is not JSON stays where it is: it may be large.
+  std::optional<json::CheckedJSON> checked;
+  try {
+    checked.emplace(json::CheckJSON(std::move(body)));
+  } catch (const json::DecodeError&) {
+  }
+  if (checked) {
+    if (std::optional<std::string> text = errorReplyText(*checked)) return prefix + ": " + *text;
+    body = std::move(*checked).Release();
   }
   if (body.empty()) return prefix;
   // The body may be large: one allocation, one copy.
@@ -111,10 +114,11 @@ void Client::DoRequest(const platform::Deadline& deadline, const std::string& me
     throw clierrors::API(500, "Oxlen API " + error.Cause());
   }
 
-  if (response.Status >= 400) throw clierrors::API(response.Status, ParseErrorMessage(response.Status, response.Body));
+  if (response.Status >= 400)
+    throw clierrors::API(response.Status, ParseErrorMessage(response.Status, std::move(response.Body)));
   if (result == nullptr || response.Body.empty()) return;
   try {
-    (*result)(response.Body);
+    (*result)(std::move(response.Body));
   } catch (const json::DecodeError& error) {
     std::throw_with_nested(std::runtime_error(std::string("decode Oxlen response: ") + error.what()));
   }
@@ -123,7 +127,7 @@ void Client::DoRequest(const platform::Deadline& deadline, const std::string& me
 ImageResponse Client::GenerateImage(const platform::Deadline& deadline, const ImageRequest& request) const {
   ImageResponse response;
   BodyWriter body = [&](json::Writer& writer) { WriteJSON(writer, request); };
-  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, response); };
+  ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), response); };
   DoRequest(deadline, "POST", "/v1/images/generations", &body, &decode);
   return response;
 }
@@ -131,7 +135,7 @@ ImageResponse Client::GenerateImage(const platform::Deadline& deadline, const Im
 VideoStatus Client::CreateVideo(const platform::Deadline& deadline, const VideoRequest& request) const {
   VideoStatus status;
   BodyWriter body = [&](json::Writer& writer) { WriteJSON(writer, request); };
-  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
+  ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), status); };
   DoRequest(deadline, "POST", "/v1/videos", &body, &decode);
   return status;
 }
@@ -141,7 +145,7 @@ VideoStatus Client::GetVideoByVideoID(const platform::Deadline& deadline, const 
   std::vector<std::pair<std::string, std::string>> query = {{"video_id", id}};
   if (!model.empty()) query.emplace_back("model_name", model);
   VideoStatus status;
-  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
+  ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), status); };
   DoRequest(deadline, "GET", "/oxlenapi?" + url::EncodeFormQuery(std::move(query)), nullptr, &decode);
   return status;
 }
@@ -156,7 +160,7 @@ VideoStatus Client::GetVideoStatus(const platform::Deadline& deadline, const std
     firstError = std::current_exception();
   }
   VideoStatus status;
-  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
+  ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), status); };
   try {
     DoRequest(deadline, "GET", "/v1/videos/" + url::PathEscape(id), nullptr, &decode);
   } catch (const std::bad_alloc&) {

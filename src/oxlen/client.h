@@ -40,7 +40,7 @@ class Client {
 
  private:
   using BodyWriter = std::function<void(json::Writer&)>;
-  using ResultDecoder = std::function<void(std::string_view)>;
+  using ResultDecoder = std::function<void(std::string)>;
 
   VideoStatus GetVideoByVideoID(const platform::Deadline& deadline, const std::string& id,
                                 const std::string& model) const;
@@ -64,6 +64,6 @@ Client NewClient(std::string baseURL, std::string apiKey, std::unique_ptr<http::
 // where text is the first non-empty string of the members "message", "error",
 // "detail" of a JSON object body, else the whole body; "Oxlen API HTTP
 // <status>" for an empty body.
-std::string ParseErrorMessage(int status, std::string_view body);
+std::string ParseErrorMessage(int status, std::string body);
 
 }  // namespace oxlen

@@ -72,7 +72,7 @@ std::string formatNumber(double value) {
 template <typename Offset>
 class Formatter {
  public:
-  explicit Formatter(std::string_view jsonText) : cursor_(jsonText) {}
+  explicit Formatter(const json::CheckedJSON& checked) : cursor_(checked) {}
 
   std::string run() {
     writeInTextOrder();
@@ -262,13 +262,13 @@ class Formatter {
 
 }  // namespace
 
-std::string FormatDefaultValue(std::string_view jsonText) {
+std::string FormatDefaultValue(const json::CheckedJSON& checked) {
   // The written text is at most three times as long as the JSON text (a byte
   // that is not UTF-8 becomes U+FFFD), so 32-bit positions serve up to 1 GiB.
-  if (jsonText.size() <= std::numeric_limits<std::uint32_t>::max() / 4) {
-    return Formatter<std::uint32_t>(jsonText).run();
+  if (checked.Text().size() <= std::numeric_limits<std::uint32_t>::max() / 4) {
+    return Formatter<std::uint32_t>(checked).run();
   }
-  return Formatter<std::uint64_t>(jsonText).run();
+  return Formatter<std::uint64_t>(checked).run();
 }
 
 }  // namespace oxlen

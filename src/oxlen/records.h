@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "json/reader.h"
 #include "json/writer.h"
 #include "oxlen/media_input.h"
 #include "oxlen/service_text.h"
@@ -121,7 +122,7 @@ struct VideoStatus {
   std::string Size;
   ServiceText URL;
   ServiceText RemixedFromVideoID;
-  std::optional<std::string> Error;  // the member as written; none when absent or null
+  std::optional<json::CheckedJSON> Error;  // the member as written; none when absent or null
 
   // "url", else "remixed_from_video_id".
   const ServiceText& ResultURL() const;

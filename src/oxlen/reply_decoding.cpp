@@ -100,7 +100,8 @@ double readDouble(std::string_view number) {
 
 // Numbers in "error" are held as doubles: one beyond their range is a value
 // of the wrong type. Strings are passed over whole.
-void checkNumbersFitDoubles(std::string_view value) {
+void checkNumbersFitDoubles(const json::CheckedJSON& checked) {
+  const std::string_view value = checked.Text();
   std::size_t i = 0;
   while (i < value.size()) {
     char c = value[i];
@@ -228,9 +229,9 @@ const std::vector<Field<VideoStatus>>& videoStatusFields() {
            r.Error.reset();
          } else {
            // Kept as written; only a failed task's explanation looks inside.
-           std::string_view value = c.SkipValue();
+           json::CheckedJSON value = c.CopyValue();
            checkNumbersFitDoubles(value);
-           r.Error = std::string(value);
+           r.Error = std::move(value);
          }
        }},
   };
@@ -242,15 +243,15 @@ const std::vector<Field<VideoStatus>>& videoStatusFields() {
 
 }  // namespace
 
-void DecodeJSON(std::string_view text, ImageResponse& response) {
-  json::CheckJSON(text);
-  json::Cursor cursor(text);
+void DecodeJSON(std::string text, ImageResponse& response) {
+  const json::CheckedJSON checked = json::CheckJSON(std::move(text));
+  json::Cursor cursor(checked);
   decodeRecord(cursor, response, imageResponseFields(), "ImageResponse");
 }
 
-void DecodeJSON(std::string_view text, VideoStatus& status) {
-  json::CheckJSON(text);
-  json::Cursor cursor(text);
+void DecodeJSON(std::string text, VideoStatus& status) {
+  const json::CheckedJSON checked = json::CheckJSON(std::move(text));
+  json::Cursor cursor(checked);
   decodeRecord(cursor, status, videoStatusFields(), "VideoStatus");
 }
 

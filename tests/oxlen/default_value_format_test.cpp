@@ -24,8 +24,12 @@ struct ModelNode {
   std::vector<std::size_t> Children;
 };
 
+// The format of a text that must be one JSON value.
+std::string formatted(std::string_view jsonText) { return FormatDefaultValue(json::CheckJSON(std::string(jsonText))); }
+
 std::string modelFormat(std::string_view jsonText) {
-  json::Cursor cursor(jsonText);
+  const json::CheckedJSON checked = json::CheckJSON(std::string(jsonText));
+  json::Cursor cursor(checked);
   std::vector<ModelNode> nodes;
   std::vector<std::size_t> open;
   std::string key;
@@ -75,7 +79,7 @@ std::string modelFormat(std::string_view jsonText) {
       out += node.Kind == '{' ? "map[" : "[";
       writing.emplace_back(index, 0);
     } else {
-      out += FormatDefaultValue(node.Text);
+      out += formatted(node.Text);
     }
   };
   write(0);
@@ -163,7 +167,7 @@ TEST(FormatDefaultValueTest, NumbersInShortestFormWithExponentsOutsideTheMiddleR
       {"[1,[2,\"x y\"],{}]", "[1 [2 x y] map[]]"},
       {R"({"z":null,"a":{"y":false,"x":"\u0041"}})", "map[a:map[x:A y:false] z:<nil>]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatDefaultValue(c.JSON), c.Text) << c.JSON;
+  for (const Case& c : cases) EXPECT_EQ(formatted(c.JSON), c.Text) << c.JSON;
 }
 
 TEST(FormatDefaultValueTest, ObjectsInNameOrderWithTheLastOfEqualNames) {
@@ -182,7 +186,7 @@ TEST(FormatDefaultValueTest, ObjectsInNameOrderWithTheLastOfEqualNames) {
       {R"( { "b" : [ ] , "a" : { } } )", "map[a:map[] b:[]]"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatDefaultValue(c.JSON), c.Text) << c.JSON;
+    EXPECT_EQ(formatted(c.JSON), c.Text) << c.JSON;
     EXPECT_EQ(modelFormat(c.JSON), c.Text) << c.JSON;
   }
 }
@@ -191,14 +195,14 @@ TEST(FormatDefaultValueTest, AgreesWithTheNodeModelOnRandomTexts) {
   RandomJSON random(17);
   for (int i = 0; i < 5000; ++i) {
     std::string json = random.next();
-    ASSERT_EQ(FormatDefaultValue(json), modelFormat(json)) << json;
+    ASSERT_EQ(formatted(json), modelFormat(json)) << json;
   }
 }
 
 TEST(FormatDefaultValueTest, AnyNestingWithoutRecursion) {
   constexpr int depth = 200000;
   std::string arrays = std::string(depth, '[') + std::string(depth, ']');
-  EXPECT_EQ(FormatDefaultValue(arrays), arrays);
+  EXPECT_EQ(formatted(arrays), arrays);
 
   std::string objects;
   std::string text;
@@ -208,7 +212,7 @@ TEST(FormatDefaultValueTest, AnyNestingWithoutRecursion) {
   }
   objects += "1" + std::string(depth, '}');
   text += "1" + std::string(depth, ']');
-  EXPECT_EQ(FormatDefaultValue(objects), text);
+  EXPECT_EQ(formatted(objects), text);
 
   // Every level sorted anew: the case whose cost grew with depth squared when each closing object moved its text.
   constexpr int sortedDepth = 100000;
@@ -224,7 +228,7 @@ TEST(FormatDefaultValueTest, AnyNestingWithoutRecursion) {
     unsorted += '}';
     sorted += " b:0]";
   }
-  EXPECT_EQ(FormatDefaultValue(unsorted), sorted);
+  EXPECT_EQ(formatted(unsorted), sorted);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(VideoRequestJSONTest, EmptyMembersAreLeftOut) {
 
 VideoStatus decodeStatus(std::string_view text) {
   VideoStatus status;
-  DecodeJSON(text, status);
+  DecodeJSON(std::string(text), status);
   return status;
 }
 
