@@ -74,7 +74,9 @@ std::optional<int> reportFirstCLIError(const cli::Output& output, const std::exc
 }
 
 int reportInternal(const cli::Output& output, const std::string& message) {
-  return report(output, clierrors::New("internal", "unknown", message, "", clierrors::ExitInternal));
+  return report(output,
+                clierrors::CLIError(
+                    {.Type = "internal", .Subtype = "unknown", .Message = message, .Exit = clierrors::ExitInternal}));
 }
 
 constexpr std::string_view apiKeyOption = "api-key";
