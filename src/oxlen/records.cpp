@@ -32,6 +32,10 @@ const ServiceText& VideoStatus::StableID() const {
 
 ServiceText VideoStatus::FailureReason() const { return FormatFailureReason(Error); }
 
+bool VideoStatus::IsQueued() const { return Status == "queued"; }
+bool VideoStatus::IsCompleted() const { return Status == "completed"; }
+bool VideoStatus::IsFailed() const { return Status == "failed"; }
+
 ServiceText ResultURL(const VideoStatus* status) { return status != nullptr ? status->ResultURL() : ServiceText(); }
 ServiceText StableID(const VideoStatus* status) { return status != nullptr ? status->StableID() : ServiceText(); }
 ServiceText FailureReason(const VideoStatus* status) {

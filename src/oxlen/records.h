@@ -130,6 +130,11 @@ struct VideoStatus {
   const ServiceText& StableID() const;
   // A one-line explanation of a failed task; "unknown error" without detail.
   ServiceText FailureReason() const;
+  // The task's state, as Status names it: waiting to start, ended well, ended
+  // in failure. Any other word means it is still going.
+  bool IsQueued() const;
+  bool IsCompleted() const;
+  bool IsFailed() const;
 };
 
 // The accessors for a record that may be absent: "" and "unknown error" then.
