@@ -78,7 +78,7 @@ void RunImageGenerate(const ImageGenerateOptions& options, const cli::Output& ou
   const oxlen::ImageRequest request = buildImageRequest(options, NormalizeInputs(options.Images));
 
   if (globalOptions.DryRun) {
-    DryRun(output, "POST", ResolveBaseURL() + "/v1/images/generations",
+    DryRun(output, catalog::ImageGenerationEndpoint, ResolveBaseURL(),
            [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }

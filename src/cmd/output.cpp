@@ -61,7 +61,7 @@ void PrintJSON(const cli::Output& output, const std::function<void(json::Writer&
   sink.Flush();
 }
 
-void DryRun(const cli::Output& output, std::string_view method, std::string_view url,
+void DryRun(const cli::Output& output, const catalog::Endpoint& endpoint, const std::string& baseURL,
             const std::function<void(json::Writer&)>& writeBody) {
   PrintJSON(output, [&](json::Writer& w) {
     w.BeginObject();
@@ -74,9 +74,10 @@ void DryRun(const cli::Output& output, std::string_view method, std::string_view
     w.Key("body");
     writeBody(w);
     w.Key("method");
-    w.String(method);
+    w.String(endpoint.Method);
     w.Key("url");
-    w.String(url::RedactPassword(url));  // shown, not sent: a password in it stays hidden
+    // Shown, not sent: a password in it stays hidden.
+    w.String(url::RedactPassword(baseURL + std::string(endpoint.Path)));
     w.EndObject();
     w.EndObject();
   });

@@ -9,7 +9,7 @@ namespace cmd {
 
 std::unique_ptr<cli::Command> NewSchemaCmd();
 
-// Prints the schema named "image.generate" or "video.generate" as JSON.
+// Prints the schema of that name (one of schema::Schemas()) as JSON.
 void RunSchema(const std::string& name, const cli::Output& output);
 
 }  // namespace cmd

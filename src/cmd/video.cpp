@@ -125,7 +125,7 @@ void RunVideoGenerate(const VideoGenerateOptions& options, const cli::Output& ou
   const oxlen::VideoRequest request = BuildVideoRequest(options, NormalizeInputs(options.Images));
 
   if (globalOptions.DryRun) {
-    DryRun(output, "POST", ResolveBaseURL() + "/v1/videos",
+    DryRun(output, catalog::VideoCreationEndpoint, ResolveBaseURL(),
            [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }
@@ -158,7 +158,7 @@ void RunVideoStatus(const std::string& id, const VideoStatusOptions& options, co
   const platform::Deadline deadline = ContextWithTimeout(videoStatusSeconds);
   oxlen::VideoStatus status = client.GetVideoStatus(deadline, id, options.Model);
   PrintStatusLines(output, status);
-  if (status.Status == "failed") throw TaskFailure(std::move(status));
+  if (status.IsFailed()) throw TaskFailure(std::move(status));
   if (const oxlen::ServiceText& url = status.ResultURL(); !url.Empty()) PrintResultURL(output, url);
 }
 

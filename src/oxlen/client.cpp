@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "buildinfo/buildinfo.h"
+#include "catalog/catalog.h"
 #include "clierrors/clierrors.h"
 #include "json/reader.h"
 #include "oxlen/json_upload.h"
@@ -80,7 +81,7 @@ std::string ParseErrorMessage(int status, std::string body) {
   return message;
 }
 
-void Client::DoRequest(const platform::Deadline& deadline, const std::string& method, const std::string& path,
+void Client::DoRequest(const platform::Deadline& deadline, const catalog::Endpoint& endpoint, const std::string& rest,
                        const BodyWriter* body, const ResultDecoder* result) const {
   JSONUploadBody upload;
   if (body != nullptr) {
@@ -89,8 +90,9 @@ void Client::DoRequest(const platform::Deadline& deadline, const std::string& me
   }
 
   http::Request request;
-  request.Method = method;
-  request.URL = baseURL_ + path;
+  request.Method = std::string(endpoint.Method);
+  request.URL = baseURL_;
+  request.URL.append(endpoint.Path).append(rest);
   // A URL that does not parse, or that cannot be sent as it stands, is the
   // builder's error, not the network's: nothing is sent.
   url::CheckSendable(request.URL);
@@ -128,7 +130,7 @@ ImageResponse Client::GenerateImage(const platform::Deadline& deadline, const Im
   ImageResponse response;
   BodyWriter body = [&](json::Writer& writer) { WriteJSON(writer, request); };
   ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), response); };
-  DoRequest(deadline, "POST", "/v1/images/generations", &body, &decode);
+  DoRequest(deadline, catalog::ImageGenerationEndpoint, "", &body, &decode);
   return response;
 }
 
@@ -136,7 +138,7 @@ VideoStatus Client::CreateVideo(const platform::Deadline& deadline, const VideoR
   VideoStatus status;
   BodyWriter body = [&](json::Writer& writer) { WriteJSON(writer, request); };
   ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), status); };
-  DoRequest(deadline, "POST", "/v1/videos", &body, &decode);
+  DoRequest(deadline, catalog::VideoCreationEndpoint, "", &body, &decode);
   return status;
 }
 
@@ -146,7 +148,7 @@ VideoStatus Client::GetVideoByVideoID(const platform::Deadline& deadline, const 
   if (!model.empty()) query.emplace_back("model_name", model);
   VideoStatus status;
   ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), status); };
-  DoRequest(deadline, "GET", "/oxlenapi?" + url::EncodeFormQuery(std::move(query)), nullptr, &decode);
+  DoRequest(deadline, catalog::VideoLookupEndpoint, "?" + url::EncodeFormQuery(std::move(query)), nullptr, &decode);
   return status;
 }
 
@@ -162,7 +164,7 @@ VideoStatus Client::GetVideoStatus(const platform::Deadline& deadline, const std
   VideoStatus status;
   ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), status); };
   try {
-    DoRequest(deadline, "GET", "/v1/videos/" + url::PathEscape(id), nullptr, &decode);
+    DoRequest(deadline, catalog::VideoByIDEndpoint, "/" + url::PathEscape(id), nullptr, &decode);
   } catch (const std::bad_alloc&) {
     throw;  // not a lookup that failed: the first one's answer would mislead
   } catch (...) {

@@ -5,12 +5,21 @@
 
 namespace schema {
 
+namespace {
+
+// The endpoint as the schema names it: "METHOD <default base URL><path>".
+void describeEndpoint(CommandSchema& s, const catalog::Endpoint& endpoint) {
+  s.Endpoint = std::string(endpoint.Method) + " " + std::string(buildinfo::DefaultBaseURL) + std::string(endpoint.Path);
+  s.Method = std::string(endpoint.Method);
+}
+
+}  // namespace
+
 CommandSchema ImageGenerate() {
   CommandSchema s;
   s.Command = "oxlen image generate";
   s.Description = "Generate or edit an image with Oxlen Image Flash and print result URL(s).";
-  s.Endpoint = "POST " + std::string(buildinfo::DefaultBaseURL) + "/v1/images/generations";
-  s.Method = "POST";
+  describeEndpoint(s, catalog::ImageGenerationEndpoint);
   s.Models = catalog::Names(catalog::ImageModels);
   s.Flags = {
       {"--prompt", "string", true, {}, {}, "Text prompt or editing instruction."},
@@ -37,8 +46,7 @@ CommandSchema VideoGenerate() {
   CommandSchema s;
   s.Command = "oxlen video generate";
   s.Description = "Create a video task, poll until completion, and print the final video URL.";
-  s.Endpoint = "POST " + std::string(buildinfo::DefaultBaseURL) + "/v1/videos";
-  s.Method = "POST";
+  describeEndpoint(s, catalog::VideoCreationEndpoint);
   s.Models = catalog::Names(catalog::VideoModels);
   s.Flags = {
       {"--prompt", "string", true, {}, {}, "Text description of the video."},
@@ -61,6 +69,20 @@ CommandSchema VideoGenerate() {
   };
   s.Output = {{"stdout", "final video URL"}, {"stderr", "task id, status, and progress"}};
   return s;
+}
+
+std::span<const NamedSchema> Schemas() {
+  static constexpr NamedSchema schemas[] = {
+      {"image.generate", ImageGenerate},
+      {"video.generate", VideoGenerate},
+  };
+  return schemas;
+}
+
+std::vector<std::string_view> SchemaNames() {
+  std::vector<std::string_view> names;
+  for (const NamedSchema& named : Schemas()) names.push_back(named.Name);
+  return names;
 }
 
 namespace {
