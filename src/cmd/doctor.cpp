@@ -8,7 +8,6 @@
 
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
-#include "cmd/root.h"
 #include "cmd/service.h"
 #include "config/config.h"
 #include "http/transport.h"
@@ -26,9 +25,9 @@ struct KeyCheck {
   bool Configured = false;
 };
 
-KeyCheck checkAPIKey(const cli::Output& output) {
+KeyCheck checkAPIKey(const Session& session) {
   try {
-    config::KeyResult key = ResolveKey(output);
+    config::KeyResult key = ResolveKey(session);
     if (!key.Key.empty()) return {key.Source, true};
   } catch (const clierrors::CLIError&) {
     // An unreadable store reads as no key; the report is the place to see that.
@@ -107,23 +106,23 @@ EndpointCheck ProbeEndpoint(const std::string& baseURL, const platform::Deadline
   }
 }
 
-std::unique_ptr<cli::Command> NewDoctorCmd() {
+std::unique_ptr<cli::Command> NewDoctorCmd(const Session& session) {
   auto doctor = std::make_unique<cli::Command>("doctor", "Check Oxlen CLI configuration and connectivity");
   auto offline = std::make_shared<bool>(false);
   doctor->LocalOptions().Switch(offline.get(), "offline", false, "Skip network checks");
-  doctor->Run = [offline](const cli::Invocation& invocation) { RunDoctor(*offline, invocation.Output); };
+  doctor->Run = [&session, offline](const cli::Invocation&) { RunDoctor(session, *offline); };
   return doctor;
 }
 
-void RunDoctor(bool offline, const cli::Output& output) {
-  KeyCheck key = checkAPIKey(output);
-  std::string baseURL = ResolveBaseURL();
+void RunDoctor(const Session& session, bool offline) {
+  KeyCheck key = checkAPIKey(session);
+  std::string baseURL = ResolveBaseURL(session);
   EndpointCheck endpoint{"skip", std::nullopt, "offline mode"};
   if (!offline) {
-    platform::Deadline deadline(probeDeadline);
+    const platform::Deadline deadline(probeDeadline, session.Clock);
     endpoint = ProbeEndpoint(baseURL, deadline);
   }
-  PrintJSON(output, [&](json::Writer& w) { writeReport(w, key, baseURL, endpoint); });
+  PrintJSON(session.Output, [&](json::Writer& w) { writeReport(w, key, baseURL, endpoint); });
 }
 
 }  // namespace cmd

@@ -11,15 +11,15 @@
 
 namespace cmd {
 
-std::unique_ptr<cli::Command> NewSchemaCmd() {
+std::unique_ptr<cli::Command> NewSchemaCmd(const Session& session) {
   auto schema = std::make_unique<cli::Command>("schema <command>", "Print machine-readable command schema");
   schema->Args = cli::ArgRule::Exact(1);
   schema->ArgCompletions = cli::FirstArgCandidates(catalog::Names(schema::SchemaNames()));
-  schema->Run = [](const cli::Invocation& invocation) { RunSchema(invocation.Args.front(), invocation.Output); };
+  schema->Run = [&session](const cli::Invocation& invocation) { RunSchema(session, invocation.Args.front()); };
   return schema;
 }
 
-void RunSchema(const std::string& name, const cli::Output& output) {
+void RunSchema(const Session& session, const std::string& name) {
   const std::span<const schema::NamedSchema> schemas = schema::Schemas();
   const auto found = std::find_if(schemas.begin(), schemas.end(),
                                   [&](const schema::NamedSchema& named) { return named.Name == name; });
@@ -28,7 +28,7 @@ void RunSchema(const std::string& name, const cli::Output& output) {
                                 "use " + catalog::Alternatives(schema::SchemaNames()));
   }
   const schema::CommandSchema described = found->Build();
-  PrintJSON(output, [&](json::Writer& w) { schema::WriteJSON(w, described); });
+  PrintJSON(session.Output, [&](json::Writer& w) { schema::WriteJSON(w, described); });
 }
 
 }  // namespace cmd

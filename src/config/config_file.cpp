@@ -54,8 +54,8 @@ std::string ParseAPIKey(std::string_view content) {
   return std::string();
 }
 
-FileConfig ReadFileConfig() {
-  const std::string path = ConfigPath();
+FileConfig ReadFileConfig(const platform::Environment& environment) {
+  const std::string path = ConfigPath(environment);
   std::string content;
   try {
     content = platform::ReadFile(path);
@@ -68,9 +68,9 @@ FileConfig ReadFileConfig() {
   return FileConfig{ParseAPIKey(content)};
 }
 
-void SaveFileAPIKey(const std::string& key) {
+void SaveFileAPIKey(const std::string& key, const platform::Environment& environment) {
   CheckFileCanHold(key);
-  const std::string path = ConfigPath();
+  const std::string path = ConfigPath(environment);
   std::string directory = platform::JoinPath({path, ".."});
   platform::CreateDirectories(directory, directoryMode);
   // A key set killed half way may have left the key in a temporary file.
@@ -78,8 +78,8 @@ void SaveFileAPIKey(const std::string& key) {
   platform::WriteFileAtomic(path, "api_key: " + QuoteForFile(key) + "\n", newFileMode);
 }
 
-void RemoveFileConfig() {
-  const std::string path = ConfigPath();
+void RemoveFileConfig(const platform::Environment& environment) {
+  const std::string path = ConfigPath(environment);
   platform::RemoveAbandonedTemporaryFiles(path);
   platform::RemoveRegularFile(path);
 }

@@ -6,9 +6,15 @@
 
 #include <string>
 
+#include "platform/deadline.h"
+#include "platform/environment.h"
+
 namespace config {
 
-std::string LoadSavedKey(bool useKeychain);
-void SaveKey(const std::string& key, bool useKeychain);
+std::string LoadSavedKey(bool useKeychain, const platform::Environment& environment = platform::ProcessEnvironment(),
+                         const platform::Clock& clock = platform::SteadyClock());
+void SaveKey(const std::string& key, bool useKeychain,
+             const platform::Environment& environment = platform::ProcessEnvironment(),
+             const platform::Clock& clock = platform::SteadyClock());
 
 }  // namespace config

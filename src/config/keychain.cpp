@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "config/config.h"
 #include "config/system_keychain.h"
-#include "platform/environment.h"
 #include "platform/process.h"
 #include "text/bytes.h"
 #include "text/trimming.h"
@@ -38,7 +38,7 @@ platform::ProcessResult runSecurity(std::vector<std::string> args, std::string i
   launch.Stdout = output;
   launch.Stderr = output;
   // A key in the environment is no business of the tool, nor of what it starts.
-  launch.EnvChanges["OXLEN_API_KEY"] = std::nullopt;
+  launch.EnvChanges[std::string(APIKeyVariable)] = std::nullopt;
   launch.Limit = &limit;
   return platform::RunProcess(launch);
 }
@@ -51,11 +51,11 @@ void requireSuccess(const platform::ProcessResult& result, const std::string& op
 
 }  // namespace
 
-bool ShouldUseKeychain() {
-  if (platform::GetEnv("OXLEN_NO_KEYCHAIN") == "1") {
+bool ShouldUseKeychain(const platform::Environment& environment) {
+  if (environment.Get("OXLEN_NO_KEYCHAIN") == "1") {
     return false;
   }
-  if (!platform::GetEnv("OXLEN_CONFIG_DIR").empty()) {
+  if (!environment.Get("OXLEN_CONFIG_DIR").empty()) {
     return false;
   }
   return SystemHasKeychain();

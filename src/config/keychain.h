@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/deadline.h"
+#include "platform/environment.h"
 
 namespace config {
 
@@ -17,7 +18,7 @@ inline constexpr std::chrono::seconds KeychainToolLimit{5};
 
 // Whether the saved key lives in the keychain: never with OXLEN_NO_KEYCHAIN
 // set to exactly "1" or with OXLEN_CONFIG_DIR set, else when SystemHasKeychain().
-bool ShouldUseKeychain();
+bool ShouldUseKeychain(const platform::Environment& environment = platform::ProcessEnvironment());
 
 // Stores the key and reads it back; throws when the tool fails, is absent, or
 // the keychain does not return the same key. The key is handed over on the

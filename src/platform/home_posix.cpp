@@ -32,8 +32,8 @@ std::string homeFromPasswordDatabase() {
 
 }  // namespace
 
-std::string HomeDir() {
-  std::string home = GetEnv("HOME");
+std::string HomeDir(const Environment& environment) {
+  std::string home = environment.Get("HOME");
   if (!home.empty()) {
     return home;
   }

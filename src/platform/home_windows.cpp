@@ -5,8 +5,8 @@
 
 namespace platform {
 
-std::string HomeDir() {
-  std::string home = GetEnv("USERPROFILE");
+std::string HomeDir(const Environment& environment) {
+  std::string home = environment.Get("USERPROFILE");
   if (home.empty()) {
     throw std::runtime_error("%userprofile% is not defined");
   }

@@ -2,10 +2,12 @@
 // printed, and nothing else happens.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "in_process.h"
+#include "support/fixed_environment.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -115,6 +117,32 @@ TEST(DryRun, HidesAPasswordInTheBaseURL) {
     EXPECT_EQ(r.Out.find("hunter2"), std::string::npos) << r.Out;
     const std::string path = command == "image" ? "/v1/images/generations" : "/v1/videos";
     EXPECT_NE(r.Out.find("\"url\": \"http://me:***@api.test//" + path.substr(1) + "\""), std::string::npos) << r.Out;
+  }
+}
+
+// The address comes from --base-url, else from the run's environment, else
+// is the default; the process environment plays no part in a run in process.
+TEST(DryRun, TheBaseURLIsTheOptionsElseTheRunsEnvironmentsElseTheDefault) {
+  struct Source {
+    std::vector<std::string> Option;
+    std::optional<std::string> Variable;
+    std::string URL;
+  };
+  const std::vector<Source> sources = {
+      {{"--base-url", "http://option.test"}, "http://variable.test", "http://option.test"},
+      {{}, "http://variable.test", "http://variable.test"},
+      {{}, "", "https://api.oxlen.ai"},
+      {{}, std::nullopt, "https://api.oxlen.ai"},
+  };
+  for (const Source& source : sources) {
+    support::FixedEnvironment environment;
+    if (source.Variable) environment.Set("OXLEN_API_BASE_URL", *source.Variable);
+    std::vector<std::string> args = {"--dry-run"};
+    args.insert(args.end(), source.Option.begin(), source.Option.end());
+    args.insert(args.end(), {"video", "generate", "--prompt", "p"});
+    const inprocess::Ran r = inprocess::Run(args, platform::SteadyClock(), environment);
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_NE(r.Out.find("\"url\": \"" + source.URL + "/v1/videos\""), std::string::npos) << r.Out;
   }
 }
 
