@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cwchar>
 #include <cwctype>
 #include <exception>
@@ -74,7 +75,10 @@ class ChildProcess {
     }
   }
 
-  bool ended() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0; }
+  // Whether the child ends within milliseconds.
+  bool endsWithin(DWORD milliseconds) const {
+    return WaitForSingleObject(process_.Get(), milliseconds) == WAIT_OBJECT_0;
+  }
 
   DWORD wait() {
     WaitForSingleObject(process_.Get(), INFINITE);
@@ -335,14 +339,17 @@ class PipeWriter {
   std::thread thread_;
 };
 
-// Returns once the child has ended, looking in steps of the limit's clock;
-// throws ProcessTimedOut once the limit passes first.
+// Returns once the child has ended, waiting for it in steps of the limit's
+// clock; throws ProcessTimedOut once the limit passes first.
 void waitWithin(const ChildProcess& child, const Deadline& limit, const std::string& program) {
-  while (!child.ended()) {
+  while (!child.endsWithin(0)) {
     if (limit.Expired()) {
       throw ProcessTimedOut(program);
     }
-    limit.WaitFor(ProcessPollStep);
+    limit.WaitForReady(ProcessPollStep, [&](Clock::Duration block) {
+      const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(block).count();
+      return child.endsWithin(static_cast<DWORD>(std::min<decltype(milliseconds)>(milliseconds, INFINITE - 1)));
+    });
   }
 }
 
@@ -453,6 +460,7 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
   childErrors.Reset();
 
   ProcessResult result;
+  bool timedOut = false;
   {
     PipeWriter writer(std::move(input), launch.Stdin);
     PipeReader errorReader(std::move(errors), result.Stderr, launch.Program);
@@ -463,10 +471,17 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
       }
       outputReader.join();
       errorReader.join();
+    } catch (const ProcessTimedOut&) {
+      child.end();  // its pipes break: the readers end with what came
+      timedOut = true;
     } catch (...) {
       child.end();  // else a child that waits to be read would keep the writer waiting
       throw;
     }
+  }
+  if (timedOut) {
+    // With what the child wrote before it was stopped, for whoever must say why.
+    throw ProcessTimedOut(launch.Program, std::move(result.Stdout), std::move(result.Stderr));
   }
   result.ExitCode = static_cast<int>(child.wait());
   return result;

@@ -7,6 +7,7 @@
 // "reproducible", shows the cost in ctest's summary.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -33,9 +34,13 @@ bool installed(const std::string& program) {
   }
 }
 
+// A whole build takes minutes: the tools may take as long as the test may.
+constexpr std::chrono::seconds buildTimeLimit{1700};
+
 support::RunResult runTool(const std::string& program, const std::vector<std::string>& args,
                            const std::string& cwd = "") {
   support::RunOptions options;
+  options.TimeLimit = buildTimeLimit;
   options.Program = program;
   options.Cwd = cwd;
   options.Env["SOURCE_DATE_EPOCH"] = sourceDateEpoch;
@@ -116,6 +121,7 @@ TEST(ReproducibleZip, BuiltInAnotherCloneWithLibcurlBuiltAgainItIsTheSameBytes) 
   const std::string clone = work.Path() + "/another/clone";
   const std::string out = work.Path() + "/packages";
   support::RunOptions options;
+  options.TimeLimit = buildTimeLimit;
   options.Program = "git";
   const support::RunResult cloned = support::Run({"clone", "-q", OXLEN_SOURCE_DIR, clone}, options);
   ASSERT_EQ(cloned.Exit, 0) << cloned.Err;

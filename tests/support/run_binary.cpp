@@ -131,7 +131,15 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   launch.Stdin = options.StdinData;
   launch.Environment = childEnvironment(options.Env);
   launch.WorkingDirectory = options.Cwd;
-  platform::ProcessResult ended = platform::RunProcess(launch);
+  const platform::Deadline limit(options.TimeLimit);
+  launch.Limit = &limit;
+  platform::ProcessResult ended;
+  try {
+    ended = platform::RunProcess(launch);
+  } catch (const platform::ProcessTimedOut& timedOut) {
+    throw std::runtime_error(timedOut.what() + (" (" + std::to_string(options.TimeLimit.count()) + " s)") +
+                             "\nstandard output:\n" + timedOut.Stdout() + "\nstandard error:\n" + timedOut.Stderr());
+  }
   RunResult result;
   result.Exit = ended.Signal ? 128 + ended.Signal : ended.ExitCode;
   result.Out = std::move(ended.Stdout);

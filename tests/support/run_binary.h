@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ struct RunOptions {
   // Standard output goes to the null device, not into RunResult::Out: for an
   // output too large to hold.
   bool DiscardOut = false;
+  // The child is killed when it runs longer, and Run throws with what it
+  // wrote: a hung program fails its test with its output, long before
+  // ctest's own limit.
+  std::chrono::seconds TimeLimit{60};
 };
 
 struct RunResult {
@@ -35,7 +40,8 @@ struct RunResult {
 // Runs the built program with args. The child starts from this process's
 // environment without any OXLEN_* or proxy variables and with HOME pointing at
 // an empty directory of its own, so a developer's saved key never leaks in;
-// then env is applied.
+// then env is applied. Throws std::runtime_error, with the child's output,
+// when it outlives options.TimeLimit.
 // Under Wine (UnderRunner) without the launcher, where HOME does not
 // reach the program, the config directory is an empty one of the test
 // process's own unless env names one (ctest runs each test in a process of
