@@ -38,10 +38,14 @@ TEST(ProcessGuarantees, AClosedOutputPipeIsAnOrdinaryError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Args[0]);
-    // The reader ends at once; the program starts writing a second later.
-    std::string script = "{ sleep 1; \"$0\"";
+    // Standard output is a pipe whose only reader is gone before the program
+    // starts: a FIFO of the test's own, opened for reading and writing, then
+    // for writing, and the first closed.
+    const std::string pipe = dir.Path() + "/pipe";
+    std::filesystem::remove(pipe);
+    std::string script = "mkfifo \"" + pipe + "\" && exec 3<>\"" + pipe + "\" 4>\"" + pipe + "\" 3<&- && \"$0\"";
     for (std::size_t i = 0; i < c.Args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
-    script += " 2>\"" + dir.Path() + "/err\"; echo $? >\"" + dir.Path() + "/status\"; } | true";
+    script += " >&4 2>\"" + dir.Path() + "/err\"; echo $? >\"" + dir.Path() + "/status\"";
     std::vector<std::string> args = {"-c", script, OXLEN_BINARY};
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     support::RunOptions options;
