@@ -13,6 +13,8 @@
 
 #include "fake/service.h"
 #include "in_process.h"
+#include "support/fixed_environment.h"
+#include "support/manual_clock.h"
 #include "support/scoped_env.h"
 #include "text/utf8.h"
 
@@ -145,13 +147,24 @@ struct Path {
   int Exit;
 };
 
+// No key, no saved store and no base URL but what a test gives.
+support::FixedEnvironment environmentWith(const std::optional<std::string>& key) {
+  support::FixedEnvironment environment({{"OXLEN_CONFIG_DIR", "/nonexistent-oxlen-test-dir"}});
+  if (key) environment.Set("OXLEN_API_KEY", *key);
+  return environment;
+}
+
 class Guarantees : public ::testing::Test {
  protected:
-  ScopedEnv noProxy_{"no_proxy", "*"};
-  ScopedEnv noConfig_{"OXLEN_CONFIG_DIR", "/nonexistent-oxlen-test-dir"};
-  ScopedEnv noKey_{"OXLEN_API_KEY", std::nullopt};
-  ScopedEnv noBaseURL_{"OXLEN_API_BASE_URL", std::nullopt};
+  ScopedEnv noProxy_{"no_proxy", "*"};  // the transport reads the process's own
   fake::Service service_;
+  // The waits between lookups pass at once.
+  support::ManualClock clock_;
+
+  // The whole program in process, the key in its environment when given.
+  inprocess::Ran run(const std::vector<std::string>& args, const std::optional<std::string>& key = std::nullopt) {
+    return inprocess::Run(args, clock_, environmentWith(key));
+  }
 
   // The base URL with the password in its user information.
   std::string baseURL() const { return "http://user:" + password + "@127.0.0.1:" + std::to_string(service_.Port()); }
@@ -238,7 +251,7 @@ void Guarantees::expectGuaranteesOnEveryPath(const Key& key) {
     for (const auto& [route, replies] : path.Replies) service_.Script(route.first, route.second, replies);
     std::vector<std::string> args = {"--api-key", key.Text, "--base-url", baseURL()};
     args.insert(args.end(), path.Args.begin(), path.Args.end());
-    const inprocess::Ran ran = inprocess::Run(args);
+    const inprocess::Ran ran = run(args);
     EXPECT_EQ(ran.Exit, path.Exit) << ran.Err;
     expectGuarantees(ran, key);
   }
@@ -281,8 +294,7 @@ TEST_F(Guarantees, ParseErrorsShowNoSecret) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    ScopedEnv inEnvironment{"OXLEN_API_KEY", c.KeyInEnvironment};
-    const inprocess::Ran ran = inprocess::Run(c.Args);
+    const inprocess::Ran ran = run(c.Args, c.KeyInEnvironment);
     EXPECT_EQ(ran.Exit, 1) << ran.Err;
     EXPECT_EQ(ran.Out, "");
     expectGuarantees(ran, {key, {"SECRET123"}});
@@ -296,15 +308,21 @@ TEST_F(Guarantees, ParseErrorsShowNoSecret) {
 // progress line ends before the result begins.
 TEST(LineEnds, ASecretThatBeginsWithALineFeedHoldsBackNoLineEnd) {
   ScopedEnv noProxy{"no_proxy", "*"};
-  ScopedEnv noConfig{"OXLEN_CONFIG_DIR", "/nonexistent-oxlen-test-dir"};
   fake::Options options;
   options.ProgressStep = 100;
   fake::Service service(options);
   const std::string baseURL = "http://user:%0Aabcdefgh@127.0.0.1:" + std::to_string(service.Port());
   cli::MemoryStream both;
-  const int exit = cmd::Execute(
-      {"--api-key", plainKey.Text, "--base-url", baseURL, "video", "generate", "--prompt", "p", "--poll-interval", "1"},
-      cli::Output(both, both));
+  support::ManualClock clock;
+  const support::FixedEnvironment environment = environmentWith(std::nullopt);
+  int exit = 0;
+  {
+    const cli::Output output(both, both);
+    cmd::Session session{.Options = {}, .Output = output, .Clock = clock, .Environment = environment};
+    exit = cmd::Execute({"--api-key", plainKey.Text, "--base-url", baseURL, "video", "generate", "--prompt", "p",
+                         "--poll-interval", "1"},
+                        session);
+  }
   EXPECT_EQ(exit, 0) << both.Text();
   EXPECT_EQ(both.Text(),
             "Task submitted: task-1\nStatus: completed\nProgress: 100%\n" + service.BaseURL() + "/files/video-1.mp4\n");
@@ -314,9 +332,8 @@ TEST(LineEnds, ASecretThatBeginsWithALineFeedHoldsBackNoLineEnd) {
 // has 8 bytes: a shorter one could match ordinary words.
 TEST_F(Guarantees, AKeyFromTheEnvironmentIsHiddenFromEightBytesOn) {
   for (const auto& [key, shown] : {std::pair<std::string, std::string>{"12345678", "***"}, {"1234567", "1234567"}}) {
-    ScopedEnv fromEnvironment{"OXLEN_API_KEY", key};
     service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(400, nlohmann::json{{"message", "bad " + key}}.dump())});
-    const inprocess::Ran ran = inprocess::Run({"--base-url", service_.BaseURL(), "video", "status", "t1"});
+    const inprocess::Ran ran = run({"--base-url", service_.BaseURL(), "video", "status", "t1"}, key);
     EXPECT_EQ(ran.Exit, 2);
     EXPECT_NE(ran.Err.find(R"("message":"Oxlen API HTTP 400: bad )" + shown + "\""), std::string::npos) << ran.Err;
   }
@@ -324,7 +341,7 @@ TEST_F(Guarantees, AKeyFromTheEnvironmentIsHiddenFromEightBytesOn) {
 
 // A connection that fails names the URL with its password hidden.
 TEST_F(Guarantees, ANetworkErrorShowsNoPassword) {
-  const inprocess::Ran ran = inprocess::Run(
+  const inprocess::Ran ran = run(
       {"--api-key", plainKey.Text, "--base-url", "http://user:" + password + "@127.0.0.1:1", "video", "status", "t1"});
   EXPECT_EQ(ran.Exit, 4);
   EXPECT_NE(ran.Err.find("http://user:***@127.0.0.1:1/oxlenapi"), std::string::npos) << ran.Err;

@@ -227,37 +227,8 @@ TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
   EXPECT_TRUE(service.Requests().empty());
 }
 
-TEST(VideoGenerate, ReportsProgressOnlyWhenItChangesOrTheTaskIsQueued) {
-  fake::Service service;
-  // The id to follow is the first of video_id, task_id, id.
-  service.Script("POST", createPath, {Ok(R"({"id":"i-1","task_id":"t-1","video_id":"vid 1","status":"queued"})")});
-  service.Script("GET", statusPath,
-                 {
-                     Ok(R"({"status":"queued","progress":0})"),
-                     Ok(R"({"status":"queued","progress":0})"),
-                     Ok(R"({"status":"in_progress","progress":0})"),
-                     Ok(R"({"status":"in_progress","progress":35})"),
-                     Ok(R"({"status":"completed","progress":35,"url":"https://cdn.example/v.mp4"})"),
-                 });
-
-  const support::RunResult result =
-      support::Run(Against(service, videoGenerate({"--prompt", "p", "--model", "m/2", "--poll-interval", "1"})));
-
-  EXPECT_EQ(result.Exit, 0) << result.Err;
-  EXPECT_EQ(result.Out, "https://cdn.example/v.mp4\n");
-  EXPECT_EQ(result.Err,
-            "Task submitted: vid 1\n"
-            "Status: queued\nProgress: 0%\n"
-            "Status: queued\nProgress: 0%\n"
-            "Status: in_progress\nProgress: 35%\n");
-  const std::vector<fake::Request> polled = RequestsTo(service, statusPath);
-  ASSERT_EQ(polled.size(), 5u);
-  for (const fake::Request& request : polled) {
-    EXPECT_EQ(request.Method, "GET");
-    EXPECT_EQ(request.Query, "model_name=m%2F2&video_id=vid+1");
-  }
-}
-
+// The task followed through a real wait between two lookups (the waits
+// themselves are counted in process, tests/cmd/clocked_waits_test.cpp).
 TEST(VideoGenerate, TextFromTheServiceCannotForgeLines) {
   fake::Service service;
   service.Script("POST", createPath, {Ok(R"({"id":"t\n{\"ok\":false}\u001b[31m\u0085","status":"queued"})")});

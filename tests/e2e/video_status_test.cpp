@@ -97,6 +97,9 @@ TEST(VideoStatus, TheFallbackPathIsSentAsBuilt) {
   }
 }
 
+// The ends a wait comes to at the first answer; those after waits are
+// followed in process, on a clock of the test's own
+// (tests/cmd/clocked_waits_test.cpp).
 TEST(VideoStatus, WaitFollowsTheTaskToItsEnd) {
   struct Case {
     std::string Name;
@@ -108,13 +111,6 @@ TEST(VideoStatus, WaitFollowsTheTaskToItsEnd) {
     std::size_t Lookups;
   };
   const std::vector<Case> cases = {
-      {"a first progress of -1 is no change; completion with new progress is",
-       {"task-1", "--wait", "--poll-interval", "1"},
-       {R"({"status":"running","progress":-1})", R"({"status":"completed","progress":100,"url":"U"})"},
-       0,
-       "U\n",
-       "Status: completed\nProgress: 100%\n",
-       2},
       {"completed without URL is success here",
        {"task-1", "--wait"},
        {R"({"status":"completed","progress":100})"},
@@ -129,17 +125,6 @@ TEST(VideoStatus, WaitFollowsTheTaskToItsEnd) {
        "",
        "Status: failed\nProgress: 0%\n"
        R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task  failed: bad prompt"}})"
-       "\n",
-       1},
-      {"the deadline comes before the next poll",
-       {"--wait", "--timeout", "1", "--poll-interval", "5", "task 7/x"},
-       {R"({"video_id":"other","status":"in_progress","progress":10})"},
-       4,
-       "",
-       "Status: in_progress\nProgress: 10%\n"
-       R"({"ok":false,"error":{"type":"network","subtype":"timeout",)"
-       R"("message":"video task task 7/x timed out waiting for result",)"
-       R"("hint":"check later with: oxlen video status task 7/x"}})"
        "\n",
        1},
   };

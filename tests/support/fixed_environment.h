@@ -1,8 +1,10 @@
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/environment.h"
 
@@ -13,7 +15,8 @@ namespace support {
 class FixedEnvironment final : public platform::Environment {
  public:
   FixedEnvironment() = default;
-  explicit FixedEnvironment(std::map<std::string, std::string> variables) : variables_(std::move(variables)) {}
+  FixedEnvironment(std::initializer_list<std::pair<const std::string, std::string>> variables)
+      : variables_(variables) {}
 
   std::optional<std::string> Lookup(const std::string& name) const override {
     const auto found = variables_.find(name);
