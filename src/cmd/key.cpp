@@ -1,7 +1,5 @@
 #include "cmd/key.h"
 
-#include <exception>
-#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -104,13 +102,7 @@ std::string ReadKeyFromStandardInput(const cli::Output& output) {
 
 void RunKeySet(const Session& session, const std::string& apiKey) {
   HideAPIKey(session.Output, apiKey);
-  try {
-    config::SaveAPIKey(apiKey, session.Environment, session.Clock);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw clierrors::FileIO(error.what());
-  }
+  WithKeyStore([&] { config::SaveAPIKey(apiKey, session.Environment, session.Clock); });
   PrintProgress(session.Output, "Oxlen API key saved");
 }
 
@@ -129,13 +121,7 @@ void RunKeyStatus(const Session& session) {
 }
 
 void RunKeyClear(const Session& session) {
-  try {
-    config::ClearAPIKey(session.Environment, session.Clock);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw clierrors::FileIO(error.what());
-  }
+  WithKeyStore([&] { config::ClearAPIKey(session.Environment, session.Clock); });
   PrintProgress(session.Output, "Saved Oxlen API key cleared");
 }
 

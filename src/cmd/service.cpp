@@ -1,8 +1,7 @@
 #include "cmd/service.h"
 
 #include <chrono>
-#include <exception>
-#include <new>
+#include <system_error>
 
 #include "clierrors/clierrors.h"
 #include "cmd/root.h"
@@ -38,15 +37,19 @@ std::string ResolveBaseURL(const Session& session) {
   return std::string(DefaultBaseURL);
 }
 
-config::KeyResult ResolveKey(const Session& session) {
-  config::KeyResult key;
+void WithKeyStore(const std::function<void()>& operation) {
   try {
-    key = config::ResolveAPIKey(session.Options.APIKey, session.Environment, session.Clock);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& error) {
+    operation();
+  } catch (const std::system_error& error) {
+    throw clierrors::FileIO(error.what());
+  } catch (const config::KeyStoreError& error) {
     throw clierrors::FileIO(error.what());
   }
+}
+
+config::KeyResult ResolveKey(const Session& session) {
+  config::KeyResult key;
+  WithKeyStore([&] { key = config::ResolveAPIKey(session.Options.APIKey, session.Environment, session.Clock); });
   HideAPIKey(session.Output, key.Key);
   return key;
 }

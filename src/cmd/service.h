@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,11 @@ config::KeyResult ResolveKey(const Session& session);
 // or the saved store. Throws a FileIO error when the store cannot be read and
 // the "api_key_missing" error when there is no key anywhere.
 oxlen::Client RequireClient(const Session& session);
+
+// Runs one operation on the key store: what fails in the store itself (a
+// file, a refusal of the store's own) fails as a FileIO error; anything
+// else, running out of memory among them, passes as it is.
+void WithKeyStore(const std::function<void()>& operation);
 
 // The deadline a command talks to the service under: seconds from now on the
 // session's clock, 600 when seconds is below 1.

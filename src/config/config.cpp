@@ -1,8 +1,5 @@
 #include "config/config.h"
 
-#include <exception>
-#include <stdexcept>
-
 #include "config/config_file.h"
 #include "config/key_store.h"
 #include "config/keychain.h"
@@ -52,10 +49,7 @@ void SaveAPIKey(const std::string& key, const platform::Environment& environment
 void ClearAPIKey(const platform::Environment& environment, const platform::Clock& clock) {
   // Tried whatever the keychain decision says, so that a key saved there while
   // it was in use goes too; where the tool is absent this fails, harmlessly.
-  try {
-    ClearKeychain(clock);
-  } catch (const std::exception&) {
-  }
+  Attempt([&] { ClearKeychain(clock); });
   RemoveFileConfig(environment);
 }
 
@@ -64,47 +58,13 @@ std::string ConfigPath(const platform::Environment& environment) {
   if (!directory.empty()) {
     return platform::JoinPath({directory, "config.yml"});
   }
-  return platform::JoinPath({platform::HomeDir(environment), ".config", "oxlen", "config.yml"});
-}
-
-std::string LoadSavedKey(bool useKeychain, const platform::Environment& environment, const platform::Clock& clock) {
-  if (useKeychain) {
-    try {
-      std::string key = LoadKeychain(clock);
-      if (!key.empty()) {
-        return key;
-      }
-    } catch (const std::exception&) {
-      // Falls back to the file, which may hold a key saved while the keychain was off.
-    }
+  std::string home;
+  try {
+    home = platform::HomeDir(environment);
+  } catch (const platform::HomeNotFound& error) {
+    throw KeyStoreError(error.what());  // no place for the file: the store's to refuse
   }
-  return ReadFileConfig(environment).APIKey;
-}
-
-void SaveKey(const std::string& key, bool useKeychain, const platform::Environment& environment,
-             const platform::Clock& clock) {
-  if (key.empty()) {
-    throw std::runtime_error("api key is empty");
-  }
-  if (useKeychain) {
-    try {
-      SaveKeychain(key, clock);
-      try {
-        RemoveFileConfig(environment);
-      } catch (const std::exception&) {
-      }
-      return;
-    } catch (const std::exception&) {
-      CheckFileCanHold(key);
-      // An older key left in the keychain would still be read before the file
-      // written below, so it goes; if that fails too, nothing more can be done.
-      try {
-        ClearKeychain(clock);
-      } catch (const std::exception&) {
-      }
-    }
-  }
-  SaveFileAPIKey(key, environment);
+  return platform::JoinPath({home, ".config", "oxlen", "config.yml"});
 }
 
 }  // namespace config

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -9,9 +10,16 @@
 // Where the API key comes from and how a saved key is kept between runs.
 // Every operation reads the environment it is given and the store afresh; a
 // keychain tool's time limit goes by the clock it is given. Failures are
-// plain exceptions (std::system_error for file trouble, std::runtime_error
-// otherwise) for the calling command to classify, usually as a FileIO error.
+// std::system_error for file trouble and KeyStoreError for the store's own
+// refusals, for the calling command to classify, usually as a FileIO error.
 namespace config {
+
+// A refusal of the key store's own: a key it cannot hold, a keychain tool
+// that failed, no home directory to keep the file in.
+class KeyStoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The variable that gives the key when the command line does not.
 inline constexpr std::string_view APIKeyVariable = "OXLEN_API_KEY";

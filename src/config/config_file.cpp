@@ -1,6 +1,5 @@
 #include "config/config_file.h"
 
-#include <stdexcept>
 #include <system_error>
 
 #include "config/config.h"
@@ -20,10 +19,10 @@ constexpr unsigned newFileMode = 0600;
 
 void CheckFileCanHold(std::string_view key) {
   if (key.find_first_of("\r\n") != std::string_view::npos) {
-    throw std::runtime_error("api key contains a line break and cannot be saved to the config file");
+    throw KeyStoreError("api key contains a line break and cannot be saved to the config file");
   }
   if (key.ends_with('"')) {
-    throw std::runtime_error("api key ends with a double quote and cannot be saved to the config file");
+    throw KeyStoreError("api key ends with a double quote and cannot be saved to the config file");
   }
 }
 

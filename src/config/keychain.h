@@ -1,7 +1,10 @@
 #pragma once
 
-// The keychain store, reached through the `security` tool on PATH. Internal
-// to the config module.
+// The keychain store, reached through the `security` tool on PATH where a
+// keychain can be in use (keychain_posix.cpp); Windows has none, and there
+// every operation fails at once (keychain_windows.cpp). Internal to the
+// config module. Failures are std::system_error (the tool could not be run,
+// or outlived its limit) or KeyStoreError.
 
 #include <chrono>
 #include <string>

@@ -41,8 +41,7 @@ std::string HomeDir(const Environment& environment) {
   if (!home.empty()) {
     return home;
   }
-  throw std::runtime_error(
-      "home directory not found: $HOME is not set and the password database has no home for this user");
+  throw HomeNotFound("home directory not found: $HOME is not set and the password database has no home for this user");
 }
 
 }  // namespace platform

@@ -8,7 +8,7 @@ namespace platform {
 std::string HomeDir(const Environment& environment) {
   std::string home = environment.Get("USERPROFILE");
   if (home.empty()) {
-    throw std::runtime_error("%userprofile% is not defined");
+    throw HomeNotFound("%userprofile% is not defined");
   }
   return home;
 }

@@ -15,6 +15,8 @@
 #include "clierrors/clierrors.h"
 #include "cmd/root.h"
 #include "fake/service.h"
+#include "support/fixed_environment.h"
+#include "support/run_binary.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -71,9 +73,10 @@ struct Ran {
   long long Allocations;
 };
 
-// Runs args with the allocation numbered failAt failing (counting from 0;
-// -1: none), and with every one after it too when sticky.
-Ran runFailing(const std::vector<std::string>& args, long long failAt, bool sticky) {
+// Runs args in environment with the allocation numbered failAt failing
+// (counting from 0; -1: none), and with every one after it too when sticky.
+Ran runFailing(const std::vector<std::string>& args, const platform::Environment& environment, long long failAt,
+               bool sticky) {
   cli::MemoryStream out;
   cli::MemoryStream err;
   out.Reserve(1 << 16);
@@ -81,12 +84,13 @@ Ran runFailing(const std::vector<std::string>& args, long long failAt, bool stic
   int exit;
   {
     const cli::Output output(out, err);
+    cmd::Session session{.Options = {}, .Output = output, .Clock = platform::SteadyClock(), .Environment = environment};
     failed = false;
     allocationsCounted = 0;
     allocationsBeforeFailure = failAt;
     failuresStick = sticky;
     counting = true;
-    exit = cmd::Execute(args, output);
+    exit = cmd::Execute(args, session);
     counting = false;
     allocationsBeforeFailure = -1;
   }
@@ -109,9 +113,10 @@ struct Path {
 class OutOfMemory : public ::testing::Test {
  protected:
   ScopedEnv noProxy_{"no_proxy", "*"};
-  ScopedEnv noConfig_{"OXLEN_CONFIG_DIR", "/nonexistent-oxlen-test-dir"};
-  ScopedEnv noKey_{"OXLEN_API_KEY", std::nullopt};
   fake::Service service_;
+  // A config directory of the test's own: key set and clear write there.
+  support::TempDir config_;
+  const support::FixedEnvironment environment_{{"OXLEN_CONFIG_DIR", config_.Path()}};
 };
 
 TEST_F(OutOfMemory, EveryAllocationThatFailsEndsInTheRunsOutcomeOrTheFixedEnvelope) {
@@ -129,6 +134,9 @@ TEST_F(OutOfMemory, EveryAllocationThatFailsEndsInTheRunsOutcomeOrTheFixedEnvelo
   const std::vector<Path> paths = {
       {"a parse error", {"video", "generate", "--width", "wide"}},
       {"key status", {"key", "status"}},
+      // The store's own failures are file errors; memory that runs out is not.
+      {"key set", {"key", "set", "sk-saved-1234567890"}},
+      {"key clear", {"key", "clear"}},
       {"a dry run", {"--dry-run", "image", "generate", "--prompt", "p"}},
       {"a status with its URL", {"video", "status", "t1"}},
       {"a failed task", {"video", "status", "t2"}},
@@ -139,13 +147,13 @@ TEST_F(OutOfMemory, EveryAllocationThatFailsEndsInTheRunsOutcomeOrTheFixedEnvelo
   for (const Path& path : paths) {
     std::vector<std::string> args = common;
     args.insert(args.end(), path.Args.begin(), path.Args.end());
-    runFailing(args, -1, false);  // what is made once a process, made before the count
-    const Ran unfailed = runFailing(args, -1, false);
+    runFailing(args, environment_, -1, false);  // what is made once a process, made before the count
+    const Ran unfailed = runFailing(args, environment_, -1, false);
     ASSERT_GT(unfailed.Allocations, 0);
     for (const bool sticky : {false, true}) {
       for (long long failAt = 0; failAt < unfailed.Allocations; ++failAt) {
         SCOPED_TRACE(path.Name + ", allocation " + std::to_string(failAt) + (sticky ? " and on" : " alone"));
-        const Ran ran = runFailing(args, failAt, sticky);
+        const Ran ran = runFailing(args, environment_, failAt, sticky);
         // A run that took another turn may make fewer allocations; a failure
         // the run could take in its stride (none yet) leaves it as it was.
         const bool asUnfailed = ran.Exit == unfailed.Exit && ran.Out == unfailed.Out && ran.Err == unfailed.Err;
