@@ -95,27 +95,20 @@ std::string Envelope(const CLIError& err) {
 void WriteEnvelope(const CLIError& err, json::Sink& sink) {
   json::Writer w(sink, json::Layout::Compact);
   w.BeginObject();
-  w.Key("ok");
-  w.Boolean(false);
+  w.Member("ok", false);
   w.Key("error");
   w.BeginObject();
-  w.Key("type");
-  w.String(err.Type);
-  w.Key("subtype");
-  w.String(err.Subtype);
-  w.Key("message");
-  w.String(err.Message);
+  w.Member("type", err.Type);
+  w.Member("subtype", err.Subtype);
+  w.Member("message", err.Message);
   if (!err.Hint.empty()) {
-    w.Key("hint");
-    w.String(err.Hint);
+    w.Member("hint", err.Hint);
   }
   if (!err.Param.empty()) {
-    w.Key("param");
-    w.String(err.Param);
+    w.Member("param", err.Param);
   }
   if (err.Code != 0) {
-    w.Key("code");
-    w.Integer(err.Code);
+    w.Member("code", err.Code);
   }
   w.EndObject();
   w.EndObject();

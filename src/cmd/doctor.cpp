@@ -41,40 +41,29 @@ void writeReport(json::Writer& w, const KeyCheck& key, const std::string& baseUR
   w.BeginArray();
 
   w.BeginObject();
-  w.Key("name");
-  w.String("api_key");
-  w.Key("source");
-  w.String(config::KeySourceName(key.Source));
-  w.Key("status");
-  w.String(key.Configured ? "configured" : "missing");
+  w.Member("name", "api_key");
+  w.Member("source", config::KeySourceName(key.Source));
+  w.Member("status", key.Configured ? "configured" : "missing");
   w.EndObject();
 
   w.BeginObject();
-  w.Key("name");
-  w.String("base_url");
-  w.Key("status");
-  w.String("configured");
-  w.Key("value");
-  w.String(url::RedactPassword(baseURL));  // the report is for sharing: no password in it
+  w.Member("name", "base_url");
+  w.Member("status", "configured");
+  w.Member("value", url::RedactPassword(baseURL));  // the report is for sharing: no password in it
   w.EndObject();
 
   w.BeginObject();
   if (endpoint.Code) {
-    w.Key("code");
-    w.Integer(*endpoint.Code);
+    w.Member("code", *endpoint.Code);
   } else {
-    w.Key("message");
-    w.String(endpoint.Message);
+    w.Member("message", endpoint.Message);
   }
-  w.Key("name");
-  w.String("endpoint");
-  w.Key("status");
-  w.String(endpoint.Status);
+  w.Member("name", "endpoint");
+  w.Member("status", endpoint.Status);
   w.EndObject();
 
   w.EndArray();
-  w.Key("ok");
-  w.Boolean(true);
+  w.Member("ok", true);
   w.EndObject();
 }
 

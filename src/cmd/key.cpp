@@ -110,12 +110,9 @@ void RunKeyStatus(const Session& session) {
   const config::KeyResult key = ResolveKey(session);
   PrintJSON(session.Output, [&](json::Writer& w) {
     w.BeginObject();
-    w.Key("ok");
-    w.Boolean(true);
-    w.Key("source");
-    w.String(config::KeySourceName(key.Source));
-    w.Key("status");
-    w.String(key.Key.empty() ? "missing" : "configured");
+    w.Member("ok", true);
+    w.Member("source", config::KeySourceName(key.Source));
+    w.Member("status", key.Key.empty() ? "missing" : "configured");
     w.EndObject();
   });
 }

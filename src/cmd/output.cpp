@@ -65,19 +65,15 @@ void DryRun(const cli::Output& output, const catalog::Endpoint& endpoint, const 
             const std::function<void(json::Writer&)>& writeBody) {
   PrintJSON(output, [&](json::Writer& w) {
     w.BeginObject();
-    w.Key("dry_run");
-    w.Boolean(true);
-    w.Key("ok");
-    w.Boolean(true);
+    w.Member("dry_run", true);
+    w.Member("ok", true);
     w.Key("request");
     w.BeginObject();
     w.Key("body");
     writeBody(w);
-    w.Key("method");
-    w.String(endpoint.Method);
-    w.Key("url");
+    w.Member("method", endpoint.Method);
     // Shown, not sent: a password in it stays hidden.
-    w.String(url::RedactPassword(baseURL + std::string(endpoint.Path)));
+    w.Member("url", url::RedactPassword(baseURL + std::string(endpoint.Path)));
     w.EndObject();
     w.EndObject();
   });

@@ -297,4 +297,14 @@ void Writer::Null() {
   sink_.Append("null");
 }
 
+void Writer::Member(std::string_view name, std::string_view value) {
+  Key(name);
+  String(value);
+}
+
+void Writer::Member(std::string_view name, bool value) {
+  Key(name);
+  Boolean(value);
+}
+
 }  // namespace json

@@ -71,12 +71,9 @@ void writeExtraBody(json::Writer& writer, const ExtraBodyMap& extra) {
 
 void WriteJSON(json::Writer& writer, const ImageRequest& request) {
   writer.BeginObject();
-  writer.Key("model");
-  writer.String(request.Model);
-  writer.Key("prompt");
-  writer.String(request.Prompt);
-  writer.Key("size");
-  writer.String(request.Size);
+  writer.Member("model", request.Model);
+  writer.Member("prompt", request.Prompt);
+  writer.Member("size", request.Size);
   writer.Key("extra_body");
   if (request.ExtraBody) {
     writeExtraBody(writer, *request.ExtraBody);
@@ -89,19 +86,15 @@ void WriteJSON(json::Writer& writer, const ImageRequest& request) {
 void WriteJSON(json::Writer& writer, const VideoRequest& request) {
   auto optionalString = [&](std::string_view key, const std::string& value) {
     if (value.empty()) return;
-    writer.Key(key);
-    writer.String(value);
+    writer.Member(key, value);
   };
   auto optionalInteger = [&](std::string_view key, std::int64_t value) {
     if (value == 0) return;
-    writer.Key(key);
-    writer.Integer(value);
+    writer.Member(key, value);
   };
   writer.BeginObject();
-  writer.Key("model");
-  writer.String(request.Model);
-  writer.Key("prompt");
-  writer.String(request.Prompt);
+  writer.Member("model", request.Model);
+  writer.Member("prompt", request.Prompt);
   if (!request.Image.Empty()) {
     writer.Key("image");
     request.Image.Write(writer);

@@ -95,27 +95,21 @@ void writeStrings(json::Writer& w, const std::vector<std::string>& values) {
 
 void writeFlag(json::Writer& w, const FlagSchema& flag) {
   w.BeginObject();
-  w.Key("name");
-  w.String(flag.Name);
-  w.Key("type");
-  w.String(flag.Type);
+  w.Member("name", flag.Name);
+  w.Member("type", flag.Type);
   if (flag.Required) {
-    w.Key("required");
-    w.Boolean(true);
+    w.Member("required", true);
   }
   if (const auto* text = std::get_if<std::string>(&flag.Default)) {
-    w.Key("default");
-    w.String(*text);
+    w.Member("default", *text);
   } else if (const auto* number = std::get_if<std::int64_t>(&flag.Default)) {
-    w.Key("default");
-    w.Integer(*number);
+    w.Member("default", *number);
   }
   if (!flag.Enum.empty()) {
     w.Key("enum");
     writeStrings(w, flag.Enum);
   }
-  w.Key("description");
-  w.String(flag.Description);
+  w.Member("description", flag.Description);
   w.EndObject();
 }
 
@@ -123,14 +117,10 @@ void writeFlag(json::Writer& w, const FlagSchema& flag) {
 
 void WriteJSON(json::Writer& w, const CommandSchema& command) {
   w.BeginObject();
-  w.Key("command");
-  w.String(command.Command);
-  w.Key("description");
-  w.String(command.Description);
-  w.Key("endpoint");
-  w.String(command.Endpoint);
-  w.Key("method");
-  w.String(command.Method);
+  w.Member("command", command.Command);
+  w.Member("description", command.Description);
+  w.Member("endpoint", command.Endpoint);
+  w.Member("method", command.Method);
   w.Key("models");
   writeStrings(w, command.Models);
   w.Key("flags");
@@ -140,8 +130,7 @@ void WriteJSON(json::Writer& w, const CommandSchema& command) {
   w.Key("output");
   w.BeginObject();
   for (const auto& [stream, text] : command.Output) {
-    w.Key(stream);
-    w.String(text);
+    w.Member(stream, text);
   }
   w.EndObject();
   w.EndObject();

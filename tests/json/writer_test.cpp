@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -105,6 +108,26 @@ TEST(Writer, CompactAndIndentedLayouts) {
     "t": true
   }
 })");
+}
+
+// A member of each kind; a text literal is a string, not a switch, and an
+// int is an integer.
+TEST(Writer, MembersOfEachKind) {
+  json::StringSink sink;
+  json::Writer w(sink, json::Layout::Compact);
+  const std::string owned = "owned <text>";
+  w.BeginObject();
+  w.Member("literal", "text");
+  w.Member("owned", owned);
+  w.Member("view", std::string_view(owned).substr(0, 5));
+  w.Member("int", 7);
+  w.Member("wide", std::int64_t{-9007199254740993});
+  w.Member("on", true);
+  w.Member("off", false);
+  w.EndObject();
+  EXPECT_EQ(sink.Text(),
+            R"({"literal":"text","owned":"owned \u003ctext\u003e","view":"owned","int":7,"wide":-9007199254740993,)"
+            R"("on":true,"off":false})");
 }
 
 }  // namespace
