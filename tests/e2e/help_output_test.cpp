@@ -1,6 +1,8 @@
 // The help pages, version line, help command and completion output of the
 // built program, byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <string>
@@ -349,9 +351,16 @@ TEST(HelpOutput, CompletionScriptsGoToStdout) {
 
 // A full disk: the script cannot be saved, and saying so is the only way to
 // keep a cut-short script from being installed; help and the version stay
-// courtesy output.
+// courtesy output. The full disk is a device node of the test's own, made
+// as the system's /dev/full is; where the test may make none, a file the
+// child may not make any larger, which refuses a write as too large.
 TEST(HelpOutput, OnlyACompletionScriptFailsOnAFullDisk) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  support::TempDir dir;
+  const std::string full = dir.Path() + "/full";
+  const bool device = ::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+  const std::string redirect = device ? "exec \"$0\" \"$@\" >\"" + full + "\""
+                                      : "ulimit -f 0 && trap '' XFSZ && exec \"$0\" \"$@\" >\"" + full + "\"";
+  const std::string refusal = device ? "no space left on device" : "file too large";
   struct Case {
     std::vector<std::string> Args;
     int Exit;
@@ -366,7 +375,7 @@ TEST(HelpOutput, OnlyACompletionScriptFailsOnAFullDisk) {
     SCOPED_TRACE(c.Args[0]);
     support::RunOptions options;
     options.Program = "/bin/sh";
-    std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" > /dev/full", OXLEN_BINARY};
+    std::vector<std::string> args = {"-c", redirect, OXLEN_BINARY};
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     const support::RunResult r = support::Run(args, options);
     EXPECT_EQ(r.Exit, c.Exit);
@@ -374,10 +383,9 @@ TEST(HelpOutput, OnlyACompletionScriptFailsOnAFullDisk) {
       EXPECT_EQ(r.Err, "");
       continue;
     }
-    EXPECT_EQ(
-        r.Err,
-        R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"write standard output: no space left on device"}})"
-        "\n");
+    EXPECT_EQ(r.Err,
+              R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"write standard output: )" +
+                  refusal + "\"}}\n");
   }
 }
 
