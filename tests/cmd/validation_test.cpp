@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "in_process.h"
+#include "support/command_line.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ struct Case {
   std::string Message;
   std::string Param;
 };
-
-std::string joined(const std::vector<std::string>& args) {
-  std::string line;
-  for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
-  return line;
-}
 
 TEST(Validation, EachRejectionIsOneEnvelopeWithItsExitCode) {
   const std::string badFrames = "--num-frames must be <= 441 and match 8n + 1";
@@ -101,7 +96,7 @@ TEST(Validation, EachRejectionIsOneEnvelopeWithItsExitCode) {
        ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.Args));
+    SCOPED_TRACE(support::CommandLine(c.Args));
     const inprocess::Ran r = inprocess::Run(c.Args);
     EXPECT_EQ(r.Exit, c.Exit);
     EXPECT_EQ(r.Out, "");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -14,12 +15,6 @@ struct RequestCase {
   std::vector<std::string> Words;
   std::string Out;
 };
-
-std::string joined(const std::vector<std::string>& words) {
-  std::string out;
-  for (const std::string& word : words) out += (out.empty() ? "" : " ") + ("[" + word + "]");
-  return out;
-}
 
 TEST(CompletionRequest, FixedValuesForOptionsAndArguments) {
   const std::string bothImageModels = "oxlen-image-2.1-flash\noxlen-image-2.0-flash\n:4\n";
@@ -53,7 +48,7 @@ TEST(CompletionRequest, FixedValuesForOptionsAndArguments) {
       {{"__complete", "video", "status", "--model", "oxlen-video-v2.0", ""}, ":0\n"},
   };
   for (const RequestCase& c : cases) {
-    SCOPED_TRACE(joined(c.Words));
+    SCOPED_TRACE(support::BracketedWords(c.Words));
     const support::RunResult r = support::Run(c.Words);
     EXPECT_EQ(r.Exit, 0);
     EXPECT_EQ(r.Out, c.Out);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/command_line.h"
 #include "support/install_tree.h"
 #include "support/run_binary.h"
 
@@ -126,12 +127,6 @@ std::string findProgram(const std::string& name) {
 std::string lines(const Words& words) {
   std::string out;
   for (const std::string& word : words) out += word + "\n";
-  return out;
-}
-
-std::string shown(const Words& words) {
-  std::string out;
-  for (const std::string& word : words) out += (out.empty() ? "" : " ") + ("[" + word + "]");
   return out;
 }
 
@@ -304,7 +299,7 @@ TEST_P(BashCandidates, OffersTheProgramsCandidatesWithAndWithoutTheBashCompletio
   for (const std::string& package : packages) {
     for (const BashCase& c : cases) {
       if (GetParam() == ScriptSource::Installed && !c.Descriptions) continue;
-      SCOPED_TRACE(package + " bash-completion: " + shown(c.Words));
+      SCOPED_TRACE(package + " bash-completion: " + support::BracketedWords(c.Words));
       const support::RunResult r = complete(c.Descriptions ? withDescriptions : withoutDescriptions, package, c.Words);
       ASSERT_EQ(r.Exit, 0) << r.Err;
       Words reply = entries(r.Out);
@@ -338,7 +333,7 @@ TEST_F(BashCompletion, FollowsEachDirectiveBit) {
   const std::string path = script("bash", true);
   for (const std::string& package : packageChoices()) {
     for (const DirectiveCase& c : cases) {
-      SCOPED_TRACE(package + " bash-completion: " + shown(c.Words));
+      SCOPED_TRACE(package + " bash-completion: " + support::BracketedWords(c.Words));
       const support::RunResult r = complete(path, package, c.Words, true);
       ASSERT_EQ(r.Exit, 0) << r.Err;
       Words reply = entries(r.Out);

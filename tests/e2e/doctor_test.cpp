@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake/service.h"
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -60,12 +61,6 @@ std::string passReport(const std::string& jsonBaseURL, int code) {
 
 std::string failReport(const std::string& jsonBaseURL, const std::string& jsonMessage) {
   return report("none", "missing", jsonBaseURL, "\"message\": \"" + jsonMessage + "\"", "fail");
-}
-
-std::string joined(const std::vector<std::string>& args) {
-  std::string out;
-  for (const std::string& a : args) out += (out.empty() ? "" : " ") + a;
-  return out;
 }
 
 TEST(Doctor, OfflineWithNothingConfigured) {
@@ -136,7 +131,7 @@ TEST(Doctor, OfflineReportsEachKeyAndBaseURLSource) {
       {{"doctor", "--offline", "extra"}, {}, offlineReport("none", "missing", "https://api.oxlen.ai")},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("oxlen " + joined(c.Args));
+    SCOPED_TRACE(support::CommandLine(c.Args));
     const support::RunResult r = support::Run(c.Args, c.Env);
     EXPECT_EQ(r.Exit, 0);
     EXPECT_EQ(r.Out, c.Expected);
@@ -167,7 +162,7 @@ TEST(Doctor, AnyReplyPassesWithItsStatusCode) {
       {{"doctor", "--base-url", base + "/old"}, {}, base + "/old", 204},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("oxlen " + joined(c.Args));
+    SCOPED_TRACE(support::CommandLine(c.Args));
     const support::RunResult r = support::Run(c.Args, c.Env);
     EXPECT_EQ(r.Exit, 0);
     EXPECT_EQ(r.Out, passReport(c.BaseURL, c.Code));

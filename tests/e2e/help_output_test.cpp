@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -228,14 +229,6 @@ struct PageCase {
   const std::string* Page;
 };
 
-std::string joined(const std::vector<std::string>& args) {
-  std::string out;
-  for (const std::string& a : args) {
-    out += (out.empty() ? "" : " ") + a;
-  }
-  return out;
-}
-
 TEST(HelpOutput, EveryWayOfAskingPrintsTheExactPageOnStdout) {
   const std::vector<PageCase> cases = {
       {{}, &rootPage},
@@ -274,7 +267,7 @@ TEST(HelpOutput, EveryWayOfAskingPrintsTheExactPageOnStdout) {
       {{"completion", "nosuch"}, &completionPage},
   };
   for (const PageCase& c : cases) {
-    SCOPED_TRACE("oxlen " + joined(c.Args));
+    SCOPED_TRACE(support::CommandLine(c.Args));
     const support::RunResult r = support::Run(c.Args);
     EXPECT_EQ(r.Exit, 0);
     EXPECT_EQ(r.Out, *c.Page);
@@ -285,7 +278,7 @@ TEST(HelpOutput, EveryWayOfAskingPrintsTheExactPageOnStdout) {
 TEST(HelpOutput, VersionLine) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--version"}, {"-v"}, {"--dry-run", "-v"}, {"--version=true"}}) {
-    SCOPED_TRACE("oxlen " + joined(args));
+    SCOPED_TRACE(support::CommandLine(args));
     const support::RunResult r = support::Run(args);
     EXPECT_EQ(r.Exit, 0);
     EXPECT_EQ(r.Out, "oxlen version 0.0.1\n");
@@ -311,7 +304,7 @@ TEST(HelpOutput, UnknownHelpTopicWritesTheRootUsageBlockOnStderrAndSucceeds) {
       {{"help", "a`b"}, "Unknown help topic [\"a`b\"]\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.Args));
+    SCOPED_TRACE(support::CommandLine(c.Args));
     const support::RunResult r = support::Run(c.Args);
     EXPECT_EQ(r.Exit, 0);
     EXPECT_EQ(r.Out, "");
@@ -461,7 +454,7 @@ TEST(HelpOutput, CompletionRequests) {
       {{"__complete", "zz", ""}, {}, ":0\n", fallback},
   };
   for (const CompletionCase& c : cases) {
-    SCOPED_TRACE(joined(c.Args));
+    SCOPED_TRACE(support::CommandLine(c.Args));
     const support::RunResult r = support::Run(c.Args, c.Env);
     EXPECT_EQ(r.Exit, 0);
     EXPECT_EQ(r.Out, c.Out);

@@ -7,6 +7,7 @@
 
 #include "e2e/against_fake.h"
 #include "fake/service.h"
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -187,9 +188,7 @@ TEST(ImageGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
       args = Against(service, args);
     else
       args.insert(args.begin(), {"--base-url", service.BaseURL()});
-    std::string line;
-    for (const std::string& a : args) line += " " + a;
-    SCOPED_TRACE("oxlen" + line);
+    SCOPED_TRACE(support::CommandLine(args));
 
     const support::RunResult result = support::Run(args);
     EXPECT_EQ(result.Exit, c.Exit);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -41,12 +42,6 @@ std::string shown(const std::string& path) {
   if (!support::UnderRunner()) return path;
   std::string out;
   for (char c : path) out += c == '/' ? std::string("\\\\") : std::string(1, c);
-  return out;
-}
-
-std::string joined(const std::vector<std::string>& args) {
-  std::string out;
-  for (const std::string& a : args) out += (out.empty() ? "" : " ") + a;
   return out;
 }
 
@@ -193,7 +188,7 @@ TEST_F(KeyCommands, StatusFollowsFlagThenEnvironmentThenSavedFile) {
       {{"key", "status", "extra", "words"}, {}, false, "none", "missing"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("oxlen " + joined(c.Args) + (c.Saved ? " (saved key)" : ""));
+    SCOPED_TRACE(support::CommandLine(c.Args) + (c.Saved ? " (saved key)" : ""));
     std::filesystem::remove_all(configDir_);
     if (c.Saved) scratch_.Write("nested/oxlen/config.yml", "api_key: \"saved-key\"\n", 0600);
     const support::RunResult r = support::Run(c.Args, withConfigDir(c.Env));
@@ -418,7 +413,7 @@ TEST_F(KeyCommands, ClearEndsWhenTheKeychainToolNeverDoes) {
 TEST_F(KeyCommands, SetAndClearDeleteTemporaryFilesThatAKilledSaveLeft) {
   const std::vector<std::vector<std::string>> commands = {{"key", "set", "sk-new"}, {"key", "clear"}};
   for (const std::vector<std::string>& command : commands) {
-    SCOPED_TRACE(joined(command));
+    SCOPED_TRACE(support::CommandLine(command));
     const std::string leftover =
         scratch_.Write("nested/oxlen/.config.yml.tmp-x1Y2z3", "api_key: \"sk-killed\"\n", 0600);
     const std::string other = scratch_.Write("nested/oxlen/notes.tmp-x1Y2z3", "mine\n", 0600);

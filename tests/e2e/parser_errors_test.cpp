@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -18,14 +19,6 @@ struct ParserCase {
 
 std::string envelope(const std::string& jsonMessage) {
   return R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":")" + jsonMessage + "\"}}\n";
-}
-
-std::string joined(const std::vector<std::string>& args) {
-  std::string out;
-  for (const std::string& a : args) {
-    out += (out.empty() ? "" : " ") + a;
-  }
-  return out;
 }
 
 TEST(ParserErrors, EachFailureIsOneEnvelopeWithExitOne) {
@@ -78,7 +71,7 @@ TEST(ParserErrors, EachFailureIsOneEnvelopeWithExitOne) {
        R"(invalid argument \"\u003c\\\"\\x01\\xff\u003e\" for \"--width\" flag: strconv.ParseInt: parsing \"\u003c\\\"\\x01\\xff\u003e\": invalid syntax)"},
   };
   for (const ParserCase& c : cases) {
-    SCOPED_TRACE("oxlen " + joined(c.Args));
+    SCOPED_TRACE(support::CommandLine(c.Args));
     std::string expected = c.JSONMessage;
     // Windows arguments are UTF-16: a byte that is not UTF-8 arrives as U+FFFD.
     if (support::UnderRunner()) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -116,12 +117,6 @@ const std::string videoSchema = R"({
 }
 )";
 
-std::string joined(const std::vector<std::string>& args) {
-  std::string out;
-  for (const std::string& a : args) out += (out.empty() ? "" : " ") + a;
-  return out;
-}
-
 TEST(Schema, PrintsEachDocumentWhateverTheOptionsAndEnvironment) {
   const std::vector<std::pair<std::vector<std::string>, support::Env>> settings = {
       {{}, {}},
@@ -132,7 +127,7 @@ TEST(Schema, PrintsEachDocumentWhateverTheOptionsAndEnvironment) {
     for (const auto& [name, document] : {std::pair{"image.generate", imageSchema}, {"video.generate", videoSchema}}) {
       std::vector<std::string> args = globals;
       args.insert(args.end(), {"schema", name});
-      SCOPED_TRACE("oxlen " + joined(args));
+      SCOPED_TRACE(support::CommandLine(args));
       const support::RunResult r = support::Run(args, env);
       EXPECT_EQ(r.Exit, 0);
       EXPECT_EQ(r.Out, document);

@@ -8,6 +8,7 @@
 
 #include "e2e/against_fake.h"
 #include "fake/service.h"
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -18,12 +19,6 @@ using e2e::RequestsTo;
 
 constexpr const char* createPath = "/v1/videos";
 constexpr const char* statusPath = "/oxlenapi";
-
-std::string commandLine(const std::vector<std::string>& args) {
-  std::string line = "oxlen";
-  for (const std::string& a : args) line += " " + a;
-  return line;
-}
 
 std::vector<std::string> videoGenerate(std::vector<std::string> args) {
   args.insert(args.begin(), {"video", "generate"});
@@ -90,7 +85,7 @@ TEST(VideoGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
   for (const Case& c : cases) {
     fake::Service service;
     const std::vector<std::string> args = Against(service, videoGenerate(c.Args));
-    SCOPED_TRACE(commandLine(args));
+    SCOPED_TRACE(support::CommandLine(args));
     const support::RunResult result = support::Run(args);
     EXPECT_EQ(result.Exit, c.Exit);
     EXPECT_EQ(result.Out, "");
@@ -110,7 +105,7 @@ TEST(VideoGenerate, AcceptsTheBoundaryFrameCountsAndRates) {
   };
   for (const Case& c : cases) {
     const std::vector<std::string> args = {"--dry-run", "video", "generate", "--prompt", "p", c.Flag, c.Value};
-    SCOPED_TRACE(commandLine(args));
+    SCOPED_TRACE(support::CommandLine(args));
     const support::RunResult result = support::Run(args);
     EXPECT_EQ(result.Exit, 0);
     EXPECT_EQ(result.Err, "");
@@ -151,7 +146,7 @@ TEST(VideoGenerate, PlacesImagesAndModeInTheBody) {
     std::vector<std::string> args = {"--prompt", "p"};
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     args = Against(service, videoGenerate(args));
-    SCOPED_TRACE(commandLine(args));
+    SCOPED_TRACE(support::CommandLine(args));
 
     const support::RunResult result = support::Run(args);
     EXPECT_EQ(result.Exit, 0) << result.Err;
