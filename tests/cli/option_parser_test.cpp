@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/parse_error.h"
+#include "support/expect_throw.h"
 
 namespace {
 
@@ -144,12 +145,7 @@ TEST(ParseOptionWords, ErrorMessages) {
   };
   for (const Case& c : cases) {
     Garden g;
-    try {
-      g.parse(c.Words);
-      ADD_FAILURE() << "accepted " << c.Words.front();
-    } catch (const cli::ParseError& e) {
-      EXPECT_EQ(std::string(e.what()), c.Message);
-    }
+    support::ExpectThrowWithMessage<cli::ParseError>([&] { g.parse(c.Words); }, c.Message);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "cli/parse_error.h"
+#include "support/expect_throw.h"
 
 namespace {
 
@@ -67,12 +68,7 @@ TEST(ReadInteger, ComplaintsQuoteTheWholeText) {
       {"1\n", R"(strconv.ParseInt: parsing "1\n": invalid syntax)"},
   };
   for (const Case& c : cases) {
-    try {
-      cli::ReadInteger(c.Text);
-      ADD_FAILURE() << "accepted " << c.Text;
-    } catch (const cli::ValueError& e) {
-      EXPECT_EQ(std::string(e.what()), c.Complaint);
-    }
+    support::ExpectThrowWithMessage<cli::ValueError>([&] { cli::ReadInteger(c.Text); }, c.Complaint);
   }
 }
 
@@ -84,12 +80,8 @@ TEST(ReadSwitch, AcceptsExactlyTheTwelveSpellings) {
     EXPECT_FALSE(cli::ReadSwitch(off)) << off;
   }
   for (const char* bad : {"", "yes", "tRUE", "on", "2", " true"}) {
-    try {
-      cli::ReadSwitch(bad);
-      ADD_FAILURE() << "accepted " << bad;
-    } catch (const cli::ValueError& e) {
-      EXPECT_EQ(std::string(e.what()), "strconv.ParseBool: parsing \"" + std::string(bad) + "\": invalid syntax");
-    }
+    support::ExpectThrowWithMessage<cli::ValueError>(
+        [&] { cli::ReadSwitch(bad); }, "strconv.ParseBool: parsing \"" + std::string(bad) + "\": invalid syntax");
   }
 }
 

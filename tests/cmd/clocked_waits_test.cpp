@@ -14,6 +14,7 @@
 #include "cmd/polling.h"
 #include "fake/service.h"
 #include "in_process.h"
+#include "support/expect_throw.h"
 #include "support/fixed_environment.h"
 #include "support/manual_clock.h"
 #include "support/scoped_env.h"
@@ -78,12 +79,8 @@ TEST_F(ClockedWaits, PollingWaitsItsIntervalBetweenLookupsAndStopsAtTheDeadline)
 
   service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(200, R"({"status":"queued"})")});
   const platform::Deadline deadline(seconds(12), clock_);
-  try {
-    PollVideo(deadline, client, "t-2", "", 5, output_);
-    ADD_FAILURE() << "no timeout";
-  } catch (const clierrors::CLIError& error) {
-    EXPECT_EQ(error.Message, "video task t-2 timed out waiting for result");
-  }
+  support::ExpectThrowWithMessage<clierrors::CLIError>([&] { PollVideo(deadline, client, "t-2", "", 5, output_); },
+                                                       "video task t-2 timed out waiting for result");
   // Lookups at 0, 5 and 10 seconds; the wait for the next ends at the deadline.
   EXPECT_EQ(service_.Requests().size(), 6u);
   EXPECT_EQ(clock_.Now() - start, seconds(22));

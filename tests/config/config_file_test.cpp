@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/expect_throw.h"
+
 namespace {
 
 TEST(ParseAPIKey, ReadingRule) {
@@ -103,12 +105,7 @@ TEST(CheckFileCanHold, ErrorsSayWhy) {
       {"sk-123\"", "api key ends with a double quote and cannot be saved to the config file"},
   };
   for (const Case& c : cases) {
-    try {
-      config::CheckFileCanHold(c.Key);
-      ADD_FAILURE() << "accepted " << c.Key;
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), c.Message);
-    }
+    support::ExpectThrowWithMessage<std::runtime_error>([&] { config::CheckFileCanHold(c.Key); }, c.Message);
   }
   EXPECT_NO_THROW(config::CheckFileCanHold("\"sk\\\"x\\"));
 }

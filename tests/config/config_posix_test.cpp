@@ -9,6 +9,7 @@
 #include "config/system_keychain.h"
 #include "key_environment.h"
 #include "platform/files.h"
+#include "support/expect_throw.h"
 
 namespace {
 
@@ -96,12 +97,7 @@ TEST_F(SaveAPIKeyTest, RefusesKeysItCannotStoreAndLeavesTheFileUntouched) {
       {"sk-123\"", "api key ends with a double quote and cannot be saved to the config file"},
   };
   for (const Case& c : cases) {
-    try {
-      config::SaveAPIKey(c.Key);
-      ADD_FAILURE() << "saved a key it should refuse";
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), c.Message);
-    }
+    support::ExpectThrowWithMessage<std::runtime_error>([&] { config::SaveAPIKey(c.Key); }, c.Message);
   }
   // Not even the directory was made.
   EXPECT_FALSE(std::filesystem::exists(home_.Path() + "/.config"));
@@ -117,12 +113,9 @@ TEST_F(SaveAPIKeyTest, RefusesKeysItCannotStoreAndLeavesTheFileUntouched) {
 TEST_F(SaveAPIKeyTest, FileErrorsAreReturned) {
   home_.Write("blocker", "a file where the directory should be");
   ScopedEnv configDir("OXLEN_CONFIG_DIR", home_.Path() + "/blocker/oxlen");
-  try {
-    config::SaveAPIKey("sk-1");
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::errc::not_a_directory);
-  }
+  support::ExpectThrowWithMessage<std::system_error>(
+      [] { config::SaveAPIKey("sk-1"); }, "mkdir " + home_.Path() + "/blocker: not a directory",
+      [](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::not_a_directory); });
 }
 
 using ResolveAPIKeyTest = KeyEnvironment;
@@ -162,12 +155,8 @@ TEST_F(ResolveAPIKeyTest, UnreadableSavedStoreFailsOnlyWhenItIsConsulted) {
     ScopedEnv env("OXLEN_API_KEY", "env-key");
     EXPECT_EQ(config::ResolveAPIKey("").Source, config::KeySource::Env);
   }
-  try {
-    config::ResolveAPIKey("");
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_STREQ(error.what(), ("read " + DefaultConfigPath() + ": is a directory").c_str());
-  }
+  support::ExpectThrowWithMessage<std::system_error>([&] { config::ResolveAPIKey(""); },
+                                                     "read " + DefaultConfigPath() + ": is a directory");
 }
 
 using ClearAPIKeyTest = KeyEnvironment;

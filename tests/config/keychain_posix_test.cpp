@@ -7,6 +7,7 @@
 #include "config/key_store.h"
 #include "config/keychain.h"
 #include "key_environment.h"
+#include "support/expect_throw.h"
 #include "support/manual_clock.h"
 
 namespace {
@@ -47,12 +48,8 @@ TEST_F(KeychainTest, KeyTooLongForOneInteractiveLineIsRefusedWithoutStartingTheT
 
 TEST_F(KeychainTest, SaveFailsWhenTheToolFailsOrTheKeychainKeepsSomethingElse) {
   security_.FailOn("-i");
-  try {
-    config::SaveKeychain("sk-1");
-    FAIL() << "no error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "security add-generic-password: exit status 1");
-  }
+  support::ExpectThrowWithMessage<std::runtime_error>([&] { config::SaveKeychain("sk-1"); },
+                                                      "security add-generic-password: exit status 1");
   std::filesystem::remove(security_.Directory() + "/fail--i");
 
   // The interactive mode ended well, yet the keychain gives back another key:
@@ -64,12 +61,8 @@ TEST_F(KeychainTest, SaveFailsWhenTheToolFailsOrTheKeychainKeepsSomethingElse) {
 }
 
 TEST_F(KeychainTest, LoadTrimsTheOutputAndFailsOnNonZeroExit) {
-  try {
-    config::LoadKeychain();
-    FAIL() << "no error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "security find-generic-password: exit status 44");
-  }
+  support::ExpectThrowWithMessage<std::runtime_error>([&] { config::LoadKeychain(); },
+                                                      "security find-generic-password: exit status 44");
   security_.PrintOnFind("  sk-1 \n");
   EXPECT_EQ(config::LoadKeychain(), "sk-1");
   security_.PrintOnFind("");
@@ -94,12 +87,9 @@ TEST_F(KeychainTest, AbsentToolIsANotFoundError) {
   ScopedEnv path("PATH", home_.Path() + "/no-tools-here");
   for (auto operation : {+[] { config::SaveKeychain("sk-1"); }, +[] { (void)config::LoadKeychain(); },
                          +[] { config::ClearKeychain(); }}) {
-    try {
-      operation();
-      ADD_FAILURE() << "no error";
-    } catch (const std::system_error& error) {
-      EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
-    }
+    support::ExpectThrowWithMessage<std::system_error>(
+        operation, "security: executable file not found in PATH",
+        [](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory); });
   }
 }
 
@@ -114,12 +104,9 @@ TEST_F(KeychainTest, EachCallEndsAfterFiveSeconds) {
                          +[](const platform::Clock& c) { (void)config::LoadKeychain(c); },
                          +[](const platform::Clock& c) { config::ClearKeychain(c); }}) {
     const auto start = clock.Now();
-    try {
-      operation(clock);
-      ADD_FAILURE() << "no error";
-    } catch (const std::system_error& error) {
-      EXPECT_EQ(error.code(), std::errc::timed_out) << error.what();
-    }
+    support::ExpectThrowWithMessage<std::system_error>(
+        [&] { operation(clock); }, "security: killed at its time limit",
+        [](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::timed_out); });
     EXPECT_EQ(clock.Now() - start, std::chrono::seconds(5));
   }
 }

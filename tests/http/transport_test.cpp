@@ -13,6 +13,7 @@
 #include "http/errors.h"
 #include "platform/deadline.h"
 #include "platform/environment.h"
+#include "support/expect_throw.h"
 #include "support/manual_clock.h"
 
 namespace http {
@@ -76,14 +77,12 @@ TEST_F(TransportTest, WithoutATimeLimitTheDeadlineGoverns) {
   request.Method = "GET";
   request.URL = service_.BaseURL() + "/slow";
   request.Deadline = &deadline;
-  try {
-    transport_->Send(request);
-    FAIL();
-  } catch (const TransportError& error) {
-    EXPECT_EQ(std::string(error.what()), "Get \"" + request.URL + "\": context deadline exceeded");
-    EXPECT_EQ(error.Cause(), "context deadline exceeded");
-    EXPECT_EQ(error.Kind(), FailureKind::DeadlineExceeded);
-  }
+  support::ExpectThrowWithMessage<TransportError>([&] { transport_->Send(request); },
+                                                  "Get \"" + request.URL + "\": context deadline exceeded",
+                                                  [&](const TransportError& error) {
+                                                    EXPECT_EQ(error.Cause(), "context deadline exceeded");
+                                                    EXPECT_EQ(error.Kind(), FailureKind::DeadlineExceeded);
+                                                  });
 }
 
 TEST_F(TransportTest, TheExchangeGetsWhatTheDeadlinesClockLeaves) {
@@ -98,12 +97,9 @@ TEST_F(TransportTest, TheExchangeGetsWhatTheDeadlinesClockLeaves) {
   request.URL = service_.BaseURL() + "/slow";
   request.Deadline = &deadline;
   request.TimeLimit = std::chrono::seconds(60);
-  try {
-    transport_->Send(request);
-    FAIL();
-  } catch (const TransportError& error) {
-    EXPECT_EQ(error.Kind(), FailureKind::DeadlineExceeded);
-  }
+  support::ExpectThrowWithMessage<TransportError>(
+      [&] { transport_->Send(request); }, "Get \"" + request.URL + "\": context deadline exceeded",
+      [](const TransportError& error) { EXPECT_EQ(error.Kind(), FailureKind::DeadlineExceeded); });
 
   // A deadline already passed sends nothing.
   clock.Advance(milliseconds(200));
@@ -278,6 +274,7 @@ TEST_F(TransportTest, RepliesThatAreNotHTTPOrTooLargeSayWhatHappened) {
     Request request;
     request.Method = "GET";
     request.URL = service.BaseURL() + "/oxlenapi?video_id=t";
+    // The cause is one of several, as libcurl's releases word it: no one message to expect.
     try {
       NewTransport()->Send(request);
       ADD_FAILURE() << "no error";

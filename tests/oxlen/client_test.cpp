@@ -17,6 +17,7 @@
 #include "fake/service.h"
 #include "json/reader.h"
 #include "platform/environment.h"
+#include "support/expect_throw.h"
 #include "support/run_binary.h"
 #include "support/scoped_env.h"
 
@@ -389,13 +390,13 @@ TEST_F(ClientTest, AReplyBodyCutShortIsAPlainReadError) {
   truncated.TruncateBody = true;
   service_.Script("POST", "/v1/videos", {truncated});
   Client client = NewClient(service_.BaseURL(), "k");
-  try {
-    client.CreateVideo(later(), VideoRequest{});
-    FAIL();
-  } catch (const http::ResponseReadError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("reading the reply body of Post \"" + service_.BaseURL(), 0), 0u)
-        << error.what();
-  }
+  // What follows the URL is libcurl's to word.
+  support::ExpectThrow<http::ResponseReadError>(
+      [&] { client.CreateVideo(later(), VideoRequest{}); },
+      [&](const http::ResponseReadError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("reading the reply body of Post \"" + service_.BaseURL(), 0), 0u)
+            << error.what();
+      });
 }
 
 TEST_F(ClientTest, RedirectsAreFollowedAndResendTheBodyOn307And308) {

@@ -12,6 +12,7 @@
 
 #include "json/writer.h"
 #include "oxlen/local_image.h"
+#include "support/expect_throw.h"
 #include "support/run_binary.h"
 #include "text/base64.h"
 
@@ -101,13 +102,8 @@ TEST(MediaInputTest, UnreadableInputsFailWithTheFileError) {
        std::errc::no_such_file_or_directory},
   };
   for (const Case& c : cases) {
-    try {
-      written(c.Input);
-      ADD_FAILURE() << "no error for " << c.Input;
-    } catch (const std::system_error& error) {
-      EXPECT_EQ(error.what(), c.Error);
-      EXPECT_EQ(error.code(), c.Code);
-    }
+    support::ExpectThrowWithMessage<std::system_error>(
+        [&] { written(c.Input); }, c.Error, [&](const std::system_error& error) { EXPECT_EQ(error.code(), c.Code); });
   }
 }
 

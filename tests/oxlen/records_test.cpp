@@ -9,6 +9,7 @@
 
 #include "json/reader.h"
 #include "oxlen/reply_decoding.h"
+#include "support/expect_throw.h"
 
 namespace oxlen {
 namespace {
@@ -159,19 +160,10 @@ TEST(DecodeTest, WrongTypesAndTrailingTextFailTheDecode) {
 }
 
 TEST(DecodeTest, ErrorTextsNameTheFieldAndTheParserComplaint) {
-  try {
-    decodeStatus(R"({"seconds":8})");
-    FAIL();
-  } catch (const json::DecodeError& error) {
-    EXPECT_STREQ(error.what(), "cannot decode number 8 into field \"seconds\" of type string");
-  }
-  try {
-    decodeStatus(" ");
-    FAIL();
-  } catch (const json::DecodeError& error) {
-    EXPECT_NE(std::string(error.what()).find("unexpected end of input"), std::string::npos) << error.what();
-    EXPECT_EQ(std::string(error.what()).find("[json.exception"), std::string::npos) << error.what();
-  }
+  support::ExpectThrowWithMessage<json::DecodeError>([&] { decodeStatus(R"({"seconds":8})"); },
+                                                     "cannot decode number 8 into field \"seconds\" of type string");
+  support::ExpectThrowWithMessage<json::DecodeError>(
+      [] { decodeStatus(" "); }, "syntax error at byte 2: unexpected end of input; expected a value");
 }
 
 TEST(DecodeTest, AnyNestingIsWalkedWithoutRecursion) {

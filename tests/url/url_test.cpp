@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expect_throw.h"
+
 namespace url {
 namespace {
 
@@ -73,12 +75,7 @@ TEST(ParseURLTest, RejectsWhatCannotBeSentWithTheParsersText) {
        "parse \"http://user:***@exa mple.com/\": invalid character \" \" in host name"},
   };
   for (const Case& c : cases) {
-    try {
-      ParseURL(c.Input);
-      ADD_FAILURE() << "parsed: " << c.Input;
-    } catch (const URLParseError& error) {
-      EXPECT_EQ(error.what(), c.Error);
-    }
+    support::ExpectThrowWithMessage<URLParseError>([&] { ParseURL(c.Input); }, c.Error);
   }
 }
 
@@ -115,12 +112,8 @@ TEST(RedactPasswordTest, HidesOnlyThePasswordOfAnAuthorityEvenInTextThatDoesNotP
 TEST(CheckSendableTest, ABlankCannotBeSentAsItStands) {
   EXPECT_NO_THROW(CheckSendable("http://h:1/a%20b?q=%20"));
   for (const std::string text : {"http://h:1/a b", "http://h:1/a?b c", "http://u:pw@h:1/a b"}) {
-    try {
-      CheckSendable(text);
-      ADD_FAILURE() << text << ": no error";
-    } catch (const URLParseError& error) {
-      EXPECT_STREQ(error.what(), ("parse \"" + RedactPassword(text) + "\": invalid character \" \" in URL").c_str());
-    }
+    support::ExpectThrowWithMessage<URLParseError>(
+        [&] { CheckSendable(text); }, "parse \"" + RedactPassword(text) + "\": invalid character \" \" in URL");
   }
   EXPECT_THROW(CheckSendable("http://h:1/\x01"), URLParseError);
 }
