@@ -223,7 +223,7 @@ TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
 }
 
 // The task followed through a real wait between two lookups (the waits
-// themselves are counted in process, tests/cmd/clocked_waits_test.cpp).
+// themselves are counted in process, tests/cmd/clocked_waits_against_fake_test.cpp).
 TEST(VideoGenerate, TextFromTheServiceCannotForgeLines) {
   fake::Service service;
   service.Script("POST", createPath, {Ok(R"({"id":"t\n{\"ok\":false}\u001b[31m\u0085","status":"queued"})")});

@@ -99,7 +99,7 @@ TEST(VideoStatus, TheFallbackPathIsSentAsBuilt) {
 
 // The ends a wait comes to at the first answer; those after waits are
 // followed in process, on a clock of the test's own
-// (tests/cmd/clocked_waits_test.cpp).
+// (tests/cmd/clocked_waits_against_fake_test.cpp).
 TEST(VideoStatus, WaitFollowsTheTaskToItsEnd) {
   struct Case {
     std::string Name;

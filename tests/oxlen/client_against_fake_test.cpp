@@ -1,5 +1,3 @@
-#include "oxlen/client.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/pem.h>
@@ -16,6 +14,7 @@
 #include "clierrors/clierrors.h"
 #include "fake/service.h"
 #include "json/reader.h"
+#include "oxlen/client.h"
 #include "platform/environment.h"
 #include "support/expect_throw.h"
 #include "support/run_binary.h"

@@ -1,5 +1,3 @@
-#include "http/transport.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "fake/service.h"
 #include "http/errors.h"
+#include "http/transport.h"
 #include "platform/deadline.h"
 #include "platform/environment.h"
 #include "support/expect_throw.h"
