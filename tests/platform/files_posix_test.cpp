@@ -431,8 +431,9 @@ TEST(RemoveRegularFile, RefusesWhatIsNotARegularFileAndRemovesNothing) {
     for (const bool linked : {false, true}) {
       SCOPED_TRACE(node + (linked ? " through a link" : ""));
       std::filesystem::create_symlink(node, link);
+      const std::string& target = linked ? link : node;
       support::ExpectThrowWithMessage<std::system_error>(
-          [&] { platform::RemoveRegularFile(linked ? link : node); }, "remove " + node + ": not a regular file",
+          [&] { platform::RemoveRegularFile(target); }, "remove " + node + ": not a regular file",
           [&](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::invalid_argument); });
       EXPECT_EQ(std::filesystem::symlink_status(node).type(), type);
       EXPECT_TRUE(std::filesystem::is_symlink(link));
