@@ -16,6 +16,7 @@
 #include "cmd/schema.h"
 #include "cmd/service.h"
 #include "cmd/video.h"
+#include "config/config.h"
 #include "json/writer.h"
 #include "platform/environment.h"
 #include "platform/file_manager_start.h"
