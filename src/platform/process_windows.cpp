@@ -342,14 +342,15 @@ class PipeWriter {
 // Returns once the child has ended, waiting for it in steps of the limit's
 // clock; throws ProcessTimedOut once the limit passes first.
 void waitWithin(const ChildProcess& child, const Deadline& limit, const std::string& program) {
-  while (!child.endsWithin(0)) {
-    if (limit.Expired()) {
-      throw ProcessTimedOut(program);
-    }
-    limit.WaitForReady(ProcessPollStep, [&](Clock::Duration block) {
+  for (;;) {
+    const bool ended = limit.WaitForReady(ProcessPollStep, [&](Clock::Duration block) {
       const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(block).count();
       return child.endsWithin(static_cast<DWORD>(std::min<decltype(milliseconds)>(milliseconds, INFINITE - 1)));
     });
+    if (ended) return;
+    if (limit.Expired()) {
+      throw ProcessTimedOut(program);
+    }
   }
 }
 
