@@ -60,18 +60,18 @@ class Compressor {
 
 bool SendGenerated(Stream& stream, const GeneratedBody& body) {
   std::optional<Compressor> compressor;
-  if (body.coding != TransferCoding::Identity) compressor.emplace(body.coding);
+  if (body.Coding != TransferCoding::Identity) compressor.emplace(body.Coding);
   auto send = [&](std::string_view piece) {
     return compressor ? compressor->Send(stream, piece, Z_NO_FLUSH) : writeChunk(stream, piece);
   };
-  if (!send(body.prefix)) return false;
-  const std::string fill(pieceSize, body.fill);
-  for (std::uint64_t left = body.fillSize; left > 0;) {
+  if (!send(body.Prefix)) return false;
+  const std::string fill(pieceSize, body.Fill);
+  for (std::uint64_t left = body.FillSize; left > 0;) {
     const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(left, fill.size()));
     if (!send(std::string_view(fill).substr(0, size))) return false;
     left -= size;
   }
-  if (!send(body.suffix)) return false;
+  if (!send(body.Suffix)) return false;
   if (compressor && !compressor->Send(stream, {}, Z_FINISH)) return false;
   return stream.Write("0\r\n\r\n");
 }

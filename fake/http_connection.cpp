@@ -61,15 +61,15 @@ void parseRequestLine(std::string_view line, Request& request, std::string& vers
   if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos) {
     throw MalformedRequest(400, "malformed request line");
   }
-  request.method = line.substr(0, first);
-  request.target = line.substr(first + 1, second - first - 1);
+  request.Method = line.substr(0, first);
+  request.Target = line.substr(first + 1, second - first - 1);
   version = line.substr(second + 1);
-  if (request.method.empty() || request.target.empty() || version.rfind("HTTP/1.", 0) != 0) {
+  if (request.Method.empty() || request.Target.empty() || version.rfind("HTTP/1.", 0) != 0) {
     throw MalformedRequest(400, "malformed request line");
   }
-  const std::size_t question = request.target.find('?');
-  request.path = request.target.substr(0, question);
-  if (question != std::string::npos) request.query = request.target.substr(question + 1);
+  const std::size_t question = request.Target.find('?');
+  request.Path = request.Target.substr(0, question);
+  if (question != std::string::npos) request.Query = request.Target.substr(question + 1);
 }
 
 void parseHeaderLine(std::string_view line, Request& request) {
@@ -78,7 +78,7 @@ void parseHeaderLine(std::string_view line, Request& request) {
       line.substr(0, colon).find_first_of(" \t") != std::string_view::npos) {
     throw MalformedRequest(400, "malformed header line");
   }
-  request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1))));
+  request.Headers.emplace_back(std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1))));
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ std::optional<Request> HttpConnection::Next() {
 
   const std::optional<std::string> connection = request.Header("Connection");
   keepAlive_ = version == "HTTP/1.0" ? listsToken(connection, "keep-alive") : !listsToken(connection, "close");
-  headRequest_ = request.method == "HEAD";
+  headRequest_ = request.Method == "HEAD";
 
   const std::optional<std::string> transferEncoding = request.Header("Transfer-Encoding");
   const bool chunked = listsToken(transferEncoding, "chunked");
@@ -158,15 +158,15 @@ std::optional<Request> HttpConnection::Next() {
   if (chunked) {
     if (!ReadChunkedBody(request)) return std::nullopt;
   } else if (length > 0) {
-    if (keepBodies_) request.body.reserve(std::min(length, reserveLimit));
+    if (keepBodies_) request.Body.reserve(std::min(length, reserveLimit));
     if (!ReadBody(length, request)) return std::nullopt;
   }
   return request;
 }
 
 void HttpConnection::AppendBody(Request& request, std::string_view bytes) const {
-  request.bodyLength += bytes.size();
-  if (keepBodies_) request.body.append(bytes);
+  request.BodyLength += bytes.size();
+  if (keepBodies_) request.Body.append(bytes);
 }
 
 bool HttpConnection::ReadBody(std::size_t length, Request& request) {
@@ -209,28 +209,28 @@ bool HttpConnection::ReadChunkedBody(Request& request) {
 }
 
 bool HttpConnection::Send(const Reply& reply, bool close) {
-  if (reply.raw) return stream_.Write(*reply.raw);
-  std::string_view body = headRequest_ ? std::string_view{} : std::string_view(reply.body);
-  if (reply.truncateBody) body = body.substr(0, body.size() / 2);
+  if (reply.RawText) return stream_.Write(*reply.RawText);
+  std::string_view body = headRequest_ ? std::string_view{} : std::string_view(reply.Body);
+  if (reply.TruncateBody) body = body.substr(0, body.size() / 2);
 
-  std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " ";
-  head += ReasonPhrase(reply.status);
+  std::string head = "HTTP/1.1 " + std::to_string(reply.Status) + " ";
+  head += ReasonPhrase(reply.Status);
   head += "\r\n";
-  for (const auto& [name, value] : reply.headers) {
+  for (const auto& [name, value] : reply.Headers) {
     if (EqualsIgnoringCase(name, "Content-Length") || EqualsIgnoringCase(name, "Connection")) continue;
     head += name + ": " + value + "\r\n";
   }
-  if (reply.generated) {
+  if (reply.Generation) {
     static constexpr std::string_view codings[] = {"chunked", "gzip, chunked", "deflate, chunked"};
     head += "Transfer-Encoding: ";
-    head += codings[static_cast<int>(reply.generated->coding)];
+    head += codings[static_cast<int>(reply.Generation->Coding)];
     head += "\r\n";
   } else {
-    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    head += "Content-Length: " + std::to_string(reply.Body.size()) + "\r\n";
   }
   if (close) head += "Connection: close\r\n";
   head += "\r\n";
-  if (reply.generated) return stream_.Write(head) && (headRequest_ || SendGenerated(stream_, *reply.generated));
+  if (reply.Generation) return stream_.Write(head) && (headRequest_ || SendGenerated(stream_, *reply.Generation));
 
   if (body.size() <= coalesceLimit) {
     head += body;

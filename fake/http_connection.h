@@ -14,8 +14,8 @@ namespace fake {
 // A request the connection cannot make sense of; status is what to answer before closing.
 class MalformedRequest : public std::runtime_error {
  public:
-  MalformedRequest(int answer, const std::string& what) : std::runtime_error(what), status(answer) {}
-  const int status;
+  MalformedRequest(int answer, const std::string& what) : std::runtime_error(what), Status(answer) {}
+  const int Status;
 };
 
 // The server side of one HTTP/1.1 connection: reads requests one after another
@@ -37,8 +37,8 @@ class HttpConnection {
   bool KeepAlive() const { return keepAlive_; }
 
   // Writes reply to the last request; with close, it also says "Connection: close".
-  // With Reply::truncateBody only half of the announced body is sent; a
-  // Reply::raw goes out as it stands.
+  // With Reply::TruncateBody only half of the announced body is sent; a
+  // Reply::RawText goes out as it stands.
   // False when the connection failed.
   bool Send(const Reply& reply, bool close);
 

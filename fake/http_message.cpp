@@ -16,14 +16,14 @@ char lowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 }  // namespace
 
 std::optional<std::string> Request::Header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
+  for (const auto& [key, value] : Headers) {
     if (EqualsIgnoringCase(key, name)) return value;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> Request::QueryParameter(std::string_view name) const {
-  std::string_view rest = query;
+  std::string_view rest = Query;
   while (!rest.empty()) {
     const std::size_t amp = rest.find('&');
     const std::string_view pair = rest.substr(0, amp);
@@ -38,29 +38,29 @@ std::optional<std::string> Request::QueryParameter(std::string_view name) const 
 
 Reply Reply::JSON(int status, std::string body) {
   Reply reply;
-  reply.status = status;
-  reply.body = std::move(body);
-  reply.headers.emplace_back("Content-Type", "application/json");
+  reply.Status = status;
+  reply.Body = std::move(body);
+  reply.Headers.emplace_back("Content-Type", "application/json");
   return reply;
 }
 
 Reply Reply::Redirect(int status, std::string location) {
   Reply reply;
-  reply.status = status;
-  reply.headers.emplace_back("Location", std::move(location));
+  reply.Status = status;
+  reply.Headers.emplace_back("Location", std::move(location));
   return reply;
 }
 
 Reply Reply::Generated(int status, GeneratedBody body) {
   Reply reply;
-  reply.status = status;
-  reply.generated = std::move(body);
+  reply.Status = status;
+  reply.Generation = std::move(body);
   return reply;
 }
 
 Reply Reply::Raw(std::string bytes) {
   Reply reply;
-  reply.raw = std::move(bytes);
+  reply.RawText = std::move(bytes);
   return reply;
 }
 

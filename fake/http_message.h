@@ -14,14 +14,14 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // One request as the service received it.
 struct Request {
-  std::string method{};
-  std::string target{};        // path and query exactly as received
-  std::string path{};          // target up to the first '?', still percent-escaped
-  std::string query{};         // target after the first '?', without it; empty when there is none
-  HeaderList headers{};        // in arrival order, names as sent
-  std::string body{};          // empty when the service does not keep bodies (Options::keepBodies)
-  std::size_t bodyLength = 0;  // bytes of body received, kept or not
-  int connection = 0;          // which accepted connection carried it, counting from 1
+  std::string Method{};
+  std::string Target{};        // path and query exactly as received
+  std::string Path{};          // target up to the first '?', still percent-escaped
+  std::string Query{};         // target after the first '?', without it; empty when there is none
+  HeaderList Headers{};        // in arrival order, names as sent
+  std::string Body{};          // empty when the service does not keep bodies (Options::KeepBodies)
+  std::size_t BodyLength = 0;  // bytes of body received, kept or not
+  int Connection = 0;          // which accepted connection carried it, counting from 1
 
   // First header of that name, compared without regard to letter case.
   std::optional<std::string> Header(std::string_view name) const;
@@ -33,37 +33,37 @@ struct Request {
 enum class TransferCoding { Identity, Gzip, Deflate };
 
 // A body made while it is sent, so that a test can send a huge one without
-// holding it: prefix, then fill repeated fillSize times, then suffix.
+// holding it: prefix, then fill repeated FillSize times, then suffix.
 struct GeneratedBody {
-  std::string prefix{};
-  char fill = 'a';
-  std::uint64_t fillSize = 0;
-  std::string suffix{};
+  std::string Prefix{};
+  char Fill = 'a';
+  std::uint64_t FillSize = 0;
+  std::string Suffix{};
   // Gzip and Deflate (the zlib format, as HTTP's "deflate" means) compress it
   // as it goes: a megabyte on the wire can stand for a gigabyte.
-  TransferCoding coding = TransferCoding::Identity;
+  TransferCoding Coding = TransferCoding::Identity;
 
-  std::uint64_t Size() const { return prefix.size() + fillSize + suffix.size(); }
+  std::uint64_t Size() const { return Prefix.size() + FillSize + Suffix.size(); }
 };
 
 struct Reply {
-  int status = 200;
-  std::string body{};
-  HeaderList headers{};     // Content-Length and Connection are set by the service; ones given here are dropped
-  int delayMs = 0;          // wait before answering
-  bool hang = false;        // read the request, never answer (until the service stops)
-  bool closeAfter = false;  // close the connection after this reply
+  int Status = 200;
+  std::string Body{};
+  HeaderList Headers{};     // Content-Length and Connection are set by the service; ones given here are dropped
+  int DelayMs = 0;          // wait before answering
+  bool Hang = false;        // read the request, never answer (until the service stops)
+  bool CloseAfter = false;  // close the connection after this reply
   // Close the connection without answering: a transport failure for the client.
   // libcurl retries once on a fresh connection when a reused one is dropped this
   // way, so script drop as the last (repeating) reply when a failure must stick.
-  bool drop = false;
-  bool truncateBody = false;  // announce the whole body, send half of it, then close
+  bool Drop = false;
+  bool TruncateBody = false;  // announce the whole body, send half of it, then close
   // Sent in place of body with "Transfer-Encoding: [gzip|deflate, ]chunked"
   // and no Content-Length.
-  std::optional<GeneratedBody> generated{};
+  std::optional<GeneratedBody> Generation{};
   // Sent as it stands in place of the status line, headers and body (a status
   // line no client can read, an HTTP/0.9 reply); the connection closes after it.
-  std::optional<std::string> raw{};
+  std::optional<std::string> RawText{};
 
   // A reply with "Content-Type: application/json".
   static Reply JSON(int status, std::string body);

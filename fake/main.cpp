@@ -30,11 +30,11 @@ constexpr std::string_view usage =
     "The base URL is printed on standard output once listening.\n";
 
 struct ProgramOptions {
-  fake::Options service;
-  std::optional<std::string> readyFile;
-  std::optional<std::string> certFile;
-  bool tlsNamesGiven = false;
-  bool log = false;
+  fake::Options Service;
+  std::optional<std::string> ReadyFile;
+  std::optional<std::string> CertFile;
+  bool TLSNamesGiven = false;
+  bool Log = false;
 };
 
 int parseInteger(std::string_view option, const std::string& text, int low, int high) {
@@ -61,34 +61,34 @@ ProgramOptions parseArguments(int argc, char** argv) {
       return argv[++i];
     };
     if (option == "--port") {
-      parsed.service.port = parseInteger(option, value(), 0, 65535);
+      parsed.Service.Port = parseInteger(option, value(), 0, 65535);
     } else if (option == "--tls") {
-      parsed.service.tls = true;
+      parsed.Service.TLS = true;
     } else if (option == "--tls-names") {
-      parsed.service.tlsNames = value();
-      parsed.tlsNamesGiven = true;
+      parsed.Service.TLSNames = value();
+      parsed.TLSNamesGiven = true;
     } else if (option == "--cert-file") {
-      parsed.certFile = value();
+      parsed.CertFile = value();
     } else if (option == "--progress-step") {
-      parsed.service.progressStep = parseInteger(option, value(), 1, 100);
+      parsed.Service.ProgressStep = parseInteger(option, value(), 1, 100);
     } else if (option == "--ready-file") {
-      parsed.readyFile = value();
+      parsed.ReadyFile = value();
     } else if (option == "--log") {
-      parsed.log = true;
+      parsed.Log = true;
     } else {
       throw std::invalid_argument("unknown option " + std::string(option));
     }
   }
-  if (parsed.certFile && !parsed.service.tls) throw std::invalid_argument("--cert-file needs --tls");
-  if (parsed.tlsNamesGiven && !parsed.service.tls) throw std::invalid_argument("--tls-names needs --tls");
+  if (parsed.CertFile && !parsed.Service.TLS) throw std::invalid_argument("--cert-file needs --tls");
+  if (parsed.TLSNamesGiven && !parsed.Service.TLS) throw std::invalid_argument("--tls-names needs --tls");
   return parsed;
 }
 
 void writeLogLine(const fake::Request& request, const fake::Reply& reply) {
-  const char* outcome = reply.hang ? " (hang)" : reply.drop ? " (drop)" : "";
+  const char* outcome = reply.Hang ? " (hang)" : reply.Drop ? " (drop)" : "";
   // One fprintf call a line keeps lines from concurrent connections whole.
-  std::fprintf(stderr, "%s %s -> %d%s, request body %zu bytes, connection %d\n", request.method.c_str(),
-               request.target.c_str(), reply.status, outcome, request.bodyLength, request.connection);
+  std::fprintf(stderr, "%s %s -> %d%s, request body %zu bytes, connection %d\n", request.Method.c_str(),
+               request.Target.c_str(), reply.Status, outcome, request.BodyLength, request.Connection);
 }
 
 // Written under a temporary name and renamed, so a script that waits for the
@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
     std::cerr << "oxlen-fake: " << wrong.what() << "\n" << usage;
     return 2;
   }
-  if (options.log) options.service.onReply = writeLogLine;
+  if (options.Log) options.Service.OnReply = writeLogLine;
   // Nothing reads the bodies here, and benchmarks send very large ones.
-  options.service.keepBodies = false;
+  options.Service.KeepBodies = false;
 
   // Blocked before any thread starts, so that every thread inherits the mask and
   // the signals wait for sigwait below.
@@ -127,10 +127,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   try {
-    fake::Service service(options.service);
-    if (options.certFile) writeFileAtomically(*options.certFile, service.CertificatePEM());
+    fake::Service service(options.Service);
+    if (options.CertFile) writeFileAtomically(*options.CertFile, service.CertificatePEM());
     std::cout << service.BaseURL() << std::endl;
-    if (options.readyFile) writeFileAtomically(*options.readyFile, service.BaseURL() + "\n");
+    if (options.ReadyFile) writeFileAtomically(*options.ReadyFile, service.BaseURL() + "\n");
 
     int received = 0;
     sigwait(&stopSignals, &received);

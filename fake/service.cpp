@@ -124,21 +124,21 @@ void answerAsHTTP2Only(Stream& stream) {
 }
 
 struct Connection {
-  int id = 0;
-  int fd = -1;  // guarded by State::mutex; -1 once closed
-  std::atomic<bool> finished{false};
-  std::thread thread;
+  int ID = 0;
+  int Fd = -1;  // guarded by State::mutex; -1 once closed
+  std::atomic<bool> Finished{false};
+  std::thread Thread;
 };
 
 struct ScriptedReplies {
-  std::vector<Reply> replies;
-  std::size_t next = 0;
+  std::vector<Reply> Replies;
+  std::size_t Next = 0;
 };
 
 struct Route {
-  std::string method;
-  std::string prefix;
-  Handler handler;
+  std::string Method;
+  std::string Prefix;
+  fake::Handler Handler;
 };
 
 }  // namespace
@@ -181,12 +181,12 @@ struct Service::State {
 };
 
 Service::State::State(Options chosen) : options(std::move(chosen)) {
-  if (options.tls) tls = std::make_unique<TlsServer>(options.tlsNames, options.tlsUsage);
-  listener = listenOnLoopback(options.port, options.ipv6);
+  if (options.TLS) tls = std::make_unique<TlsServer>(options.TLSNames, options.TLSUsage);
+  listener = listenOnLoopback(options.Port, options.IPv6);
   port = boundPort(listener.get());
-  baseURL = std::string(options.tls ? "https" : "http") + (options.ipv6 ? "://[::1]:" : "://127.0.0.1:") +
+  baseURL = std::string(options.TLS ? "https" : "http") + (options.IPv6 ? "://[::1]:" : "://127.0.0.1:") +
             std::to_string(port);
-  simulation = std::make_unique<Simulation>(baseURL, options.progressStep);
+  simulation = std::make_unique<Simulation>(baseURL, options.ProgressStep);
 
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) < 0) throwErrno("pipe");
@@ -225,19 +225,19 @@ void Service::State::acceptLoop() {
 
 void Service::State::startConnection(int fd) {
   auto connection = std::make_unique<Connection>();
-  connection->id = ++accepted;
+  connection->ID = ++accepted;
   {
     std::lock_guard lock(mutex);
     if (stopping) {
       ::close(fd);
       return;
     }
-    connection->fd = fd;
+    connection->Fd = fd;
   }
   Connection& started = *connection;
   connections.push_back(std::move(connection));
   try {
-    started.thread = std::thread([this, &started, fd] { serve(started, fd); });
+    started.Thread = std::thread([this, &started, fd] { serve(started, fd); });
   } catch (const std::system_error&) {
     std::lock_guard lock(mutex);
     ::close(fd);
@@ -247,8 +247,8 @@ void Service::State::startConnection(int fd) {
 
 void Service::State::reapFinishedConnections() {
   for (auto it = connections.begin(); it != connections.end();) {
-    if ((*it)->finished) {
-      (*it)->thread.join();
+    if ((*it)->Finished) {
+      (*it)->Thread.join();
       it = connections.erase(it);
     } else {
       ++it;
@@ -259,34 +259,34 @@ void Service::State::reapFinishedConnections() {
 void Service::State::serve(Connection& connection, int fd) {
   {
     const std::unique_ptr<Stream> stream = tls ? tls->Accept(fd) : std::make_unique<SocketStream>(fd);
-    if (stream && options.http2Only) {
+    if (stream && options.HTTP2Only) {
       answerAsHTTP2Only(*stream);
     } else if (stream) {
-      serveRequests(*stream, connection.id);
+      serveRequests(*stream, connection.ID);
     }
   }
   // Closed under the lock so that stop() never shuts down a descriptor number
   // that has been reused meanwhile.
   {
     std::lock_guard lock(mutex);
-    ::close(connection.fd);
-    connection.fd = -1;
+    ::close(connection.Fd);
+    connection.Fd = -1;
   }
-  connection.finished = true;
+  connection.Finished = true;
 }
 
 void Service::State::serveRequests(Stream& stream, int connectionId) {
-  HttpConnection http(stream, options.keepBodies, options.onHead);
+  HttpConnection http(stream, options.KeepBodies, options.OnHead);
   for (;;) {
     std::optional<Request> received;
     try {
       received = http.Next();
     } catch (const MalformedRequest& malformed) {
-      http.Send(Reply::JSON(malformed.status, errorJSON(malformed.what())), true);
+      http.Send(Reply::JSON(malformed.Status, errorJSON(malformed.what())), true);
       return;
     }
     if (!received) return;
-    received->connection = connectionId;
+    received->Connection = connectionId;
     const auto request = std::make_shared<const Request>(std::move(*received));
     {
       std::lock_guard lock(mutex);
@@ -294,14 +294,14 @@ void Service::State::serveRequests(Stream& stream, int connectionId) {
     }
 
     const Reply reply = route(*request);
-    if (options.onReply) options.onReply(*request, reply);
-    if (reply.hang) {
+    if (options.OnReply) options.OnReply(*request, reply);
+    if (reply.Hang) {
       waitForStop(std::nullopt);
       return;
     }
-    if (reply.delayMs > 0 && waitForStop(std::chrono::milliseconds(reply.delayMs))) return;
-    if (reply.drop) return;
-    const bool close = reply.closeAfter || reply.truncateBody || reply.raw || !http.KeepAlive() || isStopping();
+    if (reply.DelayMs > 0 && waitForStop(std::chrono::milliseconds(reply.DelayMs))) return;
+    if (reply.Drop) return;
+    const bool close = reply.CloseAfter || reply.TruncateBody || reply.RawText || !http.KeepAlive() || isStopping();
     if (!http.Send(reply, close) || close) return;
   }
 }
@@ -310,20 +310,20 @@ Reply Service::State::route(const Request& request) {
   Handler handler;
   {
     std::lock_guard lock(mutex);
-    if (const auto found = scripts.find(request.method + " " + request.path); found != scripts.end()) {
+    if (const auto found = scripts.find(request.Method + " " + request.Path); found != scripts.end()) {
       ScriptedReplies& script = found->second;
-      const Reply& reply = script.replies[script.next];
-      if (script.next + 1 < script.replies.size()) ++script.next;
+      const Reply& reply = script.Replies[script.Next];
+      if (script.Next + 1 < script.Replies.size()) ++script.Next;
       return reply;
     }
     const Route* best = nullptr;
     for (const Route& candidate : routes) {
-      if (candidate.method == request.method && request.path.starts_with(candidate.prefix) &&
-          (best == nullptr || candidate.prefix.size() > best->prefix.size())) {
+      if (candidate.Method == request.Method && request.Path.starts_with(candidate.Prefix) &&
+          (best == nullptr || candidate.Prefix.size() > best->Prefix.size())) {
         best = &candidate;
       }
     }
-    if (best != nullptr) handler = best->handler;
+    if (best != nullptr) handler = best->Handler;
   }
   if (!handler) return simulation->Answer(request);
   try {
@@ -361,10 +361,10 @@ void Service::State::stop() {
   {
     std::lock_guard lock(mutex);
     for (const auto& connection : connections) {
-      if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
+      if (connection->Fd >= 0) ::shutdown(connection->Fd, SHUT_RDWR);
     }
   }
-  for (const auto& connection : connections) connection->thread.join();
+  for (const auto& connection : connections) connection->Thread.join();
   connections.clear();
 }
 
@@ -387,8 +387,8 @@ void Service::Script(std::string method, std::string path, std::vector<Reply> re
 void Service::Handle(std::string method, std::string pathPrefix, Handler handler) {
   std::lock_guard lock(state_->mutex);
   for (Route& route : state_->routes) {
-    if (route.method == method && route.prefix == pathPrefix) {
-      route.handler = std::move(handler);
+    if (route.Method == method && route.Prefix == pathPrefix) {
+      route.Handler = std::move(handler);
       return;
     }
   }

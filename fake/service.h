@@ -10,27 +10,27 @@
 namespace fake {
 
 struct Options {
-  int port = 0;      // 0: an ephemeral port chosen by the system
-  bool tls = false;  // HTTPS with a self-signed certificate for 127.0.0.1 and localhost
+  int Port = 0;      // 0: an ephemeral port chosen by the system
+  bool TLS = false;  // HTTPS with a self-signed certificate for 127.0.0.1 and localhost
   // The names that certificate holds, in OpenSSL's notation.
-  std::string tlsNames = "DNS:localhost,IP:127.0.0.1";
+  std::string TLSNames = "DNS:localhost,IP:127.0.0.1";
   // The purposes its extended key usage allows, in OpenSSL's notation.
-  std::string tlsUsage = "serverAuth";
-  bool ipv6 = false;       // listen on ::1 instead of 127.0.0.1
-  bool keepBodies = true;  // false: record only each body's length (for very large uploads)
-  int progressStep = 25;   // percent a simulated video task advances per status lookup
+  std::string TLSUsage = "serverAuth";
+  bool IPv6 = false;       // listen on ::1 instead of 127.0.0.1
+  bool KeepBodies = true;  // false: record only each body's length (for very large uploads)
+  int ProgressStep = 25;   // percent a simulated video task advances per status lookup
   // Every connection is answered as by a server that speaks only HTTP/2 (no
   // TLS): its SETTINGS frame at once, then, whatever the client sends first,
   // GOAWAY with PROTOCOL_ERROR, then the end of its writing. No request is
   // read, routed or recorded.
-  bool http2Only = false;
+  bool HTTP2Only = false;
   // Called on the connection's thread once the reply to a request is chosen,
   // before it is sent (or held back, for hang and drop). Must be thread-safe.
-  std::function<void(const Request&, const Reply&)> onReply{};
+  std::function<void(const Request&, const Reply&)> OnReply{};
   // Called on the connection's thread when a request's head has arrived,
   // before its body is read (the body is still empty): a test can act while
   // the client is in the middle of its upload. Must be thread-safe.
-  std::function<void(const Request&)> onHead{};
+  std::function<void(const Request&)> OnHead{};
 };
 
 using Handler = std::function<Reply(const Request&)>;
@@ -72,7 +72,7 @@ class Service {
   void Handle(std::string method, std::string pathPrefix, Handler handler);
 
   // Everything received so far, in order. A copy, bodies included: for very
-  // large uploads turn Options::keepBodies off.
+  // large uploads turn Options::KeepBodies off.
   std::vector<Request> Requests() const;
   int Connections() const;  // TCP connections accepted so far
 

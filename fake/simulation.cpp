@@ -23,14 +23,14 @@ Simulation::Simulation(std::string baseURL, int progressStep)
     : baseURL_(std::move(baseURL)), progressStep_(std::max(1, progressStep)) {}
 
 Reply Simulation::Answer(const Request& request) {
-  const std::string_view path = request.path;
-  if (request.method == "GET" && path == "/") return jsonReply(200, {{"service", "oxlen-fake"}});
-  if (request.method == "POST" && path == "/v1/images/generations") return GenerateImage();
-  if (request.method == "POST" && path == "/v1/videos") return CreateVideo();
-  if (request.method == "GET" && path == "/oxlenapi") {
+  const std::string_view path = request.Path;
+  if (request.Method == "GET" && path == "/") return jsonReply(200, {{"service", "oxlen-fake"}});
+  if (request.Method == "POST" && path == "/v1/images/generations") return GenerateImage();
+  if (request.Method == "POST" && path == "/v1/videos") return CreateVideo();
+  if (request.Method == "GET" && path == "/oxlenapi") {
     if (const std::optional<std::string> id = request.QueryParameter("video_id")) return VideoStatus(*id);
   }
-  if (request.method == "GET" && path.size() > videosPrefix.size() && path.starts_with(videosPrefix)) {
+  if (request.Method == "GET" && path.size() > videosPrefix.size() && path.starts_with(videosPrefix)) {
     return VideoStatus(PercentDecode(path.substr(videosPrefix.size()), false));
   }
   return jsonReply(404, {{"error", "not found"}});

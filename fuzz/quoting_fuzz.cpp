@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view rest = text;
   while (!rest.empty()) {
     text::DecodedRune rune = text::DecodeRune(rest);
-    if (!printableLine(text::QuoteRune(rune.rune))) std::abort();
-    (void)text::IsPrintableRune(rune.rune);
-    rest.remove_prefix(rune.width);
+    if (!printableLine(text::QuoteRune(rune.Rune))) std::abort();
+    (void)text::IsPrintableRune(rune.Rune);
+    rest.remove_prefix(rune.Width);
   }
   return 0;
 }

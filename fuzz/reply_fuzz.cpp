@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/output.h"
@@ -57,8 +59,8 @@ void checkEchoed(const oxlen::ServiceText& text) {
     for (std::size_t i = 0; i < line.size();) {
       if (text::UTF8SequenceLength(line, i) == 0) std::abort();
       const text::DecodedRune d = text::DecodeRune(line.substr(i));
-      if (isUnsafeRune(d.rune)) std::abort();
-      i += d.width;
+      if (isUnsafeRune(d.Rune)) std::abort();
+      i += d.Width;
     }
   }
 }
@@ -68,12 +70,12 @@ void checkEchoed(const oxlen::ServiceText& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  bool wellFormed = true;
+  std::optional<json::CheckedJSON> checked;
   try {
-    json::CheckJSON(text);
+    checked.emplace(json::CheckJSON(std::string(text)));
   } catch (const json::DecodeError&) {
-    wellFormed = false;
   }
+  const bool wellFormed = checked.has_value();
   if (text::ValidUTF8(text) && !hasSurrogateEscape(text) && text.substr(0, 3) != "\xef\xbb\xbf" &&
       text.find('\0') == std::string_view::npos) {
     try {
@@ -88,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   try {
     oxlen::VideoStatus status;
-    oxlen::DecodeJSON(text, status);
+    oxlen::DecodeJSON(std::string(text), status);
     for (const oxlen::ServiceText& echoed :
          {status.StableID(), status.Status, status.ResultURL(), status.FailureReason()}) {
       checkEchoed(echoed);
@@ -97,11 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     oxlen::ImageResponse response;
-    oxlen::DecodeJSON(text, response);
+    oxlen::DecodeJSON(std::string(text), response);
     for (const oxlen::ImageDataItem& item : response.Data) checkEchoed(item.URL);
   } catch (const json::DecodeError&) {
   }
-  if (wellFormed) (void)oxlen::FormatDefaultValue(text);
-  (void)oxlen::ParseErrorMessage(400, text);
+  if (checked) (void)oxlen::FormatDefaultValue(*checked);
+  (void)oxlen::ParseErrorMessage(400, std::string(text));
   return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The models the service offers and the values the generation commands start
-// from. Flags, validation, completion candidates and the command schemas all
-// read them here, so that they cannot disagree.
+// The models the service offers, the values the generation commands start
+// from and the endpoints they reach. Flags, validation, completion
+// candidates, the client and the command schemas all read them here, so that
+// they cannot disagree.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,21 @@ inline constexpr std::int64_t DefaultVideoFrameRate = 24;
 // How long a video wait lasts in all, and the pause between status checks.
 inline constexpr std::int64_t DefaultVideoWaitSeconds = 600;
 inline constexpr std::int64_t DefaultPollIntervalSeconds = 5;
+
+// One endpoint of the service: the method and the path under the base URL.
+struct Endpoint {
+  std::string_view Method;
+  std::string_view Path;
+};
+
+// The endpoints the commands reach, named once for the client, the dry runs
+// and the command schemas.
+inline constexpr Endpoint ImageGenerationEndpoint{"POST", "/v1/images/generations"};
+inline constexpr Endpoint VideoCreationEndpoint{"POST", "/v1/videos"};
+// A task's state by its video id, given in the query.
+inline constexpr Endpoint VideoLookupEndpoint{"GET", "/oxlenapi"};
+// A task's state by its id, added to the path after a "/".
+inline constexpr Endpoint VideoByIDEndpoint{"GET", "/v1/videos"};
 
 bool Contains(std::span<const std::string_view> names, std::string_view name);
 

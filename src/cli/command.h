@@ -44,9 +44,9 @@ class ArgRule {
 
 // What an action is given.
 struct Invocation {
-  Command& command;
-  const std::vector<std::string>& args;
-  const Output& output;
+  cli::Command& Command;
+  const std::vector<std::string>& Args;
+  const cli::Output& Output;
 };
 
 using Action = std::function<void(const Invocation&)>;

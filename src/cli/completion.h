@@ -22,15 +22,15 @@ enum Directive : unsigned {
 // What a completion callback is asked: the command the words lead to, the
 // positional words already typed for it, and the partial word.
 struct CompletionRequest {
-  Command& command;
-  const std::vector<std::string>& args;
-  const std::string& toComplete;
+  cli::Command& Command;
+  const std::vector<std::string>& Args;
+  const std::string& ToComplete;
 };
 
 // Candidate lines ("name" or "name\tdescription") and the directive bits.
 struct Completions {
-  std::vector<std::string> candidates;
-  unsigned directive = DirectiveDefault;
+  std::vector<std::string> Candidates;
+  unsigned Directive = DirectiveDefault;
 };
 
 // Offers candidates for an option's value or a command's positional words.

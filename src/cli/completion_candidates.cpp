@@ -10,7 +10,7 @@ Completions matching(const std::vector<std::string>& values, const std::string& 
   Completions found{{}, DirectiveNoFileComp};
   for (const std::string& value : values) {
     if (value.starts_with(partial)) {
-      found.candidates.push_back(value);
+      found.Candidates.push_back(value);
     }
   }
   return found;
@@ -20,15 +20,15 @@ Completions matching(const std::vector<std::string>& values, const std::string& 
 
 CompletionFunc ValueCandidates(std::vector<std::string> values) {
   return
-      [values = std::move(values)](const CompletionRequest& request) { return matching(values, request.toComplete); };
+      [values = std::move(values)](const CompletionRequest& request) { return matching(values, request.ToComplete); };
 }
 
 CompletionFunc FirstArgCandidates(std::vector<std::string> values) {
   return [values = std::move(values)](const CompletionRequest& request) {
-    if (!request.args.empty()) {
+    if (!request.Args.empty()) {
       return Completions{{}, DirectiveNoFileComp};
     }
-    return matching(values, request.toComplete);
+    return matching(values, request.ToComplete);
   };
 }
 

@@ -14,10 +14,10 @@ namespace {
 using ScriptGenerator = std::string (*)(const Command& root, bool descriptions);
 
 struct Shell {
-  const char* name;
-  ScriptGenerator generator;
+  const char* Name;
+  ScriptGenerator Generator;
   // How to load the script; %s stands for the root's name.
-  const char* loading;
+  const char* Loading;
 };
 
 constexpr Shell shells[] = {
@@ -66,17 +66,17 @@ std::string fillName(const char* text, const std::string& name) {
 Completions noFileCompletions(const CompletionRequest&) { return {{}, DirectiveNoFileComp}; }
 
 std::unique_ptr<Command> newShellCommand(const Shell& shell, const std::string& rootName) {
-  const std::string name = shell.name;
+  const std::string name = shell.Name;
   auto command = std::make_unique<Command>(
       name, "Generate the autocompletion script for " + name,
-      "Generate the autocompletion script for the " + name + " shell.\n\n" + fillName(shell.loading, rootName));
+      "Generate the autocompletion script for the " + name + " shell.\n\n" + fillName(shell.Loading, rootName));
   command->Args = ArgRule::None();
   command->ArgCompletions = noFileCompletions;
   auto noDescriptions = std::make_shared<bool>(false);
   command->LocalOptions().Switch(noDescriptions.get(), "no-descriptions", false, "disable completion descriptions");
-  command->Run = [noDescriptions, generator = shell.generator](const Invocation& invocation) {
+  command->Run = [noDescriptions, generator = shell.Generator](const Invocation& invocation) {
     // A script cut short by a full disk would be installed broken: its loss is a failure.
-    invocation.output.Result(generator(invocation.command.Root(), !*noDescriptions));
+    invocation.Output.Result(generator(invocation.Command.Root(), !*noDescriptions));
   };
   return command;
 }

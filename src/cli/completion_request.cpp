@@ -31,10 +31,10 @@ Option* findOption(const Command& command, const std::string& name) {
 // Whether the partial word is the value of an option: "--name=par", "-n=par",
 // or a partial word after an option word that takes a value.
 struct OptionValueCompletion {
-  Option* option = nullptr;
-  std::vector<std::string> args;
-  std::string toComplete;
-  bool unknownOption = false;
+  cli::Option* Option = nullptr;
+  std::vector<std::string> Args;
+  std::string ToComplete;
+  bool UnknownOption = false;
 };
 
 OptionValueCompletion checkOptionValueCompletion(const Command& command, const std::vector<std::string>& args,
@@ -51,14 +51,14 @@ OptionValueCompletion checkOptionValueCompletion(const Command& command, const s
       return result;  // an option name being typed
     }
     name = lastWord.starts_with("--") ? lastWord.substr(2, equals - 2) : lastWord.substr(equals - 1, 1);
-    result.toComplete = lastWord.substr(equals + 1);
+    result.ToComplete = lastWord.substr(equals + 1);
     joinedValue = true;
   }
   if (name.empty() && !args.empty()) {
     const std::string& previous = args.back();
     if (looksLikeOption(previous) && previous.find('=') == std::string::npos) {
       name = previous.starts_with("--") ? previous.substr(2) : previous.substr(previous.size() - 1);
-      result.args.pop_back();
+      result.Args.pop_back();
     }
   }
   if (name.empty()) {
@@ -66,17 +66,17 @@ OptionValueCompletion checkOptionValueCompletion(const Command& command, const s
   }
   Option* option = findOption(command, name);
   if (option == nullptr) {
-    result.args = args;
-    result.toComplete = lastWord;
-    result.unknownOption = true;
+    result.Args = args;
+    result.ToComplete = lastWord;
+    result.UnknownOption = true;
     return result;
   }
   if (!joinedValue && option->IsSwitch()) {
     // A switch takes no separate value: the partial word is a positional word.
-    result.args = args;
+    result.Args = args;
     return result;
   }
-  result.option = option;
+  result.Option = option;
   return result;
 }
 
@@ -144,8 +144,8 @@ std::optional<FoundCommand> findTypedCommand(Command& root, const std::vector<st
 
 // The positional words among the typed ones, and whether option names may still be offered.
 struct TypedPositionals {
-  std::vector<std::string> words;
-  bool optionNamesOpen = true;
+  std::vector<std::string> Words;
+  bool OptionNamesOpen = true;
 };
 
 // Throws ParseError when the typed options do not parse.
@@ -159,13 +159,13 @@ TypedPositionals readPositionals(const Command& command, const std::vector<std::
   try {
     std::vector<std::string> withEnd = args;
     withEnd.emplace_back("--");
-    countWithEnd = ParseOptionWords(options, withEnd).positionals.size();
+    countWithEnd = ParseOptionWords(options, withEnd).Positionals.size();
   } catch (const ParseError&) {
   }
-  result.words = ParseOptionWords(options, args).positionals;
+  result.Words = ParseOptionWords(options, args).Positionals;
   // An extra "--" counts as a positional only after an earlier "--": option
   // names are no longer being typed.
-  result.optionNamesOpen = countWithEnd <= result.words.size();
+  result.OptionNamesOpen = countWithEnd <= result.Words.size();
   return result;
 }
 
@@ -175,7 +175,7 @@ Completions optionNameCandidates(const Command& command, const std::string& toCo
   const auto offer = [&](const Option* option) {
     // Options already given are offered again only when they repeat.
     if (!option->Changed() || option->Kind() == OptionKind::List) {
-      addOptionNames(*option, toComplete, result.candidates);
+      addOptionNames(*option, toComplete, result.Candidates);
     }
   };
   for (const Option* option : command.InheritedOptions().Sorted()) {
@@ -184,9 +184,9 @@ Completions optionNameCandidates(const Command& command, const std::string& toCo
   for (const Option* option : command.OwnOptions().Sorted()) {
     offer(option);
   }
-  result.directive = DirectiveNoFileComp;
-  if (result.candidates.size() == 1 && result.candidates.front().ends_with("=")) {
-    result.directive = DirectiveNoSpace;
+  result.Directive = DirectiveNoFileComp;
+  if (result.Candidates.size() == 1 && result.Candidates.front().ends_with("=")) {
+    result.Directive = DirectiveNoSpace;
   }
   return result;
 }
@@ -197,9 +197,9 @@ Completions childCandidates(const Command& command, const std::string& toComplet
   for (const Command* child : command.SortedChildren()) {
     if (child->IsAvailable() || child->IsHelpCommand) {
       if (child->Name().starts_with(toComplete)) {
-        result.candidates.push_back(child->Name() + "\t" + child->Short);
+        result.Candidates.push_back(child->Name() + "\t" + child->Short);
       }
-      result.directive = DirectiveNoFileComp;
+      result.Directive = DirectiveNoFileComp;
     }
   }
   return result;
@@ -212,26 +212,26 @@ void addHookCandidates(Completions& result, const CompletionFunc& hook, const Co
     return;
   }
   Completions more = hook(request);
-  result.candidates.insert(result.candidates.end(), more.candidates.begin(), more.candidates.end());
-  result.directive = more.directive;
+  result.Candidates.insert(result.Candidates.end(), more.Candidates.begin(), more.Candidates.end());
+  result.Directive = more.Directive;
 }
 
 void answerCompletionRequest(const Invocation& invocation) {
-  const Completions found = CollectCompletions(invocation.command.Root(), invocation.args);
-  const bool descriptions = descriptionsWanted(invocation.command);
+  const Completions found = CollectCompletions(invocation.Command.Root(), invocation.Args);
+  const bool descriptions = descriptionsWanted(invocation.Command);
   std::string answer;
-  for (std::string candidate : found.candidates) {
+  for (std::string candidate : found.Candidates) {
     if (!descriptions) {
       candidate = candidate.substr(0, candidate.find('\t'));
     }
     // Only the first line: the scripts read one candidate per line.
     answer += std::string(text::TrimASCIISpace(candidate.substr(0, candidate.find('\n')))) + "\n";
   }
-  answer += ":" + std::to_string(found.directive) + "\n";
-  invocation.output.Courtesy(answer);
+  answer += ":" + std::to_string(found.Directive) + "\n";
+  invocation.Output.Courtesy(answer);
   // The directive line is all a shell reads on standard error; a problem with
   // the typed words shows only as an empty answer.
-  invocation.output.Notice("Completion ended with directive: " + DirectiveNames(found.directive) + "\n");
+  invocation.Output.Notice("Completion ended with directive: " + DirectiveNames(found.Directive) + "\n");
 }
 
 }  // namespace
@@ -272,39 +272,39 @@ Completions CollectCompletions(Command& root, const std::vector<std::string>& ar
 
   const std::optional<FoundCommand> found = findTypedCommand(root, typed);
   if (!found) return {};
-  Command& command = found->command;
+  Command& command = found->Command;
   if (!command.DisableOptionParsing) {
     command.AddHelpOptions();
   }
 
-  const OptionValueCompletion value = checkOptionValueCompletion(command, found->rest, lastWord);
+  const OptionValueCompletion value = checkOptionValueCompletion(command, found->Rest, lastWord);
   TypedPositionals positionals;
   try {
-    positionals = readPositionals(command, value.args);
+    positionals = readPositionals(command, value.Args);
   } catch (const ParseError&) {
     return {};
   }
   // An unknown option before the word leaves nothing to offer.
-  if (value.unknownOption && positionals.optionNamesOpen) return {};
+  if (value.UnknownOption && positionals.OptionNamesOpen) return {};
   if (helpOrVersionGiven(command)) {
     return {{}, DirectiveNoFileComp};
   }
 
-  const std::string& toComplete = value.toComplete;
+  const std::string& toComplete = value.ToComplete;
   Completions result;
-  if (value.option == nullptr && toComplete.starts_with('-') && toComplete.find('=') == std::string::npos &&
-      positionals.optionNamesOpen) {
+  if (value.Option == nullptr && toComplete.starts_with('-') && toComplete.find('=') == std::string::npos &&
+      positionals.OptionNamesOpen) {
     result = optionNameCandidates(command, toComplete);
     // An option name being typed gets nothing else, unless the command reads no options.
     if (!command.DisableOptionParsing) {
       return result;
     }
-  } else if (value.option == nullptr && positionals.words.empty() && !ownNonPersistentOptionGiven(command)) {
+  } else if (value.Option == nullptr && positionals.Words.empty() && !ownNonPersistentOptionGiven(command)) {
     result = childCandidates(command, toComplete);
   }
-  const bool optionValue = value.option != nullptr && positionals.optionNamesOpen;
-  addHookCandidates(result, optionValue ? value.option->Completions : command.ArgCompletions,
-                    CompletionRequest{command, positionals.words, toComplete});
+  const bool optionValue = value.Option != nullptr && positionals.OptionNamesOpen;
+  addHookCandidates(result, optionValue ? value.Option->Completions : command.ArgCompletions,
+                    CompletionRequest{command, positionals.Words, toComplete});
   return result;
 }
 

@@ -96,11 +96,11 @@ void executeCommand(Command& command, const std::vector<std::string>& words, con
     positionals = words;
   } else {
     ParsedWords parsed = ParseOptionWords(command.MergedOptions(), words);
-    if (parsed.helpRequested) {
+    if (parsed.HelpRequested) {
       output.Courtesy(HelpPage(command));
       return;
     }
-    positionals = std::move(parsed.positionals);
+    positionals = std::move(parsed.Positionals);
   }
   if (command.HelpRequested()) {
     output.Courtesy(HelpPage(command));
@@ -158,7 +158,7 @@ void Execute(Command& root, const std::vector<std::string>& args, const Output& 
   AddCompletionCommand(root);
   AddCompletionRequestCommand(root);
   FoundCommand found = FindCommand(root, args);
-  executeCommand(found.command, found.rest, output);
+  executeCommand(found.Command, found.Rest, output);
   // A result whose end was kept back by the gate is complete only once written.
   output.Flush();
 }

@@ -17,9 +17,9 @@ namespace cli {
 void Execute(Command& root, const std::vector<std::string>& args, const Output& output);
 
 struct FoundCommand {
-  Command& command;
+  cli::Command& Command;
   // The words the walk did not consume, in their order.
-  std::vector<std::string> rest;
+  std::vector<std::string> Rest;
 };
 
 // Walks from root along the command words, skipping option words and the

@@ -28,27 +28,27 @@ bool listedInHelp(const Command& child) { return child.IsAvailable() || child.Is
 
 std::string OptionUsages(const OptionSet& options) {
   struct Line {
-    std::string head;
-    std::string text;
+    std::string Head;
+    std::string Text;
   };
   std::vector<Line> lines;
   std::size_t headWidth = 0;
   for (const Option* option : options.Sorted()) {
     Line line;
     if (option->Shorthand() != '\0') {
-      line.head = std::string("  -") + option->Shorthand() + ", --" + option->Name();
+      line.Head = std::string("  -") + option->Shorthand() + ", --" + option->Name();
     } else {
-      line.head = "      --" + option->Name();
+      line.Head = "      --" + option->Name();
     }
     if (!option->IsSwitch()) {
-      line.head += " " + option->TypeName();
+      line.Head += " " + option->TypeName();
     }
-    line.text = option->Help();
+    line.Text = option->Help();
     if (!option->DefaultIsEmpty()) {
-      line.text += option->Kind() == OptionKind::Text ? " (default " + text::Quote(option->DefaultText()) + ")"
+      line.Text += option->Kind() == OptionKind::Text ? " (default " + text::Quote(option->DefaultText()) + ")"
                                                       : " (default " + option->DefaultText() + ")";
     }
-    headWidth = std::max(headWidth, line.head.size());
+    headWidth = std::max(headWidth, line.Head.size());
     lines.push_back(std::move(line));
   }
   // The help texts start three blanks after the longest head; a line break
@@ -56,8 +56,8 @@ std::string OptionUsages(const OptionSet& options) {
   const std::size_t column = headWidth + 3;
   std::string out;
   for (const Line& line : lines) {
-    out += padRight(line.head, column);
-    out += text::ReplaceAll(line.text, "\n", "\n" + std::string(column, ' '));
+    out += padRight(line.Head, column);
+    out += text::ReplaceAll(line.Text, "\n", "\n" + std::string(column, ' '));
     out += '\n';
   }
   return out;

@@ -11,37 +11,37 @@ namespace cli {
 namespace {
 
 void showHelpTopic(const Invocation& invocation) {
-  Command& root = invocation.command.Root();
+  Command& root = invocation.Command.Root();
   Command* topic = nullptr;
   try {
-    topic = &FindCommand(root, invocation.args).command;
+    topic = &FindCommand(root, invocation.Args).Command;
   } catch (const ParseError&) {
     // Words that lead nowhere are reported as an unknown topic below.
   }
   // The completion request is plumbing for the scripts, not a topic.
   if (topic == nullptr || topic->Name() == CompletionRequestName) {
-    invocation.output.Notice("Unknown help topic " + text::QuoteListBackquoted(invocation.args) + "\n" +
+    invocation.Output.Notice("Unknown help topic " + text::QuoteListBackquoted(invocation.Args) + "\n" +
                              UsageBlock(root));
     return;
   }
   topic->AddHelpOptions();
-  invocation.output.Courtesy(HelpPage(*topic));
+  invocation.Output.Courtesy(HelpPage(*topic));
 }
 
 // Candidates for the words of a help topic: the children of the command the
 // words so far lead to.
 Completions completeHelpTopic(const CompletionRequest& request) {
   Completions result;
-  result.directive = DirectiveNoFileComp;
+  result.Directive = DirectiveNoFileComp;
   Command* command = nullptr;
   try {
-    command = &FindCommand(request.command.Root(), request.args).command;
+    command = &FindCommand(request.Command.Root(), request.Args).Command;
   } catch (const ParseError&) {
     return result;
   }
   for (const Command* child : command->SortedChildren()) {
-    if ((child->IsAvailable() || child->IsHelpCommand) && child->Name().starts_with(request.toComplete)) {
-      result.candidates.push_back(child->Name() + "\t" + child->Short);
+    if ((child->IsAvailable() || child->IsHelpCommand) && child->Name().starts_with(request.ToComplete)) {
+      result.Candidates.push_back(child->Name() + "\t" + child->Short);
     }
   }
   return result;

@@ -53,6 +53,17 @@ Option::Option(std::string name, char shorthand, std::string help, Target target
   defaultText_ = std::visit(DefaultTextOf{}, target_);
 }
 
+OptionKind Option::Kind() const {
+  // Each kind named by the variable it is bound to, whatever their order.
+  struct KindOf {
+    OptionKind operator()(const std::string*) const { return OptionKind::Text; }
+    OptionKind operator()(const std::int64_t*) const { return OptionKind::Integer; }
+    OptionKind operator()(const bool*) const { return OptionKind::Switch; }
+    OptionKind operator()(const std::vector<std::string>*) const { return OptionKind::List; }
+  };
+  return std::visit(KindOf{}, target_);
+}
+
 std::string Option::TypeName() const {
   switch (Kind()) {
     case OptionKind::Text:

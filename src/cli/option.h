@@ -25,7 +25,7 @@ class Option {
   // '\0' when the option has no one-letter form.
   char Shorthand() const { return shorthand_; }
   const std::string& Help() const { return help_; }
-  OptionKind Kind() const { return static_cast<OptionKind>(target_.index()); }
+  OptionKind Kind() const;
   bool IsSwitch() const { return Kind() == OptionKind::Switch; }
   // Type name shown in help: "string", "int", "stringArray"; empty for switches.
   std::string TypeName() const;

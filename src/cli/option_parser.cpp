@@ -22,12 +22,12 @@ class WordReader {
       std::string word = std::move(words_.front());
       words_.pop_front();
       if (word.size() < 2 || word[0] != '-') {
-        result_.positionals.push_back(std::move(word));
+        result_.Positionals.push_back(std::move(word));
         continue;
       }
       if (word[1] == '-') {
         if (word.size() == 2) {
-          result_.positionals.insert(result_.positionals.end(), std::make_move_iterator(words_.begin()),
+          result_.Positionals.insert(result_.Positionals.end(), std::make_move_iterator(words_.begin()),
                                      std::make_move_iterator(words_.end()));
           break;
         }
@@ -55,7 +55,7 @@ class WordReader {
     Option* option = options_.Lookup(name);
     if (option == nullptr) {
       if (name == "help") {
-        result_.helpRequested = true;
+        result_.HelpRequested = true;
         return true;
       }
       throw ParseError("unknown flag: --" + std::string(name));
@@ -81,7 +81,7 @@ class WordReader {
       Option* option = options_.LookupShorthand(letter);
       if (option == nullptr) {
         if (letter == 'h') {
-          result_.helpRequested = true;
+          result_.HelpRequested = true;
           return true;
         }
         throw ParseError("unknown shorthand flag: " + text::QuoteRune(static_cast<unsigned char>(letter)) + " in -" +

@@ -9,9 +9,9 @@ namespace cli {
 
 struct ParsedWords {
   // The non-option words in their order, including every word after "--".
-  std::vector<std::string> positionals;
+  std::vector<std::string> Positionals;
   // "-h" or "--help" was given although the set has no such option.
-  bool helpRequested = false;
+  bool HelpRequested = false;
 };
 
 // Reads option words against options, setting each option's variable.

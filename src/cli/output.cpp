@@ -53,8 +53,8 @@ class Joined {
 };
 
 struct Found {
-  std::size_t start;
-  std::size_t end;
+  std::size_t Start;
+  std::size_t End;
 };
 
 }  // namespace
@@ -96,9 +96,9 @@ void HidingStream::pass(std::string_view text, bool final) {
     // the search then starts again after it, over fewer bytes than the
     // longest hidden text.
     auto hideFound = [&] {
-      emitRange(done, found->start);
+      emitRange(done, found->Start);
       emit(hiddenMark);
-      done = i = found->end;
+      done = i = found->End;
       found.reset();
       state = text::PatternAutomaton::Start;
     };
@@ -108,18 +108,18 @@ void HidingStream::pass(std::string_view text, bool final) {
         ++i;
         if (const std::size_t length = hidden_.MatchLength(state); length > 0) {
           const std::size_t start = i - length;
-          if (!found || start < found->start || (start == found->start && i > found->end)) found = Found{start, i};
+          if (!found || start < found->Start || (start == found->Start && i > found->End)) found = Found{start, i};
         }
-        if (found && i - hidden_.Depth(state) > found->start) hideFound();
+        if (found && i - hidden_.Depth(state) > found->Start) hideFound();
       }
-      if (found && found->start < mayHoldFrom) {
+      if (found && found->Start < mayHoldFrom) {
         hideFound();
         continue;
       }
       break;
     }
     std::size_t hold = std::max(mayHoldFrom, size - hidden_.Depth(state));
-    if (found) hold = std::min(hold, found->start);
+    if (found) hold = std::min(hold, found->Start);
     hold = std::max(hold, done);
     emitRange(done, hold);
     emitBuffered();
@@ -160,22 +160,22 @@ Output::~Output() {
   }
 }
 
-void Output::Hide(std::string secret) const { gate_->hidden.Add(secret); }
+void Output::Hide(std::string secret) const { gate_->Hidden.Add(secret); }
 
-void Output::Courtesy(std::string_view text) const { writeIgnoringRefusal(gate_->out, text); }
+void Output::Courtesy(std::string_view text) const { writeIgnoringRefusal(gate_->Out, text); }
 
-void Output::Notice(std::string_view text) const { writeIgnoringRefusal(gate_->err, text); }
+void Output::Notice(std::string_view text) const { writeIgnoringRefusal(gate_->Err, text); }
 
 void Output::Urgent(std::string_view text) const noexcept {
-  gate_->out.Drop();
-  gate_->err.Drop();
-  gate_->err.WriteUrgently(text);
+  gate_->Out.Drop();
+  gate_->Err.Drop();
+  gate_->Err.WriteUrgently(text);
 }
 
 void Output::Flush() const {
-  gate_->out.Flush();
+  gate_->Out.Flush();
   try {
-    gate_->err.Flush();
+    gate_->Err.Flush();
   } catch (const std::system_error&) {
     // Standard error's refusals are ignored, as in Notice.
   }

@@ -84,7 +84,7 @@ class Output {
 
   // A result on standard output (completion scripts among them); a refused
   // write throws std::system_error.
-  void Result(std::string_view text) const { gate_->out.Write(text); }
+  void Result(std::string_view text) const { gate_->Out.Write(text); }
   // Text on standard output that the program owes no one (help pages, the
   // version, completion answers); a refused write is ignored.
   void Courtesy(std::string_view text) const;
@@ -94,7 +94,7 @@ class Output {
 
   // Standard output itself, for a document streamed in pieces; its refusals
   // throw like Result's.
-  OutputStream& Out() const { return gate_->out; }
+  OutputStream& Out() const { return gate_->Out; }
 
   // Writes what standard output still keeps back (a refusal throws like
   // Result's), then what standard error does (a refusal is ignored).
@@ -108,10 +108,10 @@ class Output {
  private:
   // Behind a pointer: the const methods write through it.
   struct Gate {
-    Gate(OutputStream& outStream, OutputStream& errStream) : out(outStream, hidden), err(errStream, hidden) {}
-    text::PatternAutomaton hidden;
-    HidingStream out;
-    HidingStream err;
+    Gate(OutputStream& outStream, OutputStream& errStream) : Out(outStream, Hidden), Err(errStream, Hidden) {}
+    text::PatternAutomaton Hidden;
+    HidingStream Out;
+    HidingStream Err;
   };
   std::unique_ptr<Gate> gate_;
 };

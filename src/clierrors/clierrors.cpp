@@ -2,40 +2,37 @@
 
 namespace clierrors {
 
-CLIError::CLIError(std::string type, std::string subtype, std::string message, std::string hint, std::string param,
-                   std::int64_t code, int exit)
-    : Type(std::move(type)),
-      Subtype(std::move(subtype)),
-      Message(std::move(message)),
-      Hint(std::move(hint)),
-      Param(std::move(param)),
-      Code(code),
-      Exit(exit) {}
-
-CLIError New(std::string type, std::string subtype, std::string message, std::string hint, int exit) {
-  return CLIError(std::move(type), std::move(subtype), std::move(message), std::move(hint), "", 0, exit);
-}
-
 CLIError Validation(std::string subtype, std::string message, std::string param, std::string hint) {
-  return CLIError("validation", std::move(subtype), std::move(message), std::move(hint), std::move(param), 0,
-                  ExitValidation);
+  return CLIError({.Type = "validation",
+                   .Subtype = std::move(subtype),
+                   .Message = std::move(message),
+                   .Hint = std::move(hint),
+                   .Param = std::move(param),
+                   .Exit = ExitValidation});
 }
 
 CLIError Auth(std::string subtype, std::string message, std::string hint) {
-  return CLIError("authentication", std::move(subtype), std::move(message), std::move(hint), "", 0, ExitAuth);
+  return CLIError({.Type = "authentication",
+                   .Subtype = std::move(subtype),
+                   .Message = std::move(message),
+                   .Hint = std::move(hint),
+                   .Exit = ExitAuth});
 }
 
 CLIError Network(const std::string& causeText) {
-  return CLIError("network", "transport", "network error: " + causeText, "check network connectivity and retry", "", 0,
-                  ExitNetwork);
+  return CLIError({.Type = "network",
+                   .Subtype = "transport",
+                   .Message = "network error: " + causeText,
+                   .Hint = "check network connectivity and retry",
+                   .Exit = ExitNetwork});
 }
 
 CLIError API(std::int64_t status, std::string message) {
   struct Row {
-    const char* type;
-    const char* subtype;
-    int exit;
-    const char* hint;
+    const char* Type;
+    const char* Subtype;
+    int Exit;
+    const char* Hint;
   };
   Row row{"api", "upstream_error", ExitAPI, "retry later or inspect the Oxlen API response"};
   switch (status) {
@@ -58,21 +55,35 @@ CLIError API(std::int64_t status, std::string message) {
     default:
       break;
   }
-  return CLIError(row.type, row.subtype, std::move(message), row.hint, "", status, row.exit);
+  return CLIError({.Type = row.Type,
+                   .Subtype = row.Subtype,
+                   .Message = std::move(message),
+                   .Hint = row.Hint,
+                   .Code = status,
+                   .Exit = row.Exit});
 }
 
 CLIError FileIO(const std::string& causeText) {
-  return CLIError("file_io", "local_file", "file error: " + causeText, "check the path and file permissions", "", 0,
-                  ExitFileIO);
+  return CLIError({.Type = "file_io",
+                   .Subtype = "local_file",
+                   .Message = "file error: " + causeText,
+                   .Hint = "check the path and file permissions",
+                   .Exit = ExitFileIO});
 }
 
 CLIError TaskFailed(const std::string& taskID, const std::string& reason) {
-  return CLIError("api", "task_failed", "video task " + taskID + " failed: " + reason, "", "", 0, ExitAPI);
+  return CLIError({.Type = "api",
+                   .Subtype = "task_failed",
+                   .Message = "video task " + taskID + " failed: " + reason,
+                   .Exit = ExitAPI});
 }
 
 CLIError Timeout(const std::string& taskID) {
-  return CLIError("network", "timeout", "video task " + taskID + " timed out waiting for result",
-                  "check later with: oxlen video status " + taskID, "", 0, ExitNetwork);
+  return CLIError({.Type = "network",
+                   .Subtype = "timeout",
+                   .Message = "video task " + taskID + " timed out waiting for result",
+                   .Hint = "check later with: oxlen video status " + taskID,
+                   .Exit = ExitNetwork});
 }
 
 std::string Envelope(const CLIError& err) {
@@ -84,27 +95,20 @@ std::string Envelope(const CLIError& err) {
 void WriteEnvelope(const CLIError& err, json::Sink& sink) {
   json::Writer w(sink, json::Layout::Compact);
   w.BeginObject();
-  w.Key("ok");
-  w.Boolean(false);
+  w.Member("ok", false);
   w.Key("error");
   w.BeginObject();
-  w.Key("type");
-  w.String(err.Type);
-  w.Key("subtype");
-  w.String(err.Subtype);
-  w.Key("message");
-  w.String(err.Message);
+  w.Member("type", err.Type);
+  w.Member("subtype", err.Subtype);
+  w.Member("message", err.Message);
   if (!err.Hint.empty()) {
-    w.Key("hint");
-    w.String(err.Hint);
+    w.Member("hint", err.Hint);
   }
   if (!err.Param.empty()) {
-    w.Key("param");
-    w.String(err.Param);
+    w.Member("param", err.Param);
   }
   if (err.Code != 0) {
-    w.Key("code");
-    w.Integer(err.Code);
+    w.Member("code", err.Code);
   }
   w.EndObject();
   w.EndObject();

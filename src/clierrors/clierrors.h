@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "json/writer.h"
 
@@ -19,26 +20,30 @@ inline constexpr int ExitAPI = 5;
 inline constexpr int ExitRateLimited = 7;
 inline constexpr int ExitFileIO = 8;
 
-// A user-facing failure: stable type and subtype for machines, message and
-// hint for people, and the process exit code. what() is exactly Message.
-// The message is held once, and moves with the error: it may be a whole
-// reply body.
-class CLIError : public std::exception {
- public:
-  CLIError(std::string type, std::string subtype, std::string message, std::string hint, std::string param,
-           std::int64_t code, int exit);
-  const char* what() const noexcept override { return Message.c_str(); }
-
-  std::string Type;
-  std::string Subtype;
-  std::string Message;
-  std::string Hint;
-  std::string Param;
-  std::int64_t Code;
-  int Exit;
+// What a user-facing failure says: stable type and subtype for machines,
+// message and hint for people, the parameter at fault, the service's status
+// code (0: none), and the process exit code. Made with designated
+// initializers, so that each text is named where it is given; one left out
+// is empty.
+struct ErrorFields {
+  std::string Type{};
+  std::string Subtype{};
+  std::string Message{};
+  std::string Hint{};
+  std::string Param{};
+  std::int64_t Code = 0;
+  int Exit = ExitInternal;
 };
 
-CLIError New(std::string type, std::string subtype, std::string message, std::string hint, int exit);
+// A user-facing failure. what() is exactly Message. The message is held
+// once, and moves with the error: it may be a whole reply body.
+class CLIError : public std::exception, public ErrorFields {
+ public:
+  explicit CLIError(ErrorFields fields) : ErrorFields(std::move(fields)) {}
+  const char* what() const noexcept override { return Message.c_str(); }
+};
+
+// The failures the program reports, made alike wherever they arise.
 CLIError Validation(std::string subtype, std::string message, std::string param, std::string hint);
 CLIError Auth(std::string subtype, std::string message, std::string hint);
 // causeText is the text of the underlying error.

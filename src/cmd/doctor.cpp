@@ -8,7 +8,6 @@
 
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
-#include "cmd/root.h"
 #include "cmd/service.h"
 #include "config/config.h"
 #include "http/transport.h"
@@ -22,13 +21,13 @@ namespace {
 constexpr std::chrono::seconds probeDeadline{10};
 
 struct KeyCheck {
-  config::KeySource source = config::KeySource::None;
-  bool configured = false;
+  config::KeySource Source = config::KeySource::None;
+  bool Configured = false;
 };
 
-KeyCheck checkAPIKey(const cli::Output& output) {
+KeyCheck checkAPIKey(const Session& session) {
   try {
-    config::KeyResult key = ResolveKey(output);
+    config::KeyResult key = ResolveKey(session);
     if (!key.Key.empty()) return {key.Source, true};
   } catch (const clierrors::CLIError&) {
     // An unreadable store reads as no key; the report is the place to see that.
@@ -42,40 +41,29 @@ void writeReport(json::Writer& w, const KeyCheck& key, const std::string& baseUR
   w.BeginArray();
 
   w.BeginObject();
-  w.Key("name");
-  w.String("api_key");
-  w.Key("source");
-  w.String(config::KeySourceName(key.source));
-  w.Key("status");
-  w.String(key.configured ? "configured" : "missing");
+  w.Member("name", "api_key");
+  w.Member("source", config::KeySourceName(key.Source));
+  w.Member("status", key.Configured ? "configured" : "missing");
   w.EndObject();
 
   w.BeginObject();
-  w.Key("name");
-  w.String("base_url");
-  w.Key("status");
-  w.String("configured");
-  w.Key("value");
-  w.String(url::RedactPassword(baseURL));  // the report is for sharing: no password in it
+  w.Member("name", "base_url");
+  w.Member("status", "configured");
+  w.Member("value", url::RedactPassword(baseURL));  // the report is for sharing: no password in it
   w.EndObject();
 
   w.BeginObject();
-  if (endpoint.code) {
-    w.Key("code");
-    w.Integer(*endpoint.code);
+  if (endpoint.Code) {
+    w.Member("code", *endpoint.Code);
   } else {
-    w.Key("message");
-    w.String(endpoint.message);
+    w.Member("message", endpoint.Message);
   }
-  w.Key("name");
-  w.String("endpoint");
-  w.Key("status");
-  w.String(endpoint.status);
+  w.Member("name", "endpoint");
+  w.Member("status", endpoint.Status);
   w.EndObject();
 
   w.EndArray();
-  w.Key("ok");
-  w.Boolean(true);
+  w.Member("ok", true);
   w.EndObject();
 }
 
@@ -86,12 +74,12 @@ void writeReport(json::Writer& w, const KeyCheck& key, const std::string& baseUR
 EndpointCheck ProbeEndpoint(const std::string& baseURL, const platform::Deadline& deadline,
                             http::Transport* transport) {
   http::Request request;
-  request.method = "GET";
-  request.url = baseURL;
-  request.deadline = &deadline;
-  request.readBody = false;
+  request.Method = "GET";
+  request.URL = baseURL;
+  request.Deadline = &deadline;
+  request.ReadBody = false;
   try {
-    url::ParseURL(request.url);
+    url::ParseURL(request.URL);
   } catch (const url::URLParseError& error) {
     return {"fail", std::nullopt, error.what()};
   }
@@ -99,7 +87,7 @@ EndpointCheck ProbeEndpoint(const std::string& baseURL, const platform::Deadline
     // Made here, so that a transport that cannot start is a failed check too.
     std::unique_ptr<http::Transport> own = transport != nullptr ? nullptr : http::NewTransport();
     http::Response response = (transport != nullptr ? *transport : *own).Send(request);
-    return {"pass", response.status, ""};
+    return {"pass", response.Status, ""};
   } catch (const std::bad_alloc&) {
     throw;  // no fact about the endpoint
   } catch (const std::exception& error) {
@@ -107,23 +95,23 @@ EndpointCheck ProbeEndpoint(const std::string& baseURL, const platform::Deadline
   }
 }
 
-std::unique_ptr<cli::Command> NewDoctorCmd() {
+std::unique_ptr<cli::Command> NewDoctorCmd(const Session& session) {
   auto doctor = std::make_unique<cli::Command>("doctor", "Check Oxlen CLI configuration and connectivity");
   auto offline = std::make_shared<bool>(false);
   doctor->LocalOptions().Switch(offline.get(), "offline", false, "Skip network checks");
-  doctor->Run = [offline](const cli::Invocation& invocation) { RunDoctor(*offline, invocation.output); };
+  doctor->Run = [&session, offline](const cli::Invocation&) { RunDoctor(session, *offline); };
   return doctor;
 }
 
-void RunDoctor(bool offline, const cli::Output& output) {
-  KeyCheck key = checkAPIKey(output);
-  std::string baseURL = ResolveBaseURL();
+void RunDoctor(const Session& session, bool offline) {
+  KeyCheck key = checkAPIKey(session);
+  std::string baseURL = ResolveBaseURL(session);
   EndpointCheck endpoint{"skip", std::nullopt, "offline mode"};
   if (!offline) {
-    platform::Deadline deadline(probeDeadline);
+    const platform::Deadline deadline(probeDeadline, session.Clock);
     endpoint = ProbeEndpoint(baseURL, deadline);
   }
-  PrintJSON(output, [&](json::Writer& w) { writeReport(w, key, baseURL, endpoint); });
+  PrintJSON(session.Output, [&](json::Writer& w) { writeReport(w, key, baseURL, endpoint); });
 }
 
 }  // namespace cmd

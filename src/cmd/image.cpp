@@ -7,7 +7,6 @@
 #include "cli/completion_candidates.h"
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
-#include "cmd/root.h"
 #include "cmd/service.h"
 #include "oxlen/media_input.h"
 #include "oxlen/records.h"
@@ -52,13 +51,13 @@ std::vector<oxlen::MediaInput> NormalizeInputs(const std::vector<std::string>& i
   }
 }
 
-std::unique_ptr<cli::Command> NewImageCmd() {
+std::unique_ptr<cli::Command> NewImageCmd(const Session& session) {
   auto image = std::make_unique<cli::Command>("image", "Generate Oxlen images");
-  image->Add(NewImageGenerateCmd());
+  image->Add(NewImageGenerateCmd(session));
   return image;
 }
 
-std::unique_ptr<cli::Command> NewImageGenerateCmd() {
+std::unique_ptr<cli::Command> NewImageGenerateCmd(const Session& session) {
   auto generate = std::make_unique<cli::Command>("generate", "Generate or edit an image and print result URL(s)");
   auto options = std::make_shared<ImageGenerateOptions>();
   cli::OptionSet& flags = generate->LocalOptions();
@@ -69,27 +68,27 @@ std::unique_ptr<cli::Command> NewImageGenerateCmd() {
             "Image model: " + catalog::Alternatives(catalog::ImageModels))
       .Completions = cli::ValueCandidates(catalog::Names(catalog::ImageModels));
   flags.List(&options->Images, "image", {}, "Optional image URL, Data URI, or local path (repeatable)");
-  generate->Run = [options](const cli::Invocation& invocation) { RunImageGenerate(*options, invocation.output); };
+  generate->Run = [&session, options](const cli::Invocation&) { RunImageGenerate(session, *options); };
   return generate;
 }
 
-void RunImageGenerate(const ImageGenerateOptions& options, const cli::Output& output) {
+void RunImageGenerate(const Session& session, const ImageGenerateOptions& options) {
   validateImageOptions(options);
   const oxlen::ImageRequest request = buildImageRequest(options, NormalizeInputs(options.Images));
 
-  if (globalOptions.DryRun) {
-    DryRun(output, "POST", ResolveBaseURL() + "/v1/images/generations",
+  if (session.Options.DryRun) {
+    DryRun(session.Output, catalog::ImageGenerationEndpoint, ResolveBaseURL(session),
            [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }
 
-  const oxlen::Client client = RequireClient(output);
-  const platform::Deadline deadline = ContextWithTimeout(imageGenerateSeconds);
+  const oxlen::Client client = RequireClient(session);
+  const platform::Deadline deadline = ContextWithTimeout(session, imageGenerateSeconds);
   const oxlen::ImageResponse response = client.GenerateImage(deadline, request);
   if (response.Data.empty()) throw clierrors::API(500, "Oxlen image response did not include data");
   for (const oxlen::ImageDataItem& item : response.Data) {
     // Entries that carry only inline data have nothing to print.
-    if (!item.URL.Empty()) PrintResultURL(output, item.URL);
+    if (!item.URL.Empty()) PrintResultURL(session.Output, item.URL);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cmd/session.h"
 #include "oxlen/media_input.h"
 
 namespace cmd {
@@ -18,12 +19,12 @@ struct ImageGenerateOptions {
   std::vector<std::string> Images;
 };
 
-// `image` with generate.
-std::unique_ptr<cli::Command> NewImageCmd();
-std::unique_ptr<cli::Command> NewImageGenerateCmd();
+// `image` with generate, run in session.
+std::unique_ptr<cli::Command> NewImageCmd(const Session& session);
+std::unique_ptr<cli::Command> NewImageGenerateCmd(const Session& session);
 
 // Generates or edits an image and prints the result URLs.
-void RunImageGenerate(const ImageGenerateOptions& options, const cli::Output& output);
+void RunImageGenerate(const Session& session, const ImageGenerateOptions& options);
 
 // The --image values as the service takes them, in the same order: URLs and
 // data URIs unchanged, local files opened to be sent as data URIs. The first

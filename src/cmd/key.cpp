@@ -1,7 +1,5 @@
 #include "cmd/key.h"
 
-#include <exception>
-#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -55,39 +53,39 @@ std::vector<std::string> possibleKeys(const cli::Command& command, const std::ve
 
 }  // namespace
 
-std::unique_ptr<cli::Command> NewKeyCmd() {
+std::unique_ptr<cli::Command> NewKeyCmd(const Session& session) {
   auto key = std::make_unique<cli::Command>("key", "Manage the local Oxlen API key");
-  key->Add(NewKeySetCmd());
-  key->Add(NewKeyStatusCmd());
-  key->Add(NewKeyClearCmd());
+  key->Add(NewKeySetCmd(session));
+  key->Add(NewKeyStatusCmd(session));
+  key->Add(NewKeyClearCmd(session));
   return key;
 }
 
-std::unique_ptr<cli::Command> NewKeySetCmd() {
+std::unique_ptr<cli::Command> NewKeySetCmd(const Session& session) {
   auto set = std::make_unique<cli::Command>("set <api-key>", "Save an Oxlen API key locally");
   set->Args = cli::ArgRule::Exact(1);
   set->BeforeParse = [](const cli::Command& command, const std::vector<std::string>& words, const cli::Output& output) {
     for (const std::string& word : possibleKeys(command, words)) HideAPIKey(output, word);
   };
-  set->Run = [](const cli::Invocation& invocation) {
-    if (invocation.args.front() == fromStandardInput) {
-      RunKeySet(ReadKeyFromStandardInput(invocation.output), invocation.output);
+  set->Run = [&session](const cli::Invocation& invocation) {
+    if (invocation.Args.front() == fromStandardInput) {
+      RunKeySet(session, ReadKeyFromStandardInput(session.Output));
       return;
     }
-    RunKeySet(invocation.args.front(), invocation.output);
+    RunKeySet(session, invocation.Args.front());
   };
   return set;
 }
 
-std::unique_ptr<cli::Command> NewKeyStatusCmd() {
+std::unique_ptr<cli::Command> NewKeyStatusCmd(const Session& session) {
   auto status = std::make_unique<cli::Command>("status", "Show whether an Oxlen API key is configured");
-  status->Run = [](const cli::Invocation& invocation) { RunKeyStatus(invocation.output); };
+  status->Run = [&session](const cli::Invocation&) { RunKeyStatus(session); };
   return status;
 }
 
-std::unique_ptr<cli::Command> NewKeyClearCmd() {
+std::unique_ptr<cli::Command> NewKeyClearCmd(const Session& session) {
   auto clear = std::make_unique<cli::Command>("clear", "Remove the saved Oxlen API key");
-  clear->Run = [](const cli::Invocation& invocation) { RunKeyClear(invocation.output); };
+  clear->Run = [&session](const cli::Invocation&) { RunKeyClear(session); };
   return clear;
 }
 
@@ -102,41 +100,26 @@ std::string ReadKeyFromStandardInput(const cli::Output& output) {
   return key;
 }
 
-void RunKeySet(const std::string& apiKey, const cli::Output& output) {
-  HideAPIKey(output, apiKey);
-  try {
-    config::SaveAPIKey(apiKey);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw clierrors::FileIO(error.what());
-  }
-  PrintProgress(output, "Oxlen API key saved");
+void RunKeySet(const Session& session, const std::string& apiKey) {
+  HideAPIKey(session.Output, apiKey);
+  WithKeyStore([&] { config::SaveAPIKey(apiKey, session.Environment, session.Clock); });
+  PrintProgress(session.Output, "Oxlen API key saved");
 }
 
-void RunKeyStatus(const cli::Output& output) {
-  const config::KeyResult key = ResolveKey(output);
-  PrintJSON(output, [&](json::Writer& w) {
+void RunKeyStatus(const Session& session) {
+  const config::KeyResult key = ResolveKey(session);
+  PrintJSON(session.Output, [&](json::Writer& w) {
     w.BeginObject();
-    w.Key("ok");
-    w.Boolean(true);
-    w.Key("source");
-    w.String(config::KeySourceName(key.Source));
-    w.Key("status");
-    w.String(key.Key.empty() ? "missing" : "configured");
+    w.Member("ok", true);
+    w.Member("source", config::KeySourceName(key.Source));
+    w.Member("status", key.Key.empty() ? "missing" : "configured");
     w.EndObject();
   });
 }
 
-void RunKeyClear(const cli::Output& output) {
-  try {
-    config::ClearAPIKey();
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw clierrors::FileIO(error.what());
-  }
-  PrintProgress(output, "Saved Oxlen API key cleared");
+void RunKeyClear(const Session& session) {
+  WithKeyStore([&] { config::ClearAPIKey(session.Environment, session.Clock); });
+  PrintProgress(session.Output, "Saved Oxlen API key cleared");
 }
 
 }  // namespace cmd

@@ -61,22 +61,19 @@ void PrintJSON(const cli::Output& output, const std::function<void(json::Writer&
   sink.Flush();
 }
 
-void DryRun(const cli::Output& output, std::string_view method, std::string_view url,
+void DryRun(const cli::Output& output, const catalog::Endpoint& endpoint, const std::string& baseURL,
             const std::function<void(json::Writer&)>& writeBody) {
   PrintJSON(output, [&](json::Writer& w) {
     w.BeginObject();
-    w.Key("dry_run");
-    w.Boolean(true);
-    w.Key("ok");
-    w.Boolean(true);
+    w.Member("dry_run", true);
+    w.Member("ok", true);
     w.Key("request");
     w.BeginObject();
     w.Key("body");
     writeBody(w);
-    w.Key("method");
-    w.String(method);
-    w.Key("url");
-    w.String(url::RedactPassword(url));  // shown, not sent: a password in it stays hidden
+    w.Member("method", endpoint.Method);
+    // Shown, not sent: a password in it stays hidden.
+    w.Member("url", url::RedactPassword(baseURL + std::string(endpoint.Path)));
     w.EndObject();
     w.EndObject();
   });

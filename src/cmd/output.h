@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/catalog.h"
 #include "cli/output.h"
 #include "json/writer.h"
 #include "oxlen/service_text.h"
@@ -36,9 +37,9 @@ class DescriptorStream : public cli::OutputStream {
 void PrintJSON(const cli::Output& output, const std::function<void(json::Writer&)>& writeDocument);
 
 // The dry-run document {"dry_run": true, "ok": true, "request": {"body": ...,
-// "method": ..., "url": ...}}, printed with PrintJSON. writeBody writes the
-// wire record as it would be sent.
-void DryRun(const cli::Output& output, std::string_view method, std::string_view url,
+// "method": ..., "url": ...}} of a request to endpoint under baseURL, printed
+// with PrintJSON. writeBody writes the wire record as it would be sent.
+void DryRun(const cli::Output& output, const catalog::Endpoint& endpoint, const std::string& baseURL,
             const std::function<void(json::Writer&)>& writeBody);
 
 // One progress or confirmation line (a newline is added) on standard error, in

@@ -37,12 +37,12 @@ oxlen::VideoStatus PollVideo(const platform::Deadline& deadline, const oxlen::Cl
     oxlen::VideoStatus status = client.GetVideoStatus(deadline, id, model);
 
     // A queued task reports on every answer so the user sees it is still alive.
-    if (status.Progress != lastPrintedProgress || status.Status == "queued") {
+    if (status.Progress != lastPrintedProgress || status.IsQueued()) {
       PrintStatusLines(output, status);
       lastPrintedProgress = status.Progress;
     }
-    if (status.Status == "failed") throw TaskFailure(std::move(status));
-    if (status.Status == "completed") return status;
+    if (status.IsFailed()) throw TaskFailure(std::move(status));
+    if (status.IsCompleted()) return status;
 
     // Any other word, known or not, means the task is still going.
     if (!deadline.WaitFor(interval)) throw clierrors::Timeout(id);

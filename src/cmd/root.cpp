@@ -16,14 +16,13 @@
 #include "cmd/schema.h"
 #include "cmd/service.h"
 #include "cmd/video.h"
+#include "config/config.h"
 #include "json/writer.h"
 #include "platform/environment.h"
 #include "platform/file_manager_start.h"
 #include "platform/program_arguments.h"
 
 namespace cmd {
-
-GlobalOptions globalOptions;
 
 namespace {
 
@@ -74,7 +73,9 @@ std::optional<int> reportFirstCLIError(const cli::Output& output, const std::exc
 }
 
 int reportInternal(const cli::Output& output, const std::string& message) {
-  return report(output, clierrors::New("internal", "unknown", message, "", clierrors::ExitInternal));
+  return report(output,
+                clierrors::CLIError(
+                    {.Type = "internal", .Subtype = "unknown", .Message = message, .Exit = clierrors::ExitInternal}));
 }
 
 constexpr std::string_view apiKeyOption = "api-key";
@@ -100,45 +101,45 @@ std::vector<std::string> optionValues(const std::vector<std::string>& words, std
 
 // The secrets the command line and the environment name, hidden before the
 // parser reads a word: its errors quote words.
-void hideCommandLineSecrets(const cli::Output& output, const std::vector<std::string>& words) {
-  for (const std::string& key : optionValues(words, apiKeyOption)) HideAPIKey(output, key);
-  HideAPIKey(output, platform::GetEnv("OXLEN_API_KEY"));
-  for (const std::string& baseURL : optionValues(words, baseURLOption)) HidePassword(output, baseURL);
-  HidePassword(output, platform::GetEnv("OXLEN_API_BASE_URL"));
+void hideCommandLineSecrets(const Session& session, const std::vector<std::string>& words) {
+  for (const std::string& key : optionValues(words, apiKeyOption)) HideAPIKey(session.Output, key);
+  HideAPIKey(session.Output, session.Environment.Get(std::string(config::APIKeyVariable)));
+  for (const std::string& baseURL : optionValues(words, baseURLOption)) HidePassword(session.Output, baseURL);
+  HidePassword(session.Output, session.Environment.Get(std::string(BaseURLVariable)));
 }
 
 }  // namespace
 
-std::unique_ptr<cli::Command> NewRootCmd() {
-  globalOptions = GlobalOptions{};
+std::unique_ptr<cli::Command> NewRootCmd(Session& session) {
+  GlobalOptions& global = session.Options;
   auto root = std::make_unique<cli::Command>("oxlen", "Agent-friendly CLI for Oxlen image and video generation");
   root->Version = std::string(buildinfo::Version);
   cli::OptionSet& options = root->PersistentOptions();
-  options.Text(&globalOptions.APIKey, std::string(apiKeyOption), "",
-               "Oxlen API key (overrides OXLEN_API_KEY and saved key)");
-  options.Text(&globalOptions.BaseURL, std::string(baseURLOption), "",
+  options.Text(&global.APIKey, std::string(apiKeyOption), "", "Oxlen API key (overrides OXLEN_API_KEY and saved key)");
+  options.Text(&global.BaseURL, std::string(baseURLOption), "",
                "Oxlen API base URL (default: OXLEN_API_BASE_URL or " + std::string(DefaultBaseURL) + ")");
-  options.Switch(&globalOptions.DryRun, "dry-run", false, "Print request payload without making API calls");
+  options.Switch(&global.DryRun, "dry-run", false, "Print request payload without making API calls");
   // The secrets that options and environment name were hidden before the
   // words were read; these are the values the run goes on with, hidden once
   // more for certain. A saved key is hidden when it is read.
-  root->PersistentPreRun = [](const cli::Invocation& invocation) {
-    HideAPIKey(invocation.output, globalOptions.APIKey);
-    HidePassword(invocation.output, ResolveBaseURL());
+  root->PersistentPreRun = [&session](const cli::Invocation&) {
+    HideAPIKey(session.Output, session.Options.APIKey);
+    HidePassword(session.Output, ResolveBaseURL(session));
   };
-  root->Add(NewKeyCmd());
-  root->Add(NewImageCmd());
-  root->Add(NewVideoCmd());
-  root->Add(NewDoctorCmd());
-  root->Add(NewSchemaCmd());
+  root->Add(NewKeyCmd(session));
+  root->Add(NewImageCmd(session));
+  root->Add(NewVideoCmd(session));
+  root->Add(NewDoctorCmd(session));
+  root->Add(NewSchemaCmd(session));
   return root;
 }
 
-int Execute(const std::vector<std::string>& args, const cli::Output& output) {
+int Execute(const std::vector<std::string>& args, Session& session) {
+  const cli::Output& output = session.Output;
   try {
     try {
-      hideCommandLineSecrets(output, args);
-      const std::unique_ptr<cli::Command> root = NewRootCmd();
+      hideCommandLineSecrets(session, args);
+      const std::unique_ptr<cli::Command> root = NewRootCmd(session);
       cli::Execute(*root, args, output);
       return clierrors::ExitOK;
     } catch (const std::bad_alloc&) {
@@ -155,6 +156,12 @@ int Execute(const std::vector<std::string>& args, const cli::Output& output) {
     output.Urgent(clierrors::OutOfMemoryEnvelope);
     return clierrors::ExitInternal;
   }
+}
+
+int Execute(const std::vector<std::string>& args, const cli::Output& output) {
+  Session session{
+      .Options = {}, .Output = output, .Clock = platform::SteadyClock(), .Environment = platform::ProcessEnvironment()};
+  return Execute(args, session);
 }
 
 int Execute(int argc, char** argv, const platform::StartState& start) {

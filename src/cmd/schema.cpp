@@ -1,5 +1,8 @@
 #include "cmd/schema.h"
 
+#include <algorithm>
+
+#include "catalog/catalog.h"
 #include "cli/completion_candidates.h"
 #include "clierrors/clierrors.h"
 #include "cmd/output.h"
@@ -8,25 +11,24 @@
 
 namespace cmd {
 
-std::unique_ptr<cli::Command> NewSchemaCmd() {
+std::unique_ptr<cli::Command> NewSchemaCmd(const Session& session) {
   auto schema = std::make_unique<cli::Command>("schema <command>", "Print machine-readable command schema");
   schema->Args = cli::ArgRule::Exact(1);
-  schema->ArgCompletions = cli::FirstArgCandidates({"image.generate", "video.generate"});
-  schema->Run = [](const cli::Invocation& invocation) { RunSchema(invocation.args.front(), invocation.output); };
+  schema->ArgCompletions = cli::FirstArgCandidates(catalog::Names(schema::SchemaNames()));
+  schema->Run = [&session](const cli::Invocation& invocation) { RunSchema(session, invocation.Args.front()); };
   return schema;
 }
 
-void RunSchema(const std::string& name, const cli::Output& output) {
-  schema::CommandSchema described;
-  if (name == "image.generate") {
-    described = schema::ImageGenerate();
-  } else if (name == "video.generate") {
-    described = schema::VideoGenerate();
-  } else {
+void RunSchema(const Session& session, const std::string& name) {
+  const std::span<const schema::NamedSchema> schemas = schema::Schemas();
+  const auto found = std::find_if(schemas.begin(), schemas.end(),
+                                  [&](const schema::NamedSchema& named) { return named.Name == name; });
+  if (found == schemas.end()) {
     throw clierrors::Validation("unknown_schema", "unknown schema " + text::Quote(name), "command",
-                                "use image.generate or video.generate");
+                                "use " + catalog::Alternatives(schema::SchemaNames()));
   }
-  PrintJSON(output, [&](json::Writer& w) { schema::WriteJSON(w, described); });
+  const schema::CommandSchema described = found->Build();
+  PrintJSON(session.Output, [&](json::Writer& w) { schema::WriteJSON(w, described); });
 }
 
 }  // namespace cmd

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cmd/session.h"
 
 namespace cmd {
 
-std::unique_ptr<cli::Command> NewSchemaCmd();
+std::unique_ptr<cli::Command> NewSchemaCmd(const Session& session);
 
-// Prints the schema named "image.generate" or "video.generate" as JSON.
-void RunSchema(const std::string& name, const cli::Output& output);
+// Prints the schema of that name (one of schema::Schemas()) as JSON.
+void RunSchema(const Session& session, const std::string& name);
 
 }  // namespace cmd

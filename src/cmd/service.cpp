@@ -1,13 +1,11 @@
 #include "cmd/service.h"
 
 #include <chrono>
-#include <exception>
-#include <new>
+#include <system_error>
 
 #include "clierrors/clierrors.h"
 #include "cmd/root.h"
 #include "cmd/secret_forms.h"
-#include "platform/environment.h"
 #include "url/url.h"
 
 namespace cmd {
@@ -33,32 +31,36 @@ void HidePassword(const cli::Output& output, const std::string& baseURL) {
   hideSecret(output, url::Unescape(password));
 }
 
-std::string ResolveBaseURL() {
-  if (!globalOptions.BaseURL.empty()) return globalOptions.BaseURL;
-  if (std::string fromEnv = platform::GetEnv("OXLEN_API_BASE_URL"); !fromEnv.empty()) return fromEnv;
+std::string ResolveBaseURL(const Session& session) {
+  if (!session.Options.BaseURL.empty()) return session.Options.BaseURL;
+  if (std::string fromEnv = session.Environment.Get(std::string(BaseURLVariable)); !fromEnv.empty()) return fromEnv;
   return std::string(DefaultBaseURL);
 }
 
-config::KeyResult ResolveKey(const cli::Output& output) {
-  config::KeyResult key;
+void WithKeyStore(const std::function<void()>& operation) {
   try {
-    key = config::ResolveAPIKey(globalOptions.APIKey);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& error) {
+    operation();
+  } catch (const std::system_error& error) {
+    throw clierrors::FileIO(error.what());
+  } catch (const config::KeyStoreError& error) {
     throw clierrors::FileIO(error.what());
   }
-  HideAPIKey(output, key.Key);
+}
+
+config::KeyResult ResolveKey(const Session& session) {
+  config::KeyResult key;
+  WithKeyStore([&] { key = config::ResolveAPIKey(session.Options.APIKey, session.Environment, session.Clock); });
+  HideAPIKey(session.Output, key.Key);
   return key;
 }
 
-oxlen::Client RequireClient(const cli::Output& output) {
-  const config::KeyResult key = ResolveKey(output);
+oxlen::Client RequireClient(const Session& session) {
+  const config::KeyResult key = ResolveKey(session);
   if (key.Key.empty()) {
     throw clierrors::Auth("api_key_missing", "API key not configured",
                           "pass --api-key, set OXLEN_API_KEY, or run: oxlen key set <api-key>");
   }
-  return oxlen::NewClient(ResolveBaseURL(), key.Key);
+  return oxlen::NewClient(ResolveBaseURL(session), key.Key);
 }
 
 namespace {
@@ -68,9 +70,9 @@ constexpr std::int64_t defaultDeadlineSeconds = 600;
 
 }  // namespace
 
-platform::Deadline ContextWithTimeout(std::int64_t seconds) {
+platform::Deadline ContextWithTimeout(const Session& session, std::int64_t seconds) {
   if (seconds < 1) seconds = defaultDeadlineSeconds;
-  return platform::Deadline(platform::Deadline::Seconds(seconds));
+  return platform::Deadline(platform::Deadline::Seconds(seconds), session.Clock);
 }
 
 }  // namespace cmd

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "cli/output.h"
+#include "cmd/session.h"
 #include "config/config.h"
 #include "oxlen/client.h"
 #include "platform/deadline.h"
@@ -24,22 +27,30 @@ void HideAPIKey(const cli::Output& output, const std::string& key);
 // the same rule.
 void HidePassword(const cli::Output& output, const std::string& baseURL);
 
+// The variable that names the service address when --base-url does not.
+inline constexpr std::string_view BaseURLVariable = "OXLEN_API_BASE_URL";
+
 // The service address: --base-url, else OXLEN_API_BASE_URL, else the default;
 // returned exactly as found (not trimmed, not checked).
-std::string ResolveBaseURL();
+std::string ResolveBaseURL(const Session& session);
 
 // The API key for this run: --api-key, else OXLEN_API_KEY, else the saved
 // store; hidden from output. Throws a FileIO error when the store cannot be
 // read.
-config::KeyResult ResolveKey(const cli::Output& output);
+config::KeyResult ResolveKey(const Session& session);
 
 // The service client for this run, with the key from --api-key, OXLEN_API_KEY
 // or the saved store. Throws a FileIO error when the store cannot be read and
 // the "api_key_missing" error when there is no key anywhere.
-oxlen::Client RequireClient(const cli::Output& output);
+oxlen::Client RequireClient(const Session& session);
 
-// The deadline a command talks to the service under: seconds from now, 600
-// when seconds is below 1.
-platform::Deadline ContextWithTimeout(std::int64_t seconds);
+// Runs one operation on the key store: what fails in the store itself (a
+// file, a refusal of the store's own) fails as a FileIO error; anything
+// else, running out of memory among them, passes as it is.
+void WithKeyStore(const std::function<void()>& operation);
+
+// The deadline a command talks to the service under: seconds from now on the
+// session's clock, 600 when seconds is below 1.
+platform::Deadline ContextWithTimeout(const Session& session, std::int64_t seconds);
 
 }  // namespace cmd

@@ -8,7 +8,6 @@
 #include "cmd/image.h"
 #include "cmd/output.h"
 #include "cmd/polling.h"
-#include "cmd/root.h"
 #include "cmd/service.h"
 #include "text/quoting.h"
 
@@ -24,14 +23,14 @@ bool inRangeFromOne(std::int64_t value, std::uint64_t limit) { return static_cas
 
 }  // namespace
 
-std::unique_ptr<cli::Command> NewVideoCmd() {
+std::unique_ptr<cli::Command> NewVideoCmd(const Session& session) {
   auto video = std::make_unique<cli::Command>("video", "Generate and inspect Oxlen videos");
-  video->Add(NewVideoGenerateCmd());
-  video->Add(NewVideoStatusCmd());
+  video->Add(NewVideoGenerateCmd(session));
+  video->Add(NewVideoStatusCmd(session));
   return video;
 }
 
-std::unique_ptr<cli::Command> NewVideoGenerateCmd() {
+std::unique_ptr<cli::Command> NewVideoGenerateCmd(const Session& session) {
   auto generate =
       std::make_unique<cli::Command>("generate", "Generate a video, wait for completion, and print the result URL");
   auto options = std::make_shared<VideoGenerateOptions>();
@@ -50,11 +49,11 @@ std::unique_ptr<cli::Command> NewVideoGenerateCmd() {
   flags.Integer(&options->Timeout, "timeout", catalog::DefaultVideoWaitSeconds, "Maximum seconds to wait");
   flags.Integer(&options->PollInterval, "poll-interval", catalog::DefaultPollIntervalSeconds,
                 "Seconds between status checks");
-  generate->Run = [options](const cli::Invocation& invocation) { RunVideoGenerate(*options, invocation.output); };
+  generate->Run = [&session, options](const cli::Invocation&) { RunVideoGenerate(session, *options); };
   return generate;
 }
 
-std::unique_ptr<cli::Command> NewVideoStatusCmd() {
+std::unique_ptr<cli::Command> NewVideoStatusCmd(const Session& session) {
   auto status = std::make_unique<cli::Command>("status <video_id_or_task_id>",
                                                "Check video task status and print the URL when complete");
   status->Args = cli::ArgRule::Exact(1);
@@ -69,8 +68,8 @@ std::unique_ptr<cli::Command> NewVideoStatusCmd() {
                 "Maximum seconds to wait when --wait is set");
   flags.Integer(&options->PollInterval, "poll-interval", catalog::DefaultPollIntervalSeconds,
                 "Seconds between status checks");
-  status->Run = [options](const cli::Invocation& invocation) {
-    RunVideoStatus(invocation.args.front(), *options, invocation.output);
+  status->Run = [&session, options](const cli::Invocation& invocation) {
+    RunVideoStatus(session, invocation.Args.front(), *options);
   };
   return status;
 }
@@ -115,7 +114,8 @@ oxlen::VideoRequest BuildVideoRequest(const VideoGenerateOptions& options, std::
   return request;
 }
 
-void RunVideoGenerate(const VideoGenerateOptions& options, const cli::Output& output) {
+void RunVideoGenerate(const Session& session, const VideoGenerateOptions& options) {
+  const cli::Output& output = session.Output;
   if (options.Prompt.empty()) {
     throw clierrors::Validation("missing_required_flag", "missing --prompt", "--prompt",
                                 "pass --prompt with the video instruction");
@@ -124,15 +124,15 @@ void RunVideoGenerate(const VideoGenerateOptions& options, const cli::Output& ou
                        static_cast<std::int64_t>(options.Images.size()));
   const oxlen::VideoRequest request = BuildVideoRequest(options, NormalizeInputs(options.Images));
 
-  if (globalOptions.DryRun) {
-    DryRun(output, "POST", ResolveBaseURL() + "/v1/videos",
+  if (session.Options.DryRun) {
+    DryRun(output, catalog::VideoCreationEndpoint, ResolveBaseURL(session),
            [&](json::Writer& writer) { oxlen::WriteJSON(writer, request); });
     return;
   }
 
-  const oxlen::Client client = RequireClient(output);
+  const oxlen::Client client = RequireClient(session);
   // One deadline for creation and all polling: a slow creation leaves less time to wait.
-  const platform::Deadline deadline = ContextWithTimeout(options.Timeout);
+  const platform::Deadline deadline = ContextWithTimeout(session, options.Timeout);
   const oxlen::VideoStatus created = client.CreateVideo(deadline, request);
   const oxlen::ServiceText id = created.StableID();
   PrintProgress(output, "Task submitted: ", id);
@@ -144,21 +144,22 @@ void RunVideoGenerate(const VideoGenerateOptions& options, const cli::Output& ou
   PrintResultURL(output, url);
 }
 
-void RunVideoStatus(const std::string& id, const VideoStatusOptions& options, const cli::Output& output) {
-  const oxlen::Client client = RequireClient(output);
+void RunVideoStatus(const Session& session, const std::string& id, const VideoStatusOptions& options) {
+  const cli::Output& output = session.Output;
+  const oxlen::Client client = RequireClient(session);
 
   if (options.Wait) {
-    const platform::Deadline deadline = ContextWithTimeout(options.Timeout);
+    const platform::Deadline deadline = ContextWithTimeout(session, options.Timeout);
     const oxlen::VideoStatus completed = PollVideo(deadline, client, id, options.Model, options.PollInterval, output);
     // A completed task without a URL is not an error here: the caller asked for its state.
     if (const oxlen::ServiceText& url = completed.ResultURL(); !url.Empty()) PrintResultURL(output, url);
     return;
   }
 
-  const platform::Deadline deadline = ContextWithTimeout(videoStatusSeconds);
+  const platform::Deadline deadline = ContextWithTimeout(session, videoStatusSeconds);
   oxlen::VideoStatus status = client.GetVideoStatus(deadline, id, options.Model);
   PrintStatusLines(output, status);
-  if (status.Status == "failed") throw TaskFailure(std::move(status));
+  if (status.IsFailed()) throw TaskFailure(std::move(status));
   if (const oxlen::ServiceText& url = status.ResultURL(); !url.Empty()) PrintResultURL(output, url);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cmd/session.h"
 #include "oxlen/records.h"
 
 namespace cmd {
@@ -35,15 +36,15 @@ struct VideoStatusOptions {
   std::int64_t PollInterval = 0;
 };
 
-// `video` with generate and status.
-std::unique_ptr<cli::Command> NewVideoCmd();
-std::unique_ptr<cli::Command> NewVideoGenerateCmd();
-std::unique_ptr<cli::Command> NewVideoStatusCmd();
+// `video` with generate and status, run in session.
+std::unique_ptr<cli::Command> NewVideoCmd(const Session& session);
+std::unique_ptr<cli::Command> NewVideoGenerateCmd(const Session& session);
+std::unique_ptr<cli::Command> NewVideoStatusCmd(const Session& session);
 
 // Submits a video task, follows it to its end and prints the video URL.
-void RunVideoGenerate(const VideoGenerateOptions& options, const cli::Output& output);
+void RunVideoGenerate(const Session& session, const VideoGenerateOptions& options);
 // Looks up one task by id, once or (with Wait) until it ends.
-void RunVideoStatus(const std::string& id, const VideoStatusOptions& options, const cli::Output& output);
+void RunVideoStatus(const Session& session, const std::string& id, const VideoStatusOptions& options);
 
 // Checks, in this order, the frame count (1 to 441, 8n + 1), the frame rate
 // (1 to 60) and the mode (empty, or "keyframes" with at least two images);

@@ -1,6 +1,5 @@
 #include "config/config_file.h"
 
-#include <stdexcept>
 #include <system_error>
 
 #include "config/config.h"
@@ -20,10 +19,10 @@ constexpr unsigned newFileMode = 0600;
 
 void CheckFileCanHold(std::string_view key) {
   if (key.find_first_of("\r\n") != std::string_view::npos) {
-    throw std::runtime_error("api key contains a line break and cannot be saved to the config file");
+    throw KeyStoreError("api key contains a line break and cannot be saved to the config file");
   }
   if (key.ends_with('"')) {
-    throw std::runtime_error("api key ends with a double quote and cannot be saved to the config file");
+    throw KeyStoreError("api key ends with a double quote and cannot be saved to the config file");
   }
 }
 
@@ -54,8 +53,8 @@ std::string ParseAPIKey(std::string_view content) {
   return std::string();
 }
 
-FileConfig ReadFileConfig() {
-  const std::string path = ConfigPath();
+FileConfig ReadFileConfig(const platform::Environment& environment) {
+  const std::string path = ConfigPath(environment);
   std::string content;
   try {
     content = platform::ReadFile(path);
@@ -68,9 +67,9 @@ FileConfig ReadFileConfig() {
   return FileConfig{ParseAPIKey(content)};
 }
 
-void SaveFileAPIKey(const std::string& key) {
+void SaveFileAPIKey(const std::string& key, const platform::Environment& environment) {
   CheckFileCanHold(key);
-  const std::string path = ConfigPath();
+  const std::string path = ConfigPath(environment);
   std::string directory = platform::JoinPath({path, ".."});
   platform::CreateDirectories(directory, directoryMode);
   // A key set killed half way may have left the key in a temporary file.
@@ -78,8 +77,8 @@ void SaveFileAPIKey(const std::string& key) {
   platform::WriteFileAtomic(path, "api_key: " + QuoteForFile(key) + "\n", newFileMode);
 }
 
-void RemoveFileConfig() {
-  const std::string path = ConfigPath();
+void RemoveFileConfig(const platform::Environment& environment) {
+  const std::string path = ConfigPath(environment);
   platform::RemoveAbandonedTemporaryFiles(path);
   platform::RemoveRegularFile(path);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/environment.h"
+
 namespace config {
 
 struct FileConfig {
@@ -28,15 +30,15 @@ std::string ParseAPIKey(std::string_view content);
 void CheckFileCanHold(std::string_view key);
 
 // A missing file (or directory) reads as an empty FileConfig.
-FileConfig ReadFileConfig();
+FileConfig ReadFileConfig(const platform::Environment& environment = platform::ProcessEnvironment());
 
 // Writes "api_key: <quoted key>\n" as the whole file, replacing it in one
 // step; CheckFileCanHold first, so a refused key leaves the file untouched.
 // Temporary files that killed earlier saves left are deleted first.
-void SaveFileAPIKey(const std::string& key);
+void SaveFileAPIKey(const std::string& key, const platform::Environment& environment = platform::ProcessEnvironment());
 
 // Deletes the file and the temporary files that killed saves left; a missing
 // one is not an error.
-void RemoveFileConfig();
+void RemoveFileConfig(const platform::Environment& environment = platform::ProcessEnvironment());
 
 }  // namespace config

@@ -1,12 +1,16 @@
 #pragma once
 
-// The keychain store, reached through the `security` tool on PATH. Internal
-// to the config module.
+// The keychain store, reached through the `security` tool on PATH where a
+// keychain can be in use (keychain_posix.cpp); Windows has none, and there
+// every operation fails at once (keychain_windows.cpp). Internal to the
+// config module. Failures are std::system_error (the tool could not be run,
+// or outlived its limit) or KeyStoreError.
 
 #include <chrono>
 #include <string>
 
 #include "platform/deadline.h"
+#include "platform/environment.h"
 
 namespace config {
 
@@ -17,7 +21,7 @@ inline constexpr std::chrono::seconds KeychainToolLimit{5};
 
 // Whether the saved key lives in the keychain: never with OXLEN_NO_KEYCHAIN
 // set to exactly "1" or with OXLEN_CONFIG_DIR set, else when SystemHasKeychain().
-bool ShouldUseKeychain();
+bool ShouldUseKeychain(const platform::Environment& environment = platform::ProcessEnvironment());
 
 // Stores the key and reads it back; throws when the tool fails, is absent, or
 // the keychain does not return the same key. The key is handed over on the

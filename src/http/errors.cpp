@@ -34,33 +34,33 @@ std::string durationText(std::chrono::milliseconds limit) {
 }  // namespace
 
 std::string CauseText(FailureKind kind, const FailureDetail& detail) {
-  const std::string backend = lowerFirst(detail.backendText);
-  std::string os = detail.osError ? lowerFirst(detail.osError.message()) : "";
+  const std::string backend = lowerFirst(detail.BackendText);
+  std::string os = detail.OSError ? lowerFirst(detail.OSError.message()) : "";
   // Some systems end their error texts with a full stop and a line break.
   while (!os.empty() && (os.back() == '\n' || os.back() == '\r' || os.back() == '.' || os.back() == ' ')) os.pop_back();
   switch (kind) {
     case FailureKind::DeadlineExceeded:
       return std::string(platform::DeadlineExceededText);
     case FailureKind::TimedOut:
-      if (!detail.timeLimit) return std::string(platform::DeadlineExceededText);
-      return "request timed out after " + durationText(*detail.timeLimit);
+      if (!detail.TimeLimit) return std::string(platform::DeadlineExceededText);
+      return "request timed out after " + durationText(*detail.TimeLimit);
     case FailureKind::ConnectFailed: {
-      std::string where = detail.address.empty() ? "connect" : "connect to " + detail.address;
+      std::string where = detail.Address.empty() ? "connect" : "connect to " + detail.Address;
       return where + ": " + (os.empty() ? backend : os);
     }
     case FailureKind::TooManyRedirects:
       return "stopped after " + std::to_string(MaxRedirects) + " redirects";
     case FailureKind::UnsupportedScheme:
-      if (!detail.scheme) return backend;
-      return "unsupported protocol scheme " + text::Quote(lowerCase(*detail.scheme));
+      if (!detail.Scheme) return backend;
+      return "unsupported protocol scheme " + text::Quote(lowerCase(*detail.Scheme));
     case FailureKind::TLSVerification:
-      return "TLS certificate verification failed: " + detail.backendText;
+      return "TLS certificate verification failed: " + detail.BackendText;
     case FailureKind::TLSHandshake:
-      return "TLS handshake failed: " + detail.backendText;
+      return "TLS handshake failed: " + detail.BackendText;
     case FailureKind::NoReply:
       return "the server closed the connection without a reply";
     case FailureKind::MalformedReply:
-      return "malformed HTTP reply: " + detail.backendText;
+      return "malformed HTTP reply: " + detail.BackendText;
     case FailureKind::HeaderTooLarge:
       return "reply header too large";
     case FailureKind::ConnectionLost:
@@ -85,19 +85,19 @@ std::string TransportErrorText(std::string_view method, std::string_view url, st
 
 TransportError Failure(const Request& request, FailureKind kind, const FailureDetail& detail) {
   std::string cause = CauseText(kind, detail);
-  return TransportError(kind, TransportErrorText(request.method, request.url, cause), cause);
+  return TransportError(kind, TransportErrorText(request.Method, request.URL, cause), cause);
 }
 
 static_assert(MaxReplyBodySize % (std::uint64_t{1} << 20) == 0, "the limit is named in whole MiB");
 
 ReplyTooLargeError BodyTooLarge(const Request& request) {
   std::string cause = "reply body larger than " + std::to_string(MaxReplyBodySize >> 20) + " MiB";
-  return ReplyTooLargeError(TransportErrorText(request.method, request.url, cause), cause);
+  return ReplyTooLargeError(TransportErrorText(request.Method, request.URL, cause), cause);
 }
 
 ResponseReadError ReadFailure(const Request& request, FailureKind kind, const FailureDetail& detail) {
   return ResponseReadError("reading the reply body of " +
-                           TransportErrorText(request.method, request.url, CauseText(kind, detail)));
+                           TransportErrorText(request.Method, request.URL, CauseText(kind, detail)));
 }
 
 }  // namespace http

@@ -13,11 +13,11 @@ namespace http {
 // What a backend knows about one failure besides its kind; CauseText picks
 // what the kind needs.
 struct FailureDetail {
-  std::string backendText;            // the backend's own words, shown where nothing more exact exists
-  std::string address;                // "<host> port <n>" (or "proxy <host> port <n>") of a connection that failed
-  std::error_code osError;            // the operating system's error, when one is known
-  std::optional<std::string> scheme;  // of a URL with an unsupported scheme
-  std::optional<std::chrono::milliseconds> timeLimit;  // of a timed-out exchange
+  std::string BackendText;            // the backend's own words, shown where nothing more exact exists
+  std::string Address;                // "<host> port <n>" (or "proxy <host> port <n>") of a connection that failed
+  std::error_code OSError;            // the operating system's error, when one is known
+  std::optional<std::string> Scheme;  // of a URL with an unsupported scheme
+  std::optional<std::chrono::milliseconds> TimeLimit;  // of a timed-out exchange
 };
 
 // The cause text of a failure, the same whichever backend met it.

@@ -44,7 +44,7 @@ bool excluded(const std::string& host, const std::string& noProxy) {
 std::optional<ProxyAddress> ProxyFor(const url::URL& target) {
   const std::string noProxy = firstSet({"no_proxy", "NO_PROXY"});
   if (!noProxy.empty() && excluded(url::Hostname(target), noProxy)) return std::nullopt;
-  std::string proxy = target.scheme == "https" ? firstSet({"https_proxy", "HTTPS_PROXY"}) : firstSet({"http_proxy"});
+  std::string proxy = target.Scheme == "https" ? firstSet({"https_proxy", "HTTPS_PROXY"}) : firstSet({"http_proxy"});
   if (proxy.empty()) proxy = firstSet({"all_proxy", "ALL_PROXY"});
   if (proxy.empty()) return std::nullopt;
   if (proxy.find("://") == std::string::npos) proxy = "http://" + proxy;
@@ -54,7 +54,7 @@ std::optional<ProxyAddress> ProxyFor(const url::URL& target) {
   } catch (const url::URLParseError&) {
     return std::nullopt;
   }
-  if (parsed.host.empty()) return std::nullopt;
+  if (parsed.Host.empty()) return std::nullopt;
   std::string port = url::Port(parsed);
   return ProxyAddress{url::Hostname(parsed), port.empty() ? std::string(defaultProxyPort) : port};
 }

@@ -15,8 +15,8 @@ namespace http {
 // when no proxy applies. Only for naming a proxy in an error text: the
 // library decides on its own.
 struct ProxyAddress {
-  std::string host;  // without the brackets of an IPv6 address
-  std::string port;  // 1080 when the variable names none
+  std::string Host;  // without the brackets of an IPv6 address
+  std::string Port;  // 1080 when the variable names none
 };
 std::optional<ProxyAddress> ProxyFor(const url::URL& target);
 

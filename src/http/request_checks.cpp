@@ -35,40 +35,40 @@ bool validHeaderName(std::string_view name) {
 void CheckRequest(const Request& request) {
   auto invalid = [&](std::string text) {
     FailureDetail detail;
-    detail.backendText = std::move(text);
+    detail.BackendText = std::move(text);
     return Failure(request, FailureKind::InvalidRequest, detail);
   };
   url::URL parsed;
   try {
-    parsed = url::ParseURL(request.url);
+    parsed = url::ParseURL(request.URL);
   } catch (const url::URLParseError& error) {
     throw invalid(error.what());
   }
-  if (parsed.scheme != "http" && parsed.scheme != "https") {
+  if (parsed.Scheme != "http" && parsed.Scheme != "https") {
     FailureDetail detail;
-    detail.scheme = parsed.scheme;
+    detail.Scheme = parsed.Scheme;
     throw Failure(request, FailureKind::UnsupportedScheme, detail);
   }
-  if (parsed.host.empty()) throw invalid("no Host in request URL");
-  for (const Header& header : request.headers) {
-    if (!validHeaderName(header.name)) throw invalid("invalid header field name " + text::Quote(header.name));
-    if (!validHeaderValue(header.value)) throw invalid("invalid header field value for " + text::Quote(header.name));
+  if (parsed.Host.empty()) throw invalid("no Host in request URL");
+  for (const Header& header : request.Headers) {
+    if (!validHeaderName(header.Name)) throw invalid("invalid header field name " + text::Quote(header.Name));
+    if (!validHeaderValue(header.Value)) throw invalid("invalid header field value for " + text::Quote(header.Name));
   }
 }
 
 ExchangeLimit LimitOf(const Request& request) {
   ExchangeLimit out;
-  const std::optional<std::chrono::milliseconds>& limit = request.timeLimit;
-  if (request.deadline != nullptr) {
-    auto left = request.deadline->Remaining();
+  const std::optional<std::chrono::milliseconds>& limit = request.TimeLimit;
+  if (request.Deadline != nullptr) {
+    auto left = request.Deadline->Remaining();
     if (left <= platform::Deadline::Clock::Duration::zero()) throw Failure(request, FailureKind::DeadlineExceeded);
     auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left);
     if (!limit || leftMs <= *limit) {
-      out.deadlineBinds = true;
-      out.span = leftMs;
+      out.DeadlineBinds = true;
+      out.Span = leftMs;
     }
   }
-  if (!out.deadlineBinds && limit) out.span = std::max(*limit, std::chrono::milliseconds(1));
+  if (!out.DeadlineBinds && limit) out.Span = std::max(*limit, std::chrono::milliseconds(1));
   return out;
 }
 

@@ -15,8 +15,8 @@ void CheckRequest(const Request& request);
 // The time one exchange may take: the smaller of its own limit and what the
 // deadline leaves.
 struct ExchangeLimit {
-  std::chrono::milliseconds span{0};  // zero: no limit at all
-  bool deadlineBinds = false;         // the deadline, not the time limit, sets span
+  std::chrono::milliseconds Span{0};  // zero: no limit at all
+  bool DeadlineBinds = false;         // the deadline, not the time limit, sets span
 };
 
 // Throws TransportError (DeadlineExceeded) when the deadline has passed already.

@@ -14,8 +14,8 @@
 namespace http {
 
 struct Header {
-  std::string name;
-  std::string value;
+  std::string Name;
+  std::string Value;
 };
 
 // A request body produced on demand, so a large one never has to exist whole
@@ -34,23 +34,23 @@ class RequestBody {
 };
 
 struct Request {
-  std::string method;  // "GET", "POST", ...
-  std::string url;
-  std::vector<Header> headers;  // sent in this order, each exactly once
-  RequestBody* body = nullptr;  // not owned; none means no body at all
+  std::string Method;  // "GET", "POST", ...
+  std::string URL;
+  std::vector<Header> Headers;  // sent in this order, each exactly once
+  RequestBody* Body = nullptr;  // not owned; none means no body at all
   // Overall limit of one exchange: connecting, redirects and the whole reply.
-  std::optional<std::chrono::milliseconds> timeLimit;
-  // The caller's deadline; the exchange gets the smaller of it and timeLimit.
-  const platform::Deadline* deadline = nullptr;
-  bool followRedirects = true;
+  std::optional<std::chrono::milliseconds> TimeLimit;
+  // The caller's deadline; the exchange gets the smaller of it and TimeLimit.
+  const platform::Deadline* Deadline = nullptr;
+  bool FollowRedirects = true;
   // False: the reply ends as soon as its headers are in; the body is left unread.
-  bool readBody = true;
+  bool ReadBody = true;
 };
 
 struct Response {
-  int status = 0;
-  std::vector<Header> headers;  // of the final reply, after redirects
-  std::string body;
+  int Status = 0;
+  std::vector<Header> Headers;  // of the final reply, after redirects
+  std::string Body;
 };
 
 // Redirects followed before the exchange fails.

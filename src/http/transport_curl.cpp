@@ -38,17 +38,17 @@ using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
 // What one exchange collects while libcurl runs its callbacks. Exceptions must
 // not cross libcurl's C frames, so the callbacks park them here.
 struct Exchange {
-  const Request* request = nullptr;
-  Response response;
-  int blockStatus = 0;  // status of the header block being read
-  bool blockHasLocation = false;
-  std::optional<std::uint64_t> blockLength;  // Content-Length of the header block being read
-  bool finalHeadersSeen = false;             // the reply the caller gets has all its headers
-  bool stoppedAfterHeaders = false;
-  std::uint64_t headerBytes = 0;  // of every header line of this hop, interim replies' too
-  bool headersTooLarge = false;   // over MaxReplyHeaderSize: the transfer was stopped
-  bool bodyTooLarge = false;      // over MaxReplyBodySize: the transfer was stopped
-  std::exception_ptr failure;
+  const http::Request* Request = nullptr;
+  http::Response Response;
+  int BlockStatus = 0;  // status of the header block being read
+  bool BlockHasLocation = false;
+  std::optional<std::uint64_t> BlockLength;  // Content-Length of the header block being read
+  bool FinalHeadersSeen = false;             // the reply the caller gets has all its headers
+  bool StoppedAfterHeaders = false;
+  std::uint64_t HeaderBytes = 0;  // of every header line of this hop, interim replies' too
+  bool HeadersTooLarge = false;   // over MaxReplyHeaderSize: the transfer was stopped
+  bool BodyTooLarge = false;      // over MaxReplyBodySize: the transfer was stopped
+  std::exception_ptr Failure;
 };
 
 // The statuses whose Location is followed; a 300 or 304 is an answer of its own.
@@ -70,19 +70,19 @@ std::optional<std::uint64_t> parseLength(std::string_view value) {
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* context) {
   auto& exchange = *static_cast<Exchange*>(context);
   std::size_t length = size * count;
-  exchange.headerBytes += length;
-  if (exchange.headerBytes > MaxReplyHeaderSize) {
-    exchange.headersTooLarge = true;
+  exchange.HeaderBytes += length;
+  if (exchange.HeaderBytes > MaxReplyHeaderSize) {
+    exchange.HeadersTooLarge = true;
     return 0;  // ends the transfer
   }
   std::string_view line(data, length);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   try {
     if (line.substr(0, 5) == "HTTP/") {
-      exchange.response.headers.clear();
-      exchange.blockHasLocation = false;
-      exchange.blockLength.reset();
-      exchange.blockStatus = 0;
+      exchange.Response.Headers.clear();
+      exchange.BlockHasLocation = false;
+      exchange.BlockLength.reset();
+      exchange.BlockStatus = 0;
       std::size_t space = line.find(' ');
       if (space != std::string_view::npos) {
         std::string_view code = line.substr(space + 1, 3);
@@ -91,18 +91,18 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
           if (!std::isdigit(static_cast<unsigned char>(c))) break;
           status = status * 10 + (c - '0');
         }
-        exchange.blockStatus = status;
+        exchange.BlockStatus = status;
       }
       return length;
     }
     if (line.empty()) {
-      int status = exchange.blockStatus;
-      bool followed = exchange.request->followRedirects && isFollowedRedirect(status) && exchange.blockHasLocation;
+      int status = exchange.BlockStatus;
+      bool followed = exchange.Request->FollowRedirects && isFollowedRedirect(status) && exchange.BlockHasLocation;
       if (status >= 200 && !followed) {
-        exchange.finalHeadersSeen = true;
-        exchange.response.status = status;
-        if (!exchange.request->readBody) {
-          exchange.stoppedAfterHeaders = true;
+        exchange.FinalHeadersSeen = true;
+        exchange.Response.Status = status;
+        if (!exchange.Request->ReadBody) {
+          exchange.StoppedAfterHeaders = true;
           return 0;  // ends the transfer; the body is not wanted
         }
       }
@@ -114,12 +114,12 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    if (text::EqualASCIIFold(name, "Location")) exchange.blockHasLocation = true;
-    if (text::EqualASCIIFold(name, "Content-Length")) exchange.blockLength = parseLength(value);
-    exchange.response.headers.push_back({std::string(name), std::string(value)});
+    if (text::EqualASCIIFold(name, "Location")) exchange.BlockHasLocation = true;
+    if (text::EqualASCIIFold(name, "Content-Length")) exchange.BlockLength = parseLength(value);
+    exchange.Response.Headers.push_back({std::string(name), std::string(value)});
     return length;
   } catch (...) {
-    exchange.failure = std::current_exception();
+    exchange.Failure = std::current_exception();
     return 0;
   }
 }
@@ -127,19 +127,19 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* context) {
   auto& exchange = *static_cast<Exchange*>(context);
   try {
-    std::string& body = exchange.response.body;
+    std::string& body = exchange.Response.Body;
     // What libcurl hands over is already decoded: the limit is on that.
     if (size * count > MaxReplyBodySize - body.size()) {
-      exchange.bodyTooLarge = true;
+      exchange.BodyTooLarge = true;
       return 0;  // ends the transfer
     }
-    if (body.empty() && exchange.finalHeadersSeen && exchange.blockLength) {
-      body.reserve(static_cast<std::size_t>(std::min(*exchange.blockLength, maxReservation)));
+    if (body.empty() && exchange.FinalHeadersSeen && exchange.BlockLength) {
+      body.reserve(static_cast<std::size_t>(std::min(*exchange.BlockLength, maxReservation)));
     }
     body.append(data, size * count);
     return size * count;
   } catch (...) {
-    exchange.failure = std::current_exception();
+    exchange.Failure = std::current_exception();
     return 0;
   }
 }
@@ -147,9 +147,9 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* contex
 std::size_t onUpload(char* buffer, std::size_t size, std::size_t count, void* context) {
   auto& exchange = *static_cast<Exchange*>(context);
   try {
-    return exchange.request->body->Read(buffer, size * count);
+    return exchange.Request->Body->Read(buffer, size * count);
   } catch (...) {
-    exchange.failure = std::current_exception();
+    exchange.Failure = std::current_exception();
     return CURL_READFUNC_ABORT;
   }
 }
@@ -158,10 +158,10 @@ int onUploadSeek(void* context, curl_off_t offset, int origin) {
   auto& exchange = *static_cast<Exchange*>(context);
   if (offset != 0 || origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
   try {
-    exchange.request->body->Rewind();
+    exchange.Request->Body->Rewind();
     return CURL_SEEKFUNC_OK;
   } catch (...) {
-    exchange.failure = std::current_exception();
+    exchange.Failure = std::current_exception();
     return CURL_SEEKFUNC_FAIL;
   }
 }
@@ -203,7 +203,7 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
   curl_easy_reset(h);  // keeps the open connections
   errorText_[0] = '\0';
   setOption(h, CURLOPT_ERRORBUFFER, errorText_);
-  setOption(h, CURLOPT_URL, request.url.c_str());
+  setOption(h, CURLOPT_URL, request.URL.c_str());
   setOption(h, CURLOPT_NOSIGNAL, 1L);
   setOption(h, CURLOPT_PROTOCOLS_STR, "http,https");
   // Send() follows redirects itself: libcurl would follow a 300 or 304 too.
@@ -214,7 +214,7 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
   setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
   setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
   peerCheck_ = {};
-  SetTrustedRoots(h, request.url, peerCheck_);
+  SetTrustedRoots(h, request.URL, peerCheck_);
   setOption(h, CURLOPT_TIMEOUT_MS, timeoutMs);
   setOption(h, CURLOPT_HTTPHEADER, headers);
   setOption(h, CURLOPT_HEADERFUNCTION, onHeader);
@@ -222,12 +222,12 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
   setOption(h, CURLOPT_WRITEFUNCTION, onBody);
   setOption(h, CURLOPT_WRITEDATA, &exchange);
 
-  if (request.method == "GET" && request.body == nullptr) {
+  if (request.Method == "GET" && request.Body == nullptr) {
     setOption(h, CURLOPT_HTTPGET, 1L);
-  } else if (request.method == "POST" || request.body != nullptr) {
+  } else if (request.Method == "POST" || request.Body != nullptr) {
     setOption(h, CURLOPT_POST, 1L);
-    if (request.body != nullptr) {
-      setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->Size()));
+    if (request.Body != nullptr) {
+      setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body->Size()));
       setOption(h, CURLOPT_READFUNCTION, onUpload);
       setOption(h, CURLOPT_READDATA, &exchange);
       setOption(h, CURLOPT_SEEKFUNCTION, onUploadSeek);
@@ -236,12 +236,12 @@ void CurlTransport::configure(const Request& request, Exchange& exchange, curl_s
       setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
       setOption(h, CURLOPT_POSTFIELDS, "");
     }
-    if (request.method != "POST") setOption(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.Method != "POST") setOption(h, CURLOPT_CUSTOMREQUEST, request.Method.c_str());
     // libcurl silently sends a request again when a reused connection dies
     // before any reply; a task submission must never go out twice.
     setOption(h, CURLOPT_FRESH_CONNECT, 1L);
   } else {
-    setOption(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    setOption(h, CURLOPT_CUSTOMREQUEST, request.Method.c_str());
   }
 }
 
@@ -257,10 +257,10 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
     const std::optional<std::chrono::milliseconds>& timeLimit) {
   CURL* h = handle_.get();
   FailureDetail detail;
-  detail.backendText = errorText_[0] != '\0' ? std::string(errorText_) : curl_easy_strerror(code);
+  detail.BackendText = errorText_[0] != '\0' ? std::string(errorText_) : curl_easy_strerror(code);
   long osErrno = 0;
   if (curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0) {
-    detail.osError = SocketError(osErrno);
+    detail.OSError = SocketError(osErrno);
   }
   // The URL of the last hop (after redirects), for the address or scheme it failed on.
   std::optional<url::URL> last;
@@ -272,17 +272,17 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
       // Nothing more exact to say than libcurl's own words.
     }
   }
-  if (code == CURLE_ABORTED_BY_CALLBACK && !peerCheck_.refusal.empty()) {
-    detail.backendText = peerCheck_.refusal;
+  if (code == CURLE_ABORTED_BY_CALLBACK && !peerCheck_.Refusal.empty()) {
+    detail.BackendText = peerCheck_.Refusal;
     return {FailureKind::TLSVerification, detail};
   }
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
-      if (limit.deadlineBinds || !timeLimit) return {FailureKind::DeadlineExceeded, detail};
-      detail.timeLimit = timeLimit;
+      if (limit.DeadlineBinds || !timeLimit) return {FailureKind::DeadlineExceeded, detail};
+      detail.TimeLimit = timeLimit;
       return {FailureKind::TimedOut, detail};
     case CURLE_COULDNT_CONNECT:
-      if (last && !last->host.empty()) detail.address = connectAddressOf(h, *last);
+      if (last && !last->Host.empty()) detail.Address = connectAddressOf(h, *last);
       return {FailureKind::ConnectFailed, detail};
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -294,20 +294,20 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
       // a last resort. libcurl names a reply that is not HTTP this way too (a
       // status line it cannot read, HTTP/0.9, another protocol), in words of
       // its own that differ between versions.
-      if (last && last->scheme != "http" && last->scheme != "https") {
-        detail.scheme = last->scheme;
+      if (last && last->Scheme != "http" && last->Scheme != "https") {
+        detail.Scheme = last->Scheme;
         return {FailureKind::UnsupportedScheme, detail};
       }
       return {FailureKind::MalformedReply, detail};
     case CURLE_OUT_OF_MEMORY:
       // libcurl before 8.6 reports a header line over its limit so; its own
       // allocations failing is the rarer cause, and ours are rethrown before.
-      if (!exchange.finalHeadersSeen) return {FailureKind::HeaderTooLarge, detail};
+      if (!exchange.FinalHeadersSeen) return {FailureKind::HeaderTooLarge, detail};
       return {FailureKind::Other, detail};
 #if LIBCURL_VERSION_NUM >= 0x080600
     case CURLE_TOO_LARGE:
       // libcurl 8.6 and later: a header line over its limit.
-      if (!exchange.finalHeadersSeen) return {FailureKind::HeaderTooLarge, detail};
+      if (!exchange.FinalHeadersSeen) return {FailureKind::HeaderTooLarge, detail};
       return {FailureKind::Other, detail};
 #endif
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -331,27 +331,27 @@ std::string originOf(const url::URL& where) {
   std::string host = url::Hostname(where);
   for (char& c : host) c = text::ASCIILower(c);
   std::string port = url::Port(where);
-  if (port.empty()) port = where.scheme == "https" ? "443" : "80";
-  return where.scheme + "://" + host + ":" + port;
+  if (port.empty()) port = where.Scheme == "https" ? "443" : "80";
+  return where.Scheme + "://" + host + ":" + port;
 }
 
 // The request that follows a redirect of hop (a followed status) to next.
 Request redirected(const Request& original, const Request& hop, int status, const std::string& next,
                    const url::URL& nextURL) {
   Request follow = hop;
-  follow.url = next;
+  follow.URL = next;
   // 301, 302 and 303 turn anything but GET and HEAD into a GET without a body;
   // 307 and 308 send the same request again.
-  if (status != 307 && status != 308 && hop.method != "GET" && hop.method != "HEAD") {
-    follow.method = "GET";
-    follow.body = nullptr;
+  if (status != 307 && status != 308 && hop.Method != "GET" && hop.Method != "HEAD") {
+    follow.Method = "GET";
+    follow.Body = nullptr;
   }
   // The credential goes only to the origin it was given for.
-  const bool home = originOf(nextURL) == originOf(url::ParseURL(original.url));
-  follow.headers.clear();
-  for (const Header& header : original.headers) {
-    if (!home && text::EqualASCIIFold(header.name, "Authorization")) continue;
-    follow.headers.push_back(header);
+  const bool home = originOf(nextURL) == originOf(url::ParseURL(original.URL));
+  follow.Headers.clear();
+  for (const Header& header : original.Headers) {
+    if (!home && text::EqualASCIIFold(header.Name, "Authorization")) continue;
+    follow.Headers.push_back(header);
   }
   return follow;
 }
@@ -373,15 +373,15 @@ Response CurlTransport::Send(const Request& request) {
       nextURL = url::ParseURL(*next);
     } catch (const url::URLParseError& error) {
       FailureDetail detail;
-      detail.backendText = error.what();
+      detail.BackendText = error.what();
       throw Failure(request, FailureKind::InvalidRequest, detail);
     }
-    if (nextURL.scheme != "http" && nextURL.scheme != "https") {
+    if (nextURL.Scheme != "http" && nextURL.Scheme != "https") {
       FailureDetail detail;
-      detail.scheme = nextURL.scheme;
+      detail.Scheme = nextURL.Scheme;
       throw Failure(request, FailureKind::UnsupportedScheme, detail);
     }
-    hop = redirected(request, hop, response.status, *next, nextURL);
+    hop = redirected(request, hop, response.Status, *next, nextURL);
   }
 }
 
@@ -393,9 +393,9 @@ Response CurlTransport::sendOnce(const Request& original, const Request& hop, co
     if (extended == nullptr) throw std::bad_alloc();
     if (!headers) headers.reset(extended);  // later appends keep the same head
   };
-  for (const Header& header : hop.headers) {
+  for (const Header& header : hop.Headers) {
     // "Name;" is libcurl's way of sending a header with an empty value.
-    add(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
+    add(header.Value.empty() ? header.Name + ";" : header.Name + ": " + header.Value);
   }
   // libcurl would add these on its own; the service gets only what we set.
   add("Expect:");
@@ -403,44 +403,44 @@ Response CurlTransport::sendOnce(const Request& original, const Request& hop, co
 
   // The limit covers every hop: each gets what the earlier ones left.
   long timeoutMs = 0;
-  if (limit.span.count() > 0) {
+  if (limit.Span.count() > 0) {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     // A long has 32 bits on some systems; a longer span is no limit in practice.
     // Zero would mean no limit to libcurl: a spent limit still gets a millisecond.
-    timeoutMs = static_cast<long>(std::clamp<std::int64_t>((limit.span - elapsed).count(), 1, LONG_MAX));
+    timeoutMs = static_cast<long>(std::clamp<std::int64_t>((limit.Span - elapsed).count(), 1, LONG_MAX));
   }
 
   Exchange exchange;
-  exchange.request = &hop;
-  if (hop.body != nullptr) hop.body->Rewind();
+  exchange.Request = &hop;
+  if (hop.Body != nullptr) hop.Body->Rewind();
   configure(hop, exchange, headers.get(), timeoutMs);
-  if (!peerCheck_.refusal.empty()) {
+  if (!peerCheck_.Refusal.empty()) {
     FailureDetail detail;
-    detail.backendText = peerCheck_.refusal;
+    detail.BackendText = peerCheck_.Refusal;
     throw Failure(original, FailureKind::TLSVerification, detail);
   }
   CURLcode code = curl_easy_perform(handle_.get());
   curl_easy_setopt(handle_.get(), CURLOPT_ERRORBUFFER, nullptr);
 
-  if (exchange.failure) std::rethrow_exception(exchange.failure);
-  if (exchange.bodyTooLarge) throw BodyTooLarge(original);
-  if (exchange.headersTooLarge) throw Failure(original, FailureKind::HeaderTooLarge);
-  if (code == CURLE_OK || exchange.stoppedAfterHeaders) {
+  if (exchange.Failure) std::rethrow_exception(exchange.Failure);
+  if (exchange.BodyTooLarge) throw BodyTooLarge(original);
+  if (exchange.HeadersTooLarge) throw Failure(original, FailureKind::HeaderTooLarge);
+  if (code == CURLE_OK || exchange.StoppedAfterHeaders) {
     if (code == CURLE_OK) {
       long status = 0;
       curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
-      exchange.response.status = static_cast<int>(status);
+      exchange.Response.Status = static_cast<int>(status);
       char* location = nullptr;
-      if (hop.followRedirects && isFollowedRedirect(exchange.response.status) &&
+      if (hop.FollowRedirects && isFollowedRedirect(exchange.Response.Status) &&
           curl_easy_getinfo(handle_.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr) {
         next = location;
       }
     }
-    return std::move(exchange.response);
+    return std::move(exchange.Response);
   }
-  auto [kind, detail] = failureOf(code, exchange, limit, original.timeLimit);
-  if (exchange.finalHeadersSeen) throw ReadFailure(original, kind, detail);
+  auto [kind, detail] = failureOf(code, exchange, limit, original.TimeLimit);
+  if (exchange.FinalHeadersSeen) throw ReadFailure(original, kind, detail);
   throw Failure(original, kind, detail);
 }
 

@@ -15,10 +15,10 @@ namespace http {
 // Set by SetTrustedRoots itself when no peer could be verified at all (no
 // trusted roots): the transfer is then not started.
 struct PeerCheck {
-  std::string refusal;
+  std::string Refusal;
   // What the check needs while the transfer runs.
-  CURL* handle = nullptr;
-  std::string host;
+  CURL* Handle = nullptr;
+  std::string Host;
 };
 
 // The trusted roots for a request to url: SSL_CERT_FILE (and where the TLS

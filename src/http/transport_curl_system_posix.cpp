@@ -22,7 +22,7 @@ bool knowsSystemStore(CURL* handle) {
 
 bool isHTTPS(const std::string& url) {
   try {
-    return url::ParseURL(url).scheme == "https";
+    return url::ParseURL(url).Scheme == "https";
   } catch (const url::URLParseError&) {
     return false;  // libcurl refuses it with its own words
   }
@@ -41,7 +41,7 @@ void SetTrustedRoots(CURL* handle, const std::string& url, PeerCheck& check) {
   const TrustStore store = FindTrustStore();
   if (store.File.empty() && store.Directory.empty()) {
     if (isHTTPS(url)) {
-      check.refusal = "no trusted CA certificates found on this system; set SSL_CERT_FILE to a file of them";
+      check.Refusal = "no trusted CA certificates found on this system; set SSL_CERT_FILE to a file of them";
     }
     return;
   }

@@ -47,20 +47,20 @@ bool servesAsServer(const CERT_CONTEXT& certificate) {
 int checkPeerUsage(void* context, char*, char*, int, int) {
   auto& check = *static_cast<PeerCheck*>(context);
   curl_tlssessioninfo* session = nullptr;
-  if (curl_easy_getinfo(check.handle, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || session == nullptr ||
+  if (curl_easy_getinfo(check.Handle, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || session == nullptr ||
       session->backend != CURLSSLBACKEND_SCHANNEL || session->internals == nullptr) {
-    check.refusal = "cannot read the certificate of " + check.host;
+    check.Refusal = "cannot read the certificate of " + check.Host;
     return CURL_PREREQFUNC_ABORT;
   }
   platform::CertificateContext certificate;
   if (QueryContextAttributesW(static_cast<CtxtHandle*>(session->internals), SECPKG_ATTR_REMOTE_CERT_CONTEXT,
                               certificate.Receive()) != SEC_E_OK ||
       !certificate.Valid()) {
-    check.refusal = "cannot read the certificate of " + check.host;
+    check.Refusal = "cannot read the certificate of " + check.Host;
     return CURL_PREREQFUNC_ABORT;
   }
   if (!servesAsServer(*certificate.Get())) {
-    check.refusal = "unsuitable certificate purpose: the certificate of " + check.host + " is not one for a server";
+    check.Refusal = "unsuitable certificate purpose: the certificate of " + check.Host + " is not one for a server";
     return CURL_PREREQFUNC_ABORT;
   }
   return CURL_PREREQFUNC_OK;
@@ -78,9 +78,9 @@ void SetTrustedRoots(CURL* handle, const std::string& url, PeerCheck& check) {
     // certificate's purpose, which the system's own check does without one.
     try {
       url::URL parsed = url::ParseURL(url);
-      if (parsed.scheme == "https") {
-        check.handle = handle;
-        check.host = url::Hostname(parsed);
+      if (parsed.Scheme == "https") {
+        check.Handle = handle;
+        check.Host = url::Hostname(parsed);
         curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, checkPeerUsage);
         curl_easy_setopt(handle, CURLOPT_PREREQDATA, &check);
       }
@@ -96,9 +96,9 @@ void SetTrustedRoots(CURL* handle, const std::string& url, PeerCheck& check) {
 namespace {
 
 struct SocketFailure {
-  long code;
-  std::errc condition;
-  const char* text;  // as the C library of other systems words it
+  long Code;
+  std::errc Condition;
+  const char* Text;  // as the C library of other systems words it
 };
 
 // Winsock codes of the common failures. The C runtime here has no words for
@@ -117,7 +117,7 @@ constexpr SocketFailure socketFailures[] = {
 
 const SocketFailure* findFailure(long code) {
   for (const SocketFailure& failure : socketFailures) {
-    if (failure.code == code) return &failure;
+    if (failure.Code == code) return &failure;
   }
   return nullptr;
 }
@@ -128,11 +128,11 @@ class SocketErrorCategory : public std::error_category {
  public:
   const char* name() const noexcept override { return "winsock"; }
   std::string message(int code) const override {
-    if (const SocketFailure* failure = findFailure(code)) return failure->text;
+    if (const SocketFailure* failure = findFailure(code)) return failure->Text;
     return std::system_category().message(code);
   }
   std::error_condition default_error_condition(int code) const noexcept override {
-    if (const SocketFailure* failure = findFailure(code)) return std::make_error_condition(failure->condition);
+    if (const SocketFailure* failure = findFailure(code)) return std::make_error_condition(failure->Condition);
     return std::system_category().default_error_condition(code);
   }
 };

@@ -188,7 +188,16 @@ char32_t hex4(std::string_view text) {
 
 }  // namespace
 
-void CheckJSON(std::string_view text) { Checker(text).run(); }
+std::string CheckedJSON::Release() && {
+  std::string text = std::move(text_);
+  text_ = "null";
+  return text;
+}
+
+CheckedJSON CheckJSON(std::string&& text) {
+  Checker(text).run();
+  return CheckedJSON(std::move(text));
+}
 
 void Cursor::SkipSpace() {
   while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
@@ -341,6 +350,8 @@ std::string_view Cursor::SkipValue() {
   } while (depth > 0);
   return text_.substr(start, pos_ - start);
 }
+
+CheckedJSON Cursor::CopyValue() { return CheckedJSON(std::string(SkipValue())); }
 
 std::string DescribeValue(Cursor& cursor) {
   switch (cursor.Peek()) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace json {
 
@@ -19,15 +20,34 @@ class DecodeError : public std::runtime_error {
 // then a Cursor walks it straight into the records. Neither recurses, so
 // any nesting is walked with a small stack.
 
-// Throws DecodeError unless text is exactly one JSON value with optional
-// white space around it. A byte-order mark is not white space. Bytes that
-// are not UTF-8 are allowed inside strings (they read as U+FFFD).
-void CheckJSON(std::string_view text);
+// A text that is exactly one JSON value: only CheckJSON makes one (and a
+// Cursor, of a value inside one), so that a Cursor never walks past the end
+// of a text nobody checked.
+class CheckedJSON {
+ public:
+  const std::string& Text() const { return text_; }
+  // Hands the text back; what is left is the value null.
+  std::string Release() &&;
 
-// Walks text that CheckJSON accepted; on other text its results are undefined.
+ private:
+  friend CheckedJSON CheckJSON(std::string&& text);
+  friend class Cursor;
+  explicit CheckedJSON(std::string text) : text_(std::move(text)) {}
+
+  std::string text_;
+};
+
+// Takes text when it is exactly one JSON value with optional white space
+// around it; throws DecodeError otherwise, and text is then left as it was.
+// A byte-order mark is not white space. Bytes that are not UTF-8 are allowed
+// inside strings (they read as U+FFFD).
+CheckedJSON CheckJSON(std::string&& text);
+
+// Walks a checked text, which must outlive it.
 class Cursor {
  public:
-  explicit Cursor(std::string_view text) : text_(text) {}
+  explicit Cursor(const CheckedJSON& checked) : text_(checked.Text()) {}
+  Cursor(CheckedJSON&&) = delete;
 
   // The first byte of the next value: '{', '[', '"', 't', 'f', 'n', or the
   // first byte of a number.
@@ -50,6 +70,8 @@ class Cursor {
   void ReadNull();
   // Skips the next value and returns its text.
   std::string_view SkipValue();
+  // Skips the next value and returns a copy of its text, checked as it is.
+  CheckedJSON CopyValue();
 
  private:
   void SkipSpace();

@@ -227,8 +227,8 @@ void Writer::BeforeValue() {
   }
   if (stack_.empty()) return;
   Level& level = stack_.back();
-  if (!level.empty) sink_.Append(",");
-  level.empty = false;
+  if (!level.Empty) sink_.Append(",");
+  level.Empty = false;
   if (layout_ == Layout::Indented) NewlineIndent(stack_.size());
 }
 
@@ -245,14 +245,14 @@ void Writer::BeginArray() {
 }
 
 void Writer::EndObject() {
-  bool empty = stack_.back().empty;
+  bool empty = stack_.back().Empty;
   stack_.pop_back();
   if (!empty && layout_ == Layout::Indented) NewlineIndent(stack_.size());
   sink_.Append("}");
 }
 
 void Writer::EndArray() {
-  bool empty = stack_.back().empty;
+  bool empty = stack_.back().Empty;
   stack_.pop_back();
   if (!empty && layout_ == Layout::Indented) NewlineIndent(stack_.size());
   sink_.Append("]");
@@ -295,6 +295,16 @@ void Writer::Boolean(bool value) {
 void Writer::Null() {
   BeforeValue();
   sink_.Append("null");
+}
+
+void Writer::Member(std::string_view name, std::string_view value) {
+  Key(name);
+  String(value);
+}
+
+void Writer::Member(std::string_view name, bool value) {
+  Key(name);
+  Boolean(value);
 }
 
 }  // namespace json

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -112,9 +113,20 @@ class Writer {
   void Boolean(bool value);
   void Null();
 
+  // One member of the open object, its key and then its value: a string, a
+  // signed integer or a switch. A text literal is a string, never a switch.
+  void Member(std::string_view name, std::string_view value);
+  void Member(std::string_view name, const char* value) { Member(name, std::string_view(value)); }
+  template <std::signed_integral Number>
+  void Member(std::string_view name, Number value) {
+    Key(name);
+    Integer(value);
+  }
+  void Member(std::string_view name, bool value);
+
  private:
   struct Level {
-    bool empty = true;
+    bool Empty = true;
   };
   void BeforeValue();
   void NewlineIndent(std::size_t depth);

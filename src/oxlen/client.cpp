@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "buildinfo/buildinfo.h"
+#include "catalog/catalog.h"
 #include "clierrors/clierrors.h"
 #include "json/reader.h"
 #include "oxlen/json_upload.h"
@@ -30,16 +31,11 @@ Client NewClient(std::string baseURL, std::string apiKey, std::unique_ptr<http::
 
 namespace {
 
-// The members "message", "error" and "detail" (exact names) of an object
-// body, each when it is a string; the last of equal names counts. None when
-// the body is not exactly one JSON object.
-std::optional<std::array<std::optional<std::string>, 3>> errorReplyTexts(std::string_view body) {
+// The first non-empty of the members "message", "error" and "detail" (exact
+// names) of an object, each when it is a string; the last of equal names
+// counts.
+std::optional<std::string> errorReplyText(const json::CheckedJSON& body) {
   static constexpr std::string_view errorMemberNames[] = {"message", "error", "detail"};
-  try {
-    json::CheckJSON(body);
-  } catch (const json::DecodeError&) {
-    return std::nullopt;
-  }
   json::Cursor cursor(body);
   if (cursor.Peek() != '{') return std::nullopt;
   std::array<std::optional<std::string>, 3> texts;
@@ -56,18 +52,26 @@ std::optional<std::array<std::optional<std::string>, 3>> errorReplyTexts(std::st
     if (index < texts.size()) texts[index].reset();
     cursor.SkipValue();
   }
-  return texts;
+  for (std::optional<std::string>& text : texts) {
+    if (text && !text->empty()) return std::move(text);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string ParseErrorMessage(int status, std::string_view body) {
+std::string ParseErrorMessage(int status, std::string body) {
   std::string prefix = "Oxlen API HTTP " + std::to_string(status);
   // Decoded like a successful reply: bytes that are not UTF-8 read as U+FFFD.
-  if (auto texts = errorReplyTexts(body)) {
-    for (const auto& text : *texts) {
-      if (text && !text->empty()) return prefix + ": " + *text;
-    }
+  // A body that is not JSON stays where it is: it may be large.
+  std::optional<json::CheckedJSON> checked;
+  try {
+    checked.emplace(json::CheckJSON(std::move(body)));
+  } catch (const json::DecodeError&) {
+  }
+  if (checked) {
+    if (std::optional<std::string> text = errorReplyText(*checked)) return prefix + ": " + *text;
+    body = std::move(*checked).Release();
   }
   if (body.empty()) return prefix;
   // The body may be large: one allocation, one copy.
@@ -77,7 +81,7 @@ std::string ParseErrorMessage(int status, std::string_view body) {
   return message;
 }
 
-void Client::DoRequest(const platform::Deadline& deadline, const std::string& method, const std::string& path,
+void Client::DoRequest(const platform::Deadline& deadline, const catalog::Endpoint& endpoint, const std::string& rest,
                        const BodyWriter* body, const ResultDecoder* result) const {
   JSONUploadBody upload;
   if (body != nullptr) {
@@ -86,20 +90,21 @@ void Client::DoRequest(const platform::Deadline& deadline, const std::string& me
   }
 
   http::Request request;
-  request.method = method;
-  request.url = baseURL_ + path;
+  request.Method = std::string(endpoint.Method);
+  request.URL = baseURL_;
+  request.URL.append(endpoint.Path).append(rest);
   // A URL that does not parse, or that cannot be sent as it stands, is the
   // builder's error, not the network's: nothing is sent.
-  url::CheckSendable(request.url);
-  request.headers = {
+  url::CheckSendable(request.URL);
+  request.Headers = {
       {"Authorization", "Bearer " + apiKey_},
       {"Content-Type", "application/json"},
       {"User-Agent", buildinfo::UserAgent()},
       {"X-Source", "cli"},
   };
-  request.body = body != nullptr ? &upload : nullptr;
-  request.timeLimit = timeLimit_;
-  request.deadline = &deadline;
+  request.Body = body != nullptr ? &upload : nullptr;
+  request.TimeLimit = timeLimit_;
+  request.Deadline = &deadline;
 
   http::Response response;
   try {
@@ -111,10 +116,11 @@ void Client::DoRequest(const platform::Deadline& deadline, const std::string& me
     throw clierrors::API(500, "Oxlen API " + error.Cause());
   }
 
-  if (response.status >= 400) throw clierrors::API(response.status, ParseErrorMessage(response.status, response.body));
-  if (result == nullptr || response.body.empty()) return;
+  if (response.Status >= 400)
+    throw clierrors::API(response.Status, ParseErrorMessage(response.Status, std::move(response.Body)));
+  if (result == nullptr || response.Body.empty()) return;
   try {
-    (*result)(response.body);
+    (*result)(std::move(response.Body));
   } catch (const json::DecodeError& error) {
     std::throw_with_nested(std::runtime_error(std::string("decode Oxlen response: ") + error.what()));
   }
@@ -123,16 +129,16 @@ void Client::DoRequest(const platform::Deadline& deadline, const std::string& me
 ImageResponse Client::GenerateImage(const platform::Deadline& deadline, const ImageRequest& request) const {
   ImageResponse response;
   BodyWriter body = [&](json::Writer& writer) { WriteJSON(writer, request); };
-  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, response); };
-  DoRequest(deadline, "POST", "/v1/images/generations", &body, &decode);
+  ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), response); };
+  DoRequest(deadline, catalog::ImageGenerationEndpoint, "", &body, &decode);
   return response;
 }
 
 VideoStatus Client::CreateVideo(const platform::Deadline& deadline, const VideoRequest& request) const {
   VideoStatus status;
   BodyWriter body = [&](json::Writer& writer) { WriteJSON(writer, request); };
-  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
-  DoRequest(deadline, "POST", "/v1/videos", &body, &decode);
+  ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), status); };
+  DoRequest(deadline, catalog::VideoCreationEndpoint, "", &body, &decode);
   return status;
 }
 
@@ -141,8 +147,8 @@ VideoStatus Client::GetVideoByVideoID(const platform::Deadline& deadline, const 
   std::vector<std::pair<std::string, std::string>> query = {{"video_id", id}};
   if (!model.empty()) query.emplace_back("model_name", model);
   VideoStatus status;
-  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
-  DoRequest(deadline, "GET", "/oxlenapi?" + url::EncodeFormQuery(std::move(query)), nullptr, &decode);
+  ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), status); };
+  DoRequest(deadline, catalog::VideoLookupEndpoint, "?" + url::EncodeFormQuery(std::move(query)), nullptr, &decode);
   return status;
 }
 
@@ -156,9 +162,9 @@ VideoStatus Client::GetVideoStatus(const platform::Deadline& deadline, const std
     firstError = std::current_exception();
   }
   VideoStatus status;
-  ResultDecoder decode = [&](std::string_view text) { DecodeJSON(text, status); };
+  ResultDecoder decode = [&](std::string text) { DecodeJSON(std::move(text), status); };
   try {
-    DoRequest(deadline, "GET", "/v1/videos/" + url::PathEscape(id), nullptr, &decode);
+    DoRequest(deadline, catalog::VideoByIDEndpoint, "/" + url::PathEscape(id), nullptr, &decode);
   } catch (const std::bad_alloc&) {
     throw;  // not a lookup that failed: the first one's answer would mislead
   } catch (...) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/catalog.h"
 #include "http/transport.h"
 #include "json/writer.h"
 #include "oxlen/records.h"
@@ -30,22 +31,24 @@ class Client {
   Client(std::string baseURL, std::string apiKey, std::unique_ptr<http::Transport> httpClient,
          std::chrono::milliseconds timeLimit = RequestTimeLimit);
 
-  // "POST" "/v1/images/generations".
+  // At catalog::ImageGenerationEndpoint.
   ImageResponse GenerateImage(const platform::Deadline& deadline, const ImageRequest& request) const;
-  // "POST" "/v1/videos".
+  // At catalog::VideoCreationEndpoint.
   VideoStatus CreateVideo(const platform::Deadline& deadline, const VideoRequest& request) const;
-  // "GET" "/oxlenapi?model_name=..&video_id=..", and on a 404 "GET"
-  // "/v1/videos/<id>"; when that fails too, the first 404 is what fails.
+  // At catalog::VideoLookupEndpoint with "?model_name=..&video_id=..", and on
+  // a 404 at catalog::VideoByIDEndpoint with "/<id>"; when that fails too, the
+  // first 404 is what fails.
   VideoStatus GetVideoStatus(const platform::Deadline& deadline, const std::string& id, const std::string& model) const;
 
  private:
   using BodyWriter = std::function<void(json::Writer&)>;
-  using ResultDecoder = std::function<void(std::string_view)>;
+  using ResultDecoder = std::function<void(std::string)>;
 
   VideoStatus GetVideoByVideoID(const platform::Deadline& deadline, const std::string& id,
                                 const std::string& model) const;
-  // The request core: one exchange, its headers, error replies and decoding.
-  void DoRequest(const platform::Deadline& deadline, const std::string& method, const std::string& path,
+  // The request core: one exchange with endpoint (rest follows its path),
+  // its headers, error replies and decoding.
+  void DoRequest(const platform::Deadline& deadline, const catalog::Endpoint& endpoint, const std::string& rest,
                  const BodyWriter* body, const ResultDecoder* result) const;
 
   std::string baseURL_;
@@ -64,6 +67,6 @@ Client NewClient(std::string baseURL, std::string apiKey, std::unique_ptr<http::
 // where text is the first non-empty string of the members "message", "error",
 // "detail" of a JSON object body, else the whole body; "Oxlen API HTTP
 // <status>" for an empty body.
-std::string ParseErrorMessage(int status, std::string_view body);
+std::string ParseErrorMessage(int status, std::string body);
 
 }  // namespace oxlen

@@ -72,7 +72,7 @@ std::string formatNumber(double value) {
 template <typename Offset>
 class Formatter {
  public:
-  explicit Formatter(std::string_view jsonText) : cursor_(jsonText) {}
+  explicit Formatter(const json::CheckedJSON& checked) : cursor_(checked) {}
 
   std::string run() {
     writeInTextOrder();
@@ -88,11 +88,11 @@ class Formatter {
  private:
   // One object member as written, "name:value": where it starts, how long its
   // name is and where it ends. For a sorted object, the first span holds where
-  // its members start and end, and how many it keeps, in keyLength.
+  // its members start and end, and how many it keeps, in KeyLength.
   struct Span {
-    Offset start;
-    Offset keyLength;
-    Offset end;
+    Offset Start;
+    Offset KeyLength;
+    Offset End;
   };
 
   // The state of an open container, one byte each.
@@ -104,7 +104,7 @@ class Formatter {
   Offset position() const { return static_cast<Offset>(written_.size()); }
 
   std::string_view keyOf(const Span& member) const {
-    return std::string_view(written_).substr(member.start, member.keyLength);
+    return std::string_view(written_).substr(member.Start, member.KeyLength);
   }
 
   void writeInTextOrder() {
@@ -173,10 +173,10 @@ class Formatter {
     bool sorted = true;
     for (std::size_t i = first; i < members_.size(); ++i) {
       if (i + 1 < members_.size()) {
-        members_[i].end = members_[i + 1].start - 1;
+        members_[i].End = members_[i + 1].Start - 1;
         if (!(keyOf(members_[i]) < keyOf(members_[i + 1]))) sorted = false;
       } else {
-        members_[i].end = position();
+        members_[i].End = position();
       }
     }
     if (!sorted) keepSortedMembers(first);
@@ -187,18 +187,18 @@ class Formatter {
   // Ascending byte order of the names; of equal names only the last one written.
   void keepSortedMembers(std::size_t first) {
     auto begin = members_.begin() + static_cast<std::ptrdiff_t>(first);
-    Span whole{begin->start, 0, members_.back().end};
+    Span whole{begin->Start, 0, members_.back().End};
     // Ties broken by position: a stable order without the buffer of a stable sort.
     std::sort(begin, members_.end(), [this](const Span& a, const Span& b) {
       int order = keyOf(a).compare(keyOf(b));
-      return order < 0 || (order == 0 && a.start < b.start);
+      return order < 0 || (order == 0 && a.Start < b.Start);
     });
     std::size_t header = sortedObjects_.size();
     sortedObjects_.push_back(whole);
     for (auto it = begin; it != members_.end(); ++it) {
       if (it + 1 != members_.end() && keyOf(*(it + 1)) == keyOf(*it)) continue;
       sortedObjects_.push_back(*it);
-      ++sortedObjects_[header].keyLength;
+      ++sortedObjects_[header].KeyLength;
     }
     sortedStarts_.push_back(static_cast<Offset>(header));
   }
@@ -206,44 +206,44 @@ class Formatter {
   std::string copyInPrintingOrder() {
     // Objects closed innermost first; the copy looks them up by where they start.
     std::sort(sortedStarts_.begin(), sortedStarts_.end(),
-              [this](Offset a, Offset b) { return sortedObjects_[a].start < sortedObjects_[b].start; });
+              [this](Offset a, Offset b) { return sortedObjects_[a].Start < sortedObjects_[b].Start; });
     std::string out;
     // Dropping repeated names only shortens the text.
     out.reserve(written_.size());
     // A stretch of the written text to copy, or a sorted object whose members
     // are copied one after another (then begin is its header, next the member due).
     struct Frame {
-      Offset begin;
-      Offset next;
-      bool sortedObject;
+      Offset Begin;
+      Offset Next;
+      bool SortedObject;
     };
     std::vector<Frame> frames{{0, position(), false}};
     while (!frames.empty()) {
       Frame& frame = frames.back();
-      if (frame.sortedObject) {
-        const Span& whole = sortedObjects_[frame.begin];
-        if (frame.next == whole.keyLength) {
+      if (frame.SortedObject) {
+        const Span& whole = sortedObjects_[frame.Begin];
+        if (frame.Next == whole.KeyLength) {
           frames.pop_back();
           continue;
         }
-        if (frame.next > 0) out += ' ';
-        const Span& member = sortedObjects_[frame.begin + 1 + frame.next];
-        ++frame.next;
-        frames.push_back({member.start, member.end, false});
+        if (frame.Next > 0) out += ' ';
+        const Span& member = sortedObjects_[frame.Begin + 1 + frame.Next];
+        ++frame.Next;
+        frames.push_back({member.Start, member.End, false});
         continue;
       }
       // For a stretch, next is where it ends. The objects inside it start after
       // its beginning: the first member of a sorted object starts where the object does.
-      auto found = std::upper_bound(sortedStarts_.begin(), sortedStarts_.end(), frame.begin,
-                                    [this](Offset at, Offset header) { return at < sortedObjects_[header].start; });
-      if (found == sortedStarts_.end() || sortedObjects_[*found].start >= frame.next) {
-        out.append(written_, frame.begin, frame.next - frame.begin);
+      auto found = std::upper_bound(sortedStarts_.begin(), sortedStarts_.end(), frame.Begin,
+                                    [this](Offset at, Offset header) { return at < sortedObjects_[header].Start; });
+      if (found == sortedStarts_.end() || sortedObjects_[*found].Start >= frame.Next) {
+        out.append(written_, frame.Begin, frame.Next - frame.Begin);
         frames.pop_back();
         continue;
       }
       const Span& whole = sortedObjects_[*found];
-      out.append(written_, frame.begin, whole.start - frame.begin);
-      frame.begin = whole.end;  // the rest of the stretch, from the object's closing bracket
+      out.append(written_, frame.Begin, whole.Start - frame.Begin);
+      frame.Begin = whole.End;  // the rest of the stretch, from the object's closing bracket
       frames.push_back({*found, 0, true});
     }
     return out;
@@ -262,13 +262,13 @@ class Formatter {
 
 }  // namespace
 
-std::string FormatDefaultValue(std::string_view jsonText) {
+std::string FormatDefaultValue(const json::CheckedJSON& checked) {
   // The written text is at most three times as long as the JSON text (a byte
   // that is not UTF-8 becomes U+FFFD), so 32-bit positions serve up to 1 GiB.
-  if (jsonText.size() <= std::numeric_limits<std::uint32_t>::max() / 4) {
-    return Formatter<std::uint32_t>(jsonText).run();
+  if (checked.Text().size() <= std::numeric_limits<std::uint32_t>::max() / 4) {
+    return Formatter<std::uint32_t>(checked).run();
   }
-  return Formatter<std::uint64_t>(jsonText).run();
+  return Formatter<std::uint64_t>(checked).run();
 }
 
 }  // namespace oxlen

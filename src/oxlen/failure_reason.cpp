@@ -8,7 +8,7 @@
 
 namespace oxlen {
 
-ServiceText FormatFailureReason(const std::optional<std::string>& error) {
+ServiceText FormatFailureReason(const std::optional<json::CheckedJSON>& error) {
   if (!error) return ServiceText("unknown error");
   json::Cursor cursor(*error);
   char kind = cursor.Peek();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
+#include "json/reader.h"
 #include "oxlen/service_text.h"
 
 namespace oxlen {
@@ -11,6 +11,6 @@ namespace oxlen {
 // string itself; for an object its first non-empty "message",
 // "error_message" or "error" string; otherwise the value in the default value
 // format; "unknown error" when there is none.
-ServiceText FormatFailureReason(const std::optional<std::string>& error);
+ServiceText FormatFailureReason(const std::optional<json::CheckedJSON>& error);
 
 }  // namespace oxlen

@@ -6,8 +6,8 @@
 namespace oxlen {
 
 void JSONUploadBody::Append(std::string_view text) {
-  if (pieces_.empty() || pieces_.back().source) pieces_.push_back({});
-  pieces_.back().text.append(text);
+  if (pieces_.empty() || pieces_.back().Source) pieces_.push_back({});
+  pieces_.back().Text.append(text);
   size_ += text.size();
 }
 
@@ -20,13 +20,13 @@ std::size_t JSONUploadBody::Read(char* out, std::size_t capacity) {
   std::size_t copied = 0;
   while (copied < capacity && piece_ < pieces_.size()) {
     const Piece& piece = pieces_[piece_];
-    if (piece.source) {
+    if (piece.Source) {
       // Restarted when reached, so every pass (a redirect sends the body again) reads it whole.
       if (!sourceStarted_) {
-        piece.source->Restart();
+        piece.Source->Restart();
         sourceStarted_ = true;
       }
-      std::size_t n = piece.source->Read(out + copied, capacity - copied);
+      std::size_t n = piece.Source->Read(out + copied, capacity - copied);
       if (n == 0) {
         ++piece_;
         sourceStarted_ = false;
@@ -34,11 +34,11 @@ std::size_t JSONUploadBody::Read(char* out, std::size_t capacity) {
       copied += n;
       continue;
     }
-    std::size_t n = std::min(capacity - copied, piece.text.size() - offset_);
-    std::memcpy(out + copied, piece.text.data() + offset_, n);
+    std::size_t n = std::min(capacity - copied, piece.Text.size() - offset_);
+    std::memcpy(out + copied, piece.Text.data() + offset_, n);
     copied += n;
     offset_ += n;
-    if (offset_ == piece.text.size()) {
+    if (offset_ == piece.Text.size()) {
       ++piece_;
       offset_ = 0;
     }
@@ -48,7 +48,7 @@ std::size_t JSONUploadBody::Read(char* out, std::size_t capacity) {
 
 void JSONUploadBody::Rewind() {
   // The source in the middle lets go of its file before the others are read again.
-  if (sourceStarted_) pieces_[piece_].source->Release();
+  if (sourceStarted_) pieces_[piece_].Source->Release();
   piece_ = 0;
   offset_ = 0;
   sourceStarted_ = false;

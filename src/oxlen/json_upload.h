@@ -28,8 +28,8 @@ class JSONUploadBody final : public json::Sink, public http::RequestBody {
  private:
   // Text, or a produced value when source is set.
   struct Piece {
-    std::string text;
-    std::shared_ptr<json::StringSource> source;
+    std::string Text;
+    std::shared_ptr<json::StringSource> Source;
   };
 
   std::vector<Piece> pieces_;

@@ -53,8 +53,8 @@ std::size_t skipBlanks(std::string_view text, std::size_t at) {
 }
 
 struct ParsedMediaType {
-  std::string typeAndSubtype;                 // lower case
-  std::map<std::string, std::string> params;  // names lower case, values unquoted
+  std::string TypeAndSubtype;                 // lower case
+  std::map<std::string, std::string> Params;  // names lower case, values unquoted
 };
 
 // type "/" subtype, then any number of ";" name "=" value, where a value is a
@@ -66,7 +66,7 @@ std::optional<ParsedMediaType> parseMediaType(std::string_view text) {
   if (typeEnd == at || typeEnd >= text.size() || text[typeEnd] != '/') return std::nullopt;
   std::size_t subtypeEnd = tokenEnd(text, typeEnd + 1);
   if (subtypeEnd == typeEnd + 1) return std::nullopt;
-  parsed.typeAndSubtype = text::ASCIILower(text.substr(at, subtypeEnd - at));
+  parsed.TypeAndSubtype = text::ASCIILower(text.substr(at, subtypeEnd - at));
   at = skipBlanks(text, subtypeEnd);
   while (at < text.size()) {
     if (text[at] != ';') return std::nullopt;
@@ -91,15 +91,15 @@ std::optional<ParsedMediaType> parseMediaType(std::string_view text) {
       value = text.substr(at, valueEnd - at);
       at = valueEnd;
     }
-    if (!parsed.params.emplace(std::move(name), std::move(value)).second) return std::nullopt;
+    if (!parsed.Params.emplace(std::move(name), std::move(value)).second) return std::nullopt;
     at = skipBlanks(text, at);
   }
   return parsed;
 }
 
 std::string formatMediaType(const ParsedMediaType& parsed) {
-  std::string out = parsed.typeAndSubtype;
-  for (const auto& [name, value] : parsed.params) {
+  std::string out = parsed.TypeAndSubtype;
+  for (const auto& [name, value] : parsed.Params) {
     out += "; " + name + "=";
     bool token = !value.empty() && std::all_of(value.begin(), value.end(), isTokenChar);
     if (token) {
@@ -176,8 +176,8 @@ std::optional<std::string> SystemMediaTypeValue(std::string_view extension, std:
   }
   std::optional<ParsedMediaType> parsed = parseMediaType(mediaType);
   if (!parsed) return std::nullopt;
-  if (mediaType.starts_with("text/") && !parsed->params.contains("charset")) {
-    parsed->params.emplace("charset", "utf-8");
+  if (mediaType.starts_with("text/") && !parsed->Params.contains("charset")) {
+    parsed->Params.emplace("charset", "utf-8");
     return formatMediaType(*parsed);
   }
   return std::string(mediaType);

@@ -32,6 +32,10 @@ const ServiceText& VideoStatus::StableID() const {
 
 ServiceText VideoStatus::FailureReason() const { return FormatFailureReason(Error); }
 
+bool VideoStatus::IsQueued() const { return Status == "queued"; }
+bool VideoStatus::IsCompleted() const { return Status == "completed"; }
+bool VideoStatus::IsFailed() const { return Status == "failed"; }
+
 ServiceText ResultURL(const VideoStatus* status) { return status != nullptr ? status->ResultURL() : ServiceText(); }
 ServiceText StableID(const VideoStatus* status) { return status != nullptr ? status->StableID() : ServiceText(); }
 ServiceText FailureReason(const VideoStatus* status) {
@@ -67,12 +71,9 @@ void writeExtraBody(json::Writer& writer, const ExtraBodyMap& extra) {
 
 void WriteJSON(json::Writer& writer, const ImageRequest& request) {
   writer.BeginObject();
-  writer.Key("model");
-  writer.String(request.Model);
-  writer.Key("prompt");
-  writer.String(request.Prompt);
-  writer.Key("size");
-  writer.String(request.Size);
+  writer.Member("model", request.Model);
+  writer.Member("prompt", request.Prompt);
+  writer.Member("size", request.Size);
   writer.Key("extra_body");
   if (request.ExtraBody) {
     writeExtraBody(writer, *request.ExtraBody);
@@ -85,19 +86,15 @@ void WriteJSON(json::Writer& writer, const ImageRequest& request) {
 void WriteJSON(json::Writer& writer, const VideoRequest& request) {
   auto optionalString = [&](std::string_view key, const std::string& value) {
     if (value.empty()) return;
-    writer.Key(key);
-    writer.String(value);
+    writer.Member(key, value);
   };
   auto optionalInteger = [&](std::string_view key, std::int64_t value) {
     if (value == 0) return;
-    writer.Key(key);
-    writer.Integer(value);
+    writer.Member(key, value);
   };
   writer.BeginObject();
-  writer.Key("model");
-  writer.String(request.Model);
-  writer.Key("prompt");
-  writer.String(request.Prompt);
+  writer.Member("model", request.Model);
+  writer.Member("prompt", request.Prompt);
   if (!request.Image.Empty()) {
     writer.Key("image");
     request.Image.Write(writer);

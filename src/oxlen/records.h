@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "json/reader.h"
 #include "json/writer.h"
 #include "oxlen/media_input.h"
 #include "oxlen/service_text.h"
@@ -121,7 +122,7 @@ struct VideoStatus {
   std::string Size;
   ServiceText URL;
   ServiceText RemixedFromVideoID;
-  std::optional<std::string> Error;  // the member as written; none when absent or null
+  std::optional<json::CheckedJSON> Error;  // the member as written; none when absent or null
 
   // "url", else "remixed_from_video_id".
   const ServiceText& ResultURL() const;
@@ -129,6 +130,11 @@ struct VideoStatus {
   const ServiceText& StableID() const;
   // A one-line explanation of a failed task; "unknown error" without detail.
   ServiceText FailureReason() const;
+  // The task's state, as Status names it: waiting to start, ended well, ended
+  // in failure. Any other word means it is still going.
+  bool IsQueued() const;
+  bool IsCompleted() const;
+  bool IsFailed() const;
 };
 
 // The accessors for a record that may be absent: "" and "unknown error" then.

@@ -19,8 +19,8 @@ namespace {
 
 template <typename Record>
 struct Field {
-  std::string_view key;
-  std::function<void(json::Cursor&, Record&)> decode;
+  std::string_view Key;
+  std::function<void(json::Cursor&, Record&)> Decode;
 };
 
 [[noreturn]] void wrongType(json::Cursor& cursor, std::string_view key, std::string_view want) {
@@ -100,7 +100,8 @@ double readDouble(std::string_view number) {
 
 // Numbers in "error" are held as doubles: one beyond their range is a value
 // of the wrong type. Strings are passed over whole.
-void checkNumbersFitDoubles(std::string_view value) {
+void checkNumbersFitDoubles(const json::CheckedJSON& checked) {
+  const std::string_view value = checked.Text();
   std::size_t i = 0;
   while (i < value.size()) {
     char c = value[i];
@@ -144,7 +145,7 @@ void decodeRecord(json::Cursor& cursor, Record& record, const std::vector<Field<
     std::size_t index = fields.size();
     bool exactMatch = false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].key == name) {
+      if (fields[i].Key == name) {
         index = i;
         exactMatch = true;
         break;
@@ -152,7 +153,7 @@ void decodeRecord(json::Cursor& cursor, Record& record, const std::vector<Field<
     }
     if (!exactMatch) {
       for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (text::EqualASCIIFold(fields[i].key, name)) {
+        if (text::EqualASCIIFold(fields[i].Key, name)) {
           index = i;
           break;
         }
@@ -164,7 +165,7 @@ void decodeRecord(json::Cursor& cursor, Record& record, const std::vector<Field<
     }
     std::uint64_t bit = std::uint64_t{1} << index;
     if (exactMatch) exactSeen |= bit;
-    fields[index].decode(cursor, !exactMatch && (exactSeen & bit) != 0 ? scratch : record);
+    fields[index].Decode(cursor, !exactMatch && (exactSeen & bit) != 0 ? scratch : record);
   }
 }
 
@@ -228,9 +229,9 @@ const std::vector<Field<VideoStatus>>& videoStatusFields() {
            r.Error.reset();
          } else {
            // Kept as written; only a failed task's explanation looks inside.
-           std::string_view value = c.SkipValue();
+           json::CheckedJSON value = c.CopyValue();
            checkNumbersFitDoubles(value);
-           r.Error = std::string(value);
+           r.Error = std::move(value);
          }
        }},
   };
@@ -242,15 +243,15 @@ const std::vector<Field<VideoStatus>>& videoStatusFields() {
 
 }  // namespace
 
-void DecodeJSON(std::string_view text, ImageResponse& response) {
-  json::CheckJSON(text);
-  json::Cursor cursor(text);
+void DecodeJSON(std::string text, ImageResponse& response) {
+  const json::CheckedJSON checked = json::CheckJSON(std::move(text));
+  json::Cursor cursor(checked);
   decodeRecord(cursor, response, imageResponseFields(), "ImageResponse");
 }
 
-void DecodeJSON(std::string_view text, VideoStatus& status) {
-  json::CheckJSON(text);
-  json::Cursor cursor(text);
+void DecodeJSON(std::string text, VideoStatus& status) {
+  const json::CheckedJSON checked = json::CheckJSON(std::move(text));
+  json::Cursor cursor(checked);
   decodeRecord(cursor, status, videoStatusFields(), "VideoStatus");
 }
 

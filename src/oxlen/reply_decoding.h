@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 #include "oxlen/records.h"
 
@@ -11,7 +11,7 @@ namespace oxlen {
 // ignored; null leaves a field empty; a member of the wrong JSON type fails.
 // A top-level null leaves the record empty. Throws json::DecodeError. No document
 // is built: the members go straight into the record.
-void DecodeJSON(std::string_view text, ImageResponse& response);
-void DecodeJSON(std::string_view text, VideoStatus& status);
+void DecodeJSON(std::string text, ImageResponse& response);
+void DecodeJSON(std::string text, VideoStatus& status);
 
 }  // namespace oxlen

@@ -1,5 +1,6 @@
 #include "platform/deadline.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace platform {
@@ -13,9 +14,23 @@ class SystemSteadyClock final : public Clock {
     // Some thread libraries (mingw-w64's) round the sleep down and wake early.
     while (Now() < until) std::this_thread::sleep_until(until);
   }
+  bool SleepUntilReady(TimePoint until, const Ready& ready) const override {
+    for (;;) {
+      const TimePoint now = Now();
+      const Duration left = now < until ? until - now : Duration::zero();
+      if (ready(left)) return true;
+      if (left == Duration::zero()) return false;
+    }
+  }
 };
 
 }  // namespace
+
+bool Clock::SleepUntilReady(TimePoint until, const Ready& ready) const {
+  if (ready(Duration::zero())) return true;
+  SleepUntil(until);
+  return false;
+}
 
 const Clock& SteadyClock() {
   // Holds no state: every deadline of the run may share it.
@@ -42,6 +57,10 @@ Deadline::Clock::Duration Deadline::Remaining() const {
   // Compared first, so a deadline at the clock's very beginning cannot overflow.
   auto now = clock_->Now();
   return at_ > now ? at_ - now : Clock::Duration::zero();
+}
+
+bool Deadline::WaitForReady(Clock::Duration span, const Clock::Ready& ready) const {
+  return clock_->SleepUntilReady(std::min(Later(clock_->Now(), span), at_), ready);
 }
 
 bool Deadline::WaitFor(Clock::Duration span) const {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace platform {
@@ -21,6 +22,17 @@ class Clock {
   virtual TimePoint Now() const = 0;
   // Returns once Now() has reached until.
   virtual void SleepUntil(TimePoint until) const = 0;
+
+  // Asked whether what a wait is for has come (a child's output, its end),
+  // with the longest real time the answer may take to block for; zero means
+  // only look.
+  using Ready = std::function<bool(Duration block)>;
+
+  // Returns true as soon as ready says so, false once Now() has reached until
+  // without it. The system's clock lets ready block for what is left; this
+  // default, for a clock that moves only when slept on, looks once and then
+  // sleeps until until.
+  virtual bool SleepUntilReady(TimePoint until, const Ready& ready) const;
 };
 
 // The system's monotonic clock.
@@ -45,6 +57,11 @@ class Deadline {
   // when the whole span passed before the deadline, false when the deadline
   // ended the wait (or had already passed).
   bool WaitFor(Clock::Duration span) const;
+
+  // Waits like WaitFor, but ends as soon as ready says that what it waits
+  // for has come: returns true then, false when the span or the deadline
+  // ended the wait first.
+  bool WaitForReady(Clock::Duration span, const Clock::Ready& ready) const;
 
   // from + span, held at the clock's end instead of overflowing.
   static Clock::TimePoint Later(Clock::TimePoint from, Clock::Duration span);

@@ -11,7 +11,7 @@
 namespace platform {
 
 struct FileReader::Handle {
-  Descriptor fd;
+  Descriptor Fd;
 };
 
 FileReader::FileReader(const std::string& path) : handle_(std::make_unique<Handle>()), path_(path) {
@@ -20,7 +20,7 @@ FileReader::FileReader(const std::string& path) : handle_(std::make_unique<Handl
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw SystemError(errno, "open " + path);
-  handle_->fd = Descriptor(fd);
+  handle_->Fd = Descriptor(fd);
 }
 
 FileReader::FileReader(FileReader&&) noexcept = default;
@@ -29,14 +29,14 @@ FileReader::~FileReader() = default;
 
 std::optional<std::uint64_t> FileReader::Size() const {
   struct stat info{};
-  if (::fstat(handle_->fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (::fstat(handle_->Fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
 std::size_t FileReader::Read(char* out, std::size_t capacity) {
   std::size_t filled = 0;
   while (filled < capacity) {
-    ssize_t got = ::read(handle_->fd.Get(), out + filled, capacity - filled);
+    ssize_t got = ::read(handle_->Fd.Get(), out + filled, capacity - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw SystemError(errno, "read " + path_);
@@ -48,7 +48,7 @@ std::size_t FileReader::Read(char* out, std::size_t capacity) {
 }
 
 void FileReader::Rewind() {
-  if (::lseek(handle_->fd.Get(), 0, SEEK_SET) < 0) throw SystemError(errno, "seek " + path_);
+  if (::lseek(handle_->Fd.Get(), 0, SEEK_SET) < 0) throw SystemError(errno, "seek " + path_);
 }
 
 }  // namespace platform

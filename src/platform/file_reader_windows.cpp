@@ -19,14 +19,14 @@ std::system_error lastError(const std::string& context) { return WindowsError(::
 }  // namespace
 
 struct FileReader::Handle {
-  KernelHandle file;
+  KernelHandle File;
 };
 
 FileReader::FileReader(const std::string& path) : handle_(std::make_unique<Handle>()), path_(path) {
   // Wide paths: the narrow API would read the path in the ANSI code page, not UTF-8.
-  handle_->file.Reset(::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  handle_->File.Reset(::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!handle_->file.Valid()) {
+  if (!handle_->File.Valid()) {
     const DWORD error = ::GetLastError();
     // A directory cannot be opened as a file here; elsewhere its first read fails.
     const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
@@ -43,9 +43,9 @@ FileReader& FileReader::operator=(FileReader&&) noexcept = default;
 FileReader::~FileReader() = default;
 
 std::optional<std::uint64_t> FileReader::Size() const {
-  if (::GetFileType(handle_->file.Get()) != FILE_TYPE_DISK) return std::nullopt;
+  if (::GetFileType(handle_->File.Get()) != FILE_TYPE_DISK) return std::nullopt;
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(handle_->file.Get(), &size)) return std::nullopt;
+  if (!::GetFileSizeEx(handle_->File.Get(), &size)) return std::nullopt;
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
@@ -55,7 +55,7 @@ std::size_t FileReader::Read(char* out, std::size_t capacity) {
     // ReadFile counts in DWORD: ask for at most 1 GiB at a time.
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(capacity - filled, std::size_t{1} << 30));
     DWORD got = 0;
-    if (!::ReadFile(handle_->file.Get(), out + filled, want, &got, nullptr)) throw lastError("read " + path_);
+    if (!::ReadFile(handle_->File.Get(), out + filled, want, &got, nullptr)) throw lastError("read " + path_);
     if (got == 0) break;
     filled += got;
   }
@@ -64,7 +64,7 @@ std::size_t FileReader::Read(char* out, std::size_t capacity) {
 
 void FileReader::Rewind() {
   LARGE_INTEGER start{};
-  if (!::SetFilePointerEx(handle_->file.Get(), start, nullptr, FILE_BEGIN)) throw lastError("seek " + path_);
+  if (!::SetFilePointerEx(handle_->File.Get(), start, nullptr, FILE_BEGIN)) throw lastError("seek " + path_);
 }
 
 }  // namespace platform

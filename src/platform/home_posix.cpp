@@ -32,8 +32,8 @@ std::string homeFromPasswordDatabase() {
 
 }  // namespace
 
-std::string HomeDir() {
-  std::string home = GetEnv("HOME");
+std::string HomeDir(const Environment& environment) {
+  std::string home = environment.Get("HOME");
   if (!home.empty()) {
     return home;
   }
@@ -41,8 +41,7 @@ std::string HomeDir() {
   if (!home.empty()) {
     return home;
   }
-  throw std::runtime_error(
-      "home directory not found: $HOME is not set and the password database has no home for this user");
+  throw HomeNotFound("home directory not found: $HOME is not set and the password database has no home for this user");
 }
 
 }  // namespace platform

@@ -5,10 +5,10 @@
 
 namespace platform {
 
-std::string HomeDir() {
-  std::string home = GetEnv("USERPROFILE");
+std::string HomeDir(const Environment& environment) {
+  std::string home = environment.Get("USERPROFILE");
   if (home.empty()) {
-    throw std::runtime_error("%userprofile% is not defined");
+    throw HomeNotFound("%userprofile% is not defined");
   }
   return home;
 }

@@ -40,7 +40,8 @@ struct ProcessLaunch {
   std::string WorkingDirectory;
   // When set (not owned; it must outlive the run), the child is killed and
   // reaped once the deadline passes, and RunProcess throws ProcessTimedOut.
-  // Waits then go by the deadline's clock, in steps of ProcessPollStep.
+  // Waits then go by the deadline's clock, in steps of ProcessPollStep that
+  // end early when the child writes or ends.
   const Deadline* Limit = nullptr;
 };
 
@@ -59,14 +60,19 @@ struct ProcessResult {
 };
 
 // A run that passed its Limit: what() reads "<program>: killed at its time
-// limit", and code() compares equal to std::errc::timed_out.
+// limit", and code() compares equal to std::errc::timed_out. It carries what
+// the child had written to the captured streams by then.
 class ProcessTimedOut : public std::system_error {
  public:
-  explicit ProcessTimedOut(const std::string& program);
+  explicit ProcessTimedOut(const std::string& program, std::string stdoutText = {}, std::string stderrText = {});
   const char* what() const noexcept override { return text_.c_str(); }
+  const std::string& Stdout() const { return stdout_; }
+  const std::string& Stderr() const { return stderr_; }
 
  private:
   std::string text_;
+  std::string stdout_;
+  std::string stderr_;
 };
 
 // Runs the program to its end and returns how it ended. Input and output are

@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "platform/descriptor_posix.h"
@@ -24,8 +28,8 @@ namespace platform {
 namespace {
 
 struct Pipe {
-  Descriptor read;
-  Descriptor write;
+  Descriptor Read;
+  Descriptor Write;
 };
 
 Pipe makePipe() {
@@ -144,8 +148,8 @@ class SigpipeBlock {
 
 // Sent by the child through a close-on-exec pipe when it cannot run the program.
 struct StartFailure {
-  int stage;  // 1: changing directory, 2: executing the program
-  int error;
+  int Stage;  // 1: changing directory, 2: executing the program
+  int Error;
 };
 
 bool isExecutableFile(const std::string& path) {
@@ -221,6 +225,12 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   ::_exit(127);
 }
 
+// A wait of block for poll(), in whole milliseconds rounded up.
+int pollTimeout(Clock::Duration block) {
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(block).count();
+  return static_cast<int>(std::clamp<decltype(milliseconds)>(milliseconds, 0, std::numeric_limits<int>::max()));
+}
+
 // Moves data between this process and the child until its output streams
 // reach their end and all input is written (or refused by the child). With a
 // limit, waits go by its clock and end with ProcessTimedOut once it passes.
@@ -262,7 +272,16 @@ void exchange(const std::string& program, Descriptor& input, std::string_view da
       watched[count] = pollfd{errors.Get(), POLLIN, 0};
       owners[count++] = &errors;
     }
-    const int ready = ::poll(watched, count, limit != nullptr ? 0 : -1);
+    int ready = 0;
+    if (limit == nullptr) {
+      ready = ::poll(watched, count, -1);
+    } else {
+      // A step of the limit's clock, cut short by the child's output.
+      limit->WaitForReady(ProcessPollStep, [&](Clock::Duration block) {
+        ready = ::poll(watched, count, pollTimeout(block));
+        return ready != 0;
+      });
+    }
     if (ready < 0) {
       if (errno == EINTR) {
         continue;
@@ -270,7 +289,6 @@ void exchange(const std::string& program, Descriptor& input, std::string_view da
       throw SystemError(errno, "poll");
     }
     if (ready == 0) {
-      limit->WaitFor(ProcessPollStep);
       continue;
     }
     for (nfds_t i = 0; i < count; ++i) {
@@ -299,16 +317,23 @@ void exchange(const std::string& program, Descriptor& input, std::string_view da
 }
 
 // The child's raw wait status, looked for in steps of the limit's clock.
+// No descriptor tells of a child's end: within a step it is looked for
+// every millisecond of real time.
 int waitWithin(ChildProcess& child, const Deadline& limit, const std::string& program) {
-  for (;;) {
-    if (std::optional<int> status = child.tryWait()) {
-      return *status;
-    }
+  std::optional<int> status = child.tryWait();
+  while (!status) {
     if (limit.Expired()) {
       throw ProcessTimedOut(program);  // the child is killed and reaped as it goes
     }
-    limit.WaitFor(ProcessPollStep);
+    limit.WaitForReady(ProcessPollStep, [&](Clock::Duration block) {
+      if ((status = child.tryWait())) return true;
+      if (block > Clock::Duration::zero()) {
+        std::this_thread::sleep_for(std::min<Clock::Duration>(block, std::chrono::milliseconds(1)));
+      }
+      return false;
+    });
   }
+  return *status;
 }
 
 }  // namespace
@@ -358,16 +383,16 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
     childInput = openNullDevice();
   } else {
     Pipe pipe = makePipe();
-    childInput = std::move(pipe.read);
-    input = std::move(pipe.write);
+    childInput = std::move(pipe.Read);
+    input = std::move(pipe.Write);
   }
   auto prepareOutput = [](ChildOutput mode, Descriptor& childEnd, Descriptor& ourEnd) {
     if (mode == ChildOutput::Discard) {
       childEnd = openNullDevice();
     } else if (mode == ChildOutput::Capture) {
       Pipe pipe = makePipe();
-      childEnd = std::move(pipe.write);
-      ourEnd = std::move(pipe.read);
+      childEnd = std::move(pipe.Write);
+      ourEnd = std::move(pipe.Read);
     }
   };
   prepareOutput(launch.Stdout, childOutput, output);
@@ -383,31 +408,37 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
     throw SystemError(errno, "start " + path);
   }
   if (pid == 0) {
-    runChild(childInput.Get(), childOutput.Get(), childErrors.Get(), report.write.Get(), directory, path.c_str(),
+    runChild(childInput.Get(), childOutput.Get(), childErrors.Get(), report.Write.Get(), directory, path.c_str(),
              argv.data(), envp.data());
   }
   ChildProcess child(pid);
   childInput.Reset();
   childOutput.Reset();
   childErrors.Reset();
-  report.write.Reset();
+  report.Write.Reset();
 
   StartFailure failure{};
   ssize_t got;
   do {
-    got = ::read(report.read.Get(), &failure, sizeof failure);
+    got = ::read(report.Read.Get(), &failure, sizeof failure);
   } while (got < 0 && errno == EINTR);
   if (got == static_cast<ssize_t>(sizeof failure)) {
     (void)child.wait();
-    if (failure.stage == 1) {
-      throw SystemError(failure.error, "chdir " + launch.WorkingDirectory);
+    if (failure.Stage == 1) {
+      throw SystemError(failure.Error, "chdir " + launch.WorkingDirectory);
     }
-    throw SystemError(failure.error, "start " + path);
+    throw SystemError(failure.Error, "start " + path);
   }
 
   ProcessResult result;
-  exchange(launch.Program, input, launch.Stdin, output, result.Stdout, errors, result.Stderr, launch.Limit);
-  const int status = launch.Limit != nullptr ? waitWithin(child, *launch.Limit, launch.Program) : child.wait();
+  int status = 0;
+  try {
+    exchange(launch.Program, input, launch.Stdin, output, result.Stdout, errors, result.Stderr, launch.Limit);
+    status = launch.Limit != nullptr ? waitWithin(child, *launch.Limit, launch.Program) : child.wait();
+  } catch (const ProcessTimedOut&) {
+    // With what the child wrote before it was stopped, for whoever must say why.
+    throw ProcessTimedOut(launch.Program, std::move(result.Stdout), std::move(result.Stderr));
+  }
   if (WIFSIGNALED(status)) {
     result.Signal = WTERMSIG(status);
   } else if (WIFEXITED(status)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cwchar>
 #include <cwctype>
 #include <exception>
@@ -24,8 +25,8 @@ std::system_error lastError(const std::string& context) {
 }
 
 struct Pipe {
-  KernelHandle read;
-  KernelHandle write;
+  KernelHandle Read;
+  KernelHandle Write;
 };
 
 // Neither end is inheritable; the child's end is duplicated for it later.
@@ -74,7 +75,10 @@ class ChildProcess {
     }
   }
 
-  bool ended() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0; }
+  // Whether the child ends within milliseconds.
+  bool endsWithin(DWORD milliseconds) const {
+    return WaitForSingleObject(process_.Get(), milliseconds) == WAIT_OBJECT_0;
+  }
 
   DWORD wait() {
     WaitForSingleObject(process_.Get(), INFINITE);
@@ -335,14 +339,18 @@ class PipeWriter {
   std::thread thread_;
 };
 
-// Returns once the child has ended, looking in steps of the limit's clock;
-// throws ProcessTimedOut once the limit passes first.
+// Returns once the child has ended, waiting for it in steps of the limit's
+// clock; throws ProcessTimedOut once the limit passes first.
 void waitWithin(const ChildProcess& child, const Deadline& limit, const std::string& program) {
-  while (!child.ended()) {
+  for (;;) {
+    const bool ended = limit.WaitForReady(ProcessPollStep, [&](Clock::Duration block) {
+      const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(block).count();
+      return child.endsWithin(static_cast<DWORD>(std::min<decltype(milliseconds)>(milliseconds, INFINITE - 1)));
+    });
+    if (ended) return;
     if (limit.Expired()) {
       throw ProcessTimedOut(program);
     }
-    limit.WaitFor(ProcessPollStep);
   }
 }
 
@@ -411,16 +419,16 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
     childInput = openNullDevice();
   } else {
     Pipe pipe = makePipe();
-    childInput = inheritable(pipe.read.Get());
-    input = std::move(pipe.write);
+    childInput = inheritable(pipe.Read.Get());
+    input = std::move(pipe.Write);
   }
   auto prepareOutput = [](ChildOutput mode, KernelHandle& childEnd, KernelHandle& ourEnd) {
     if (mode == ChildOutput::Discard) {
       childEnd = openNullDevice();
     } else {
       Pipe pipe = makePipe();
-      childEnd = inheritable(pipe.write.Get());
-      ourEnd = std::move(pipe.read);
+      childEnd = inheritable(pipe.Write.Get());
+      ourEnd = std::move(pipe.Read);
     }
   };
   prepareOutput(launch.Stdout, childOutput, output);
@@ -453,6 +461,7 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
   childErrors.Reset();
 
   ProcessResult result;
+  bool timedOut = false;
   {
     PipeWriter writer(std::move(input), launch.Stdin);
     PipeReader errorReader(std::move(errors), result.Stderr, launch.Program);
@@ -463,10 +472,17 @@ ProcessResult RunProcess(const ProcessLaunch& launch) {
       }
       outputReader.join();
       errorReader.join();
+    } catch (const ProcessTimedOut&) {
+      child.end();  // its pipes break: the readers end with what came
+      timedOut = true;
     } catch (...) {
       child.end();  // else a child that waits to be read would keep the writer waiting
       throw;
     }
+  }
+  if (timedOut) {
+    // With what the child wrote before it was stopped, for whoever must say why.
+    throw ProcessTimedOut(launch.Program, std::move(result.Stdout), std::move(result.Stderr));
   }
   result.ExitCode = static_cast<int>(child.wait());
   return result;

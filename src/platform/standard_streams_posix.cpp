@@ -8,8 +8,8 @@
 namespace platform {
 
 struct StandardStream::State {
-  int fd;
-  std::string name;
+  int Fd;
+  std::string Name;
 };
 
 StandardStream::StandardStream(int fd, std::string name)
@@ -17,7 +17,7 @@ StandardStream::StandardStream(int fd, std::string name)
 
 StandardStream::~StandardStream() = default;
 
-void StandardStream::Write(std::string_view text) { WriteAll(state_->fd, text, state_->name); }
+void StandardStream::Write(std::string_view text) { WriteAll(state_->Fd, text, state_->Name); }
 
 void WriteUrgently(int fd, std::string_view text) noexcept {
   while (!text.empty()) {

@@ -40,24 +40,24 @@ bool writeConsole(HANDLE console, std::wstring_view text) {
 }  // namespace
 
 struct StandardStream::State {
-  int fd;
-  std::string name;
-  HANDLE console;  // not owned: the process's own standard handle
-  PieceWidener widener;
+  int Fd;
+  std::string Name;
+  HANDLE Console;  // not owned: the process's own standard handle
+  PieceWidener Widener;
 };
 
 StandardStream::StandardStream(int fd, std::string name)
     : state_(std::make_unique<State>(State{fd, std::move(name), consoleOf(fd), PieceWidener()})) {}
 
 StandardStream::~StandardStream() {
-  if (state_->console != nullptr) writeConsole(state_->console, state_->widener.Finish());
+  if (state_->Console != nullptr) writeConsole(state_->Console, state_->Widener.Finish());
 }
 
 void StandardStream::Write(std::string_view text) {
-  if (state_->console == nullptr) {
-    WriteAll(state_->fd, text, state_->name);
-  } else if (!writeConsole(state_->console, state_->widener.Next(text))) {
-    throw WindowsError(GetLastError(), "write " + state_->name);
+  if (state_->Console == nullptr) {
+    WriteAll(state_->Fd, text, state_->Name);
+  } else if (!writeConsole(state_->Console, state_->Widener.Next(text))) {
+    throw WindowsError(GetLastError(), "write " + state_->Name);
   }
 }
 

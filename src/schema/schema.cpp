@@ -5,12 +5,21 @@
 
 namespace schema {
 
+namespace {
+
+// The endpoint as the schema names it: "METHOD <default base URL><path>".
+void describeEndpoint(CommandSchema& s, const catalog::Endpoint& endpoint) {
+  s.Endpoint = std::string(endpoint.Method) + " " + std::string(buildinfo::DefaultBaseURL) + std::string(endpoint.Path);
+  s.Method = std::string(endpoint.Method);
+}
+
+}  // namespace
+
 CommandSchema ImageGenerate() {
   CommandSchema s;
   s.Command = "oxlen image generate";
   s.Description = "Generate or edit an image with Oxlen Image Flash and print result URL(s).";
-  s.Endpoint = "POST " + std::string(buildinfo::DefaultBaseURL) + "/v1/images/generations";
-  s.Method = "POST";
+  describeEndpoint(s, catalog::ImageGenerationEndpoint);
   s.Models = catalog::Names(catalog::ImageModels);
   s.Flags = {
       {"--prompt", "string", true, {}, {}, "Text prompt or editing instruction."},
@@ -37,8 +46,7 @@ CommandSchema VideoGenerate() {
   CommandSchema s;
   s.Command = "oxlen video generate";
   s.Description = "Create a video task, poll until completion, and print the final video URL.";
-  s.Endpoint = "POST " + std::string(buildinfo::DefaultBaseURL) + "/v1/videos";
-  s.Method = "POST";
+  describeEndpoint(s, catalog::VideoCreationEndpoint);
   s.Models = catalog::Names(catalog::VideoModels);
   s.Flags = {
       {"--prompt", "string", true, {}, {}, "Text description of the video."},
@@ -63,6 +71,20 @@ CommandSchema VideoGenerate() {
   return s;
 }
 
+std::span<const NamedSchema> Schemas() {
+  static constexpr NamedSchema schemas[] = {
+      {"image.generate", ImageGenerate},
+      {"video.generate", VideoGenerate},
+  };
+  return schemas;
+}
+
+std::vector<std::string_view> SchemaNames() {
+  std::vector<std::string_view> names;
+  for (const NamedSchema& named : Schemas()) names.push_back(named.Name);
+  return names;
+}
+
 namespace {
 
 void writeStrings(json::Writer& w, const std::vector<std::string>& values) {
@@ -73,27 +95,21 @@ void writeStrings(json::Writer& w, const std::vector<std::string>& values) {
 
 void writeFlag(json::Writer& w, const FlagSchema& flag) {
   w.BeginObject();
-  w.Key("name");
-  w.String(flag.Name);
-  w.Key("type");
-  w.String(flag.Type);
+  w.Member("name", flag.Name);
+  w.Member("type", flag.Type);
   if (flag.Required) {
-    w.Key("required");
-    w.Boolean(true);
+    w.Member("required", true);
   }
   if (const auto* text = std::get_if<std::string>(&flag.Default)) {
-    w.Key("default");
-    w.String(*text);
+    w.Member("default", *text);
   } else if (const auto* number = std::get_if<std::int64_t>(&flag.Default)) {
-    w.Key("default");
-    w.Integer(*number);
+    w.Member("default", *number);
   }
   if (!flag.Enum.empty()) {
     w.Key("enum");
     writeStrings(w, flag.Enum);
   }
-  w.Key("description");
-  w.String(flag.Description);
+  w.Member("description", flag.Description);
   w.EndObject();
 }
 
@@ -101,14 +117,10 @@ void writeFlag(json::Writer& w, const FlagSchema& flag) {
 
 void WriteJSON(json::Writer& w, const CommandSchema& command) {
   w.BeginObject();
-  w.Key("command");
-  w.String(command.Command);
-  w.Key("description");
-  w.String(command.Description);
-  w.Key("endpoint");
-  w.String(command.Endpoint);
-  w.Key("method");
-  w.String(command.Method);
+  w.Member("command", command.Command);
+  w.Member("description", command.Description);
+  w.Member("endpoint", command.Endpoint);
+  w.Member("method", command.Method);
   w.Key("models");
   writeStrings(w, command.Models);
   w.Key("flags");
@@ -118,8 +130,7 @@ void WriteJSON(json::Writer& w, const CommandSchema& command) {
   w.Key("output");
   w.BeginObject();
   for (const auto& [stream, text] : command.Output) {
-    w.Key(stream);
-    w.String(text);
+    w.Member(stream, text);
   }
   w.EndObject();
   w.EndObject();

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -33,6 +35,18 @@ struct CommandSchema {
 
 CommandSchema ImageGenerate();
 CommandSchema VideoGenerate();
+
+// A schema under the name the schema command takes for it.
+struct NamedSchema {
+  std::string_view Name;
+  CommandSchema (*Build)();
+};
+
+// Every schema there is, by name: "image.generate", "video.generate".
+std::span<const NamedSchema> Schemas();
+
+// The names of Schemas(), in order.
+std::vector<std::string_view> SchemaNames();
 
 // Members in field order; "required", "default" and "enum" only when set.
 void WriteJSON(json::Writer& writer, const CommandSchema& command);

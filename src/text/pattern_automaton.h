@@ -30,18 +30,18 @@ class PatternAutomaton {
   State Next(State state, unsigned char byte) const;
   // How many of the last bytes read the state stands for: a match still to
   // come begins no earlier than that many bytes back.
-  std::size_t Depth(State state) const { return nodes_[state].depth; }
+  std::size_t Depth(State state) const { return nodes_[state].Depth; }
   // The length of the longest pattern that ends with the last byte read, 0
   // when none does. Of the patterns ending there it begins first.
-  std::size_t MatchLength(State state) const { return nodes_[state].match; }
+  std::size_t MatchLength(State state) const { return nodes_[state].Match; }
 
  private:
   struct Node {
-    std::vector<std::pair<unsigned char, State>> children;
-    State fallback = Start;  // the state of the longest proper end of this node's text
-    std::uint32_t depth = 0;
-    std::uint32_t match = 0;
-    bool terminal = false;
+    std::vector<std::pair<unsigned char, State>> Children;
+    State Fallback = Start;  // the state of the longest proper end of this node's text
+    std::uint32_t Depth = 0;
+    std::uint32_t Match = 0;
+    bool Terminal = false;
   };
   State child(State state, unsigned char byte) const;
   // Fallbacks and match lengths again, breadth first, after a pattern was added.

@@ -8,8 +8,8 @@ namespace text {
 namespace {
 
 struct RuneRange {
-  char32_t first;
-  char32_t last;
+  char32_t First;
+  char32_t Last;
 };
 
 // Non-ASCII code points of the Unicode (14.0) general categories L, M, N, P and S,
@@ -166,12 +166,12 @@ bool IsPrintableRune(char32_t r) {
     return r >= 0x20 && r < 0x7F;
   }
   auto it = std::upper_bound(printableRanges.begin(), printableRanges.end(), r,
-                             [](char32_t value, const RuneRange& range) { return value < range.first; });
+                             [](char32_t value, const RuneRange& range) { return value < range.First; });
   if (it == printableRanges.begin()) {
     return false;
   }
   --it;
-  return r <= it->last;
+  return r <= it->Last;
 }
 
 }  // namespace text

@@ -73,13 +73,13 @@ std::string Quote(std::string_view text) {
   out += '"';
   while (!text.empty()) {
     const DecodedRune d = DecodeRune(text);
-    if (d.width == 1 && d.rune == runeError) {
+    if (d.Width == 1 && d.Rune == runeError) {
       out += "\\x";
       appendHexDigits(out, static_cast<unsigned char>(text[0]), 2);
     } else {
-      appendEscapedRune(out, d.rune, '"');
+      appendEscapedRune(out, d.Rune, '"');
     }
-    text.remove_prefix(d.width);
+    text.remove_prefix(d.Width);
   }
   out += '"';
   return out;
@@ -97,17 +97,17 @@ namespace {
 bool canBackquote(std::string_view text) {
   while (!text.empty()) {
     const DecodedRune d = DecodeRune(text);
-    text.remove_prefix(d.width);
-    if (d.width > 1) {
-      if (d.rune == 0xFEFF) {
+    text.remove_prefix(d.Width);
+    if (d.Width > 1) {
+      if (d.Rune == 0xFEFF) {
         return false;
       }
       continue;
     }
-    if (d.rune == runeError) {
+    if (d.Rune == runeError) {
       return false;
     }
-    if ((d.rune < U' ' && d.rune != U'\t') || d.rune == U'`' || d.rune == 0x7F) {
+    if ((d.Rune < U' ' && d.Rune != U'\t') || d.Rune == U'`' || d.Rune == 0x7F) {
       return false;
     }
   }

@@ -36,14 +36,14 @@ std::string_view TrimUnicodeSpace(std::string_view text) {
   bool seenNonSpace = false;
   for (std::size_t at = 0; at < text.size();) {
     const DecodedRune rune = DecodeRune(text.substr(at));
-    if (!isUnicodeSpace(rune.rune)) {
+    if (!isUnicodeSpace(rune.Rune)) {
       if (!seenNonSpace) {
         begin = at;
         seenNonSpace = true;
       }
-      end = at + rune.width;
+      end = at + rune.Width;
     }
-    at += rune.width;
+    at += rune.Width;
   }
   return seenNonSpace ? text.substr(begin, end - begin) : std::string_view();
 }

@@ -70,7 +70,7 @@ std::size_t AppendEscapedUnsafe(std::string& out, std::string_view text, std::si
       ++i;
       continue;
     }
-    const char32_t rune = DecodeRune(text.substr(i, length)).rune;
+    const char32_t rune = DecodeRune(text.substr(i, length)).Rune;
     if (isUnsafeRune(rune)) {
       appendRuneEscape(out, rune);
     } else {
@@ -102,7 +102,7 @@ std::size_t AppendPercentEncodedUnsafe(std::string& out, std::string_view url, s
       continue;
     }
     const std::size_t length = UTF8SequenceLength(url, i);
-    const bool encode = length == 0 || isUnsafeRune(DecodeRune(url.substr(i, length)).rune);
+    const bool encode = length == 0 || isUnsafeRune(DecodeRune(url.substr(i, length)).Rune);
     const std::size_t width = length == 0 ? 1 : length;
     for (std::size_t k = i; k < i + width; ++k) {
       const auto part = static_cast<unsigned char>(url[k]);

@@ -55,7 +55,7 @@ DecodedRune DecodeRune(std::string_view text) {
 std::size_t UTF8SequenceLength(std::string_view text, std::size_t i) {
   const DecodedRune decoded = DecodeRune(text.substr(i));
   // A width of 1 with U+FFFD is a byte that starts no sequence; an encoded U+FFFD is 3 wide.
-  return decoded.rune == runeError && decoded.width == 1 ? 0 : decoded.width;
+  return decoded.Rune == runeError && decoded.Width == 1 ? 0 : decoded.Width;
 }
 
 std::string ReplaceInvalidUTF8(std::string_view text) {

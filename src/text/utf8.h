@@ -9,8 +9,8 @@ namespace text {
 // One character decoded from the front of text. An invalid or truncated
 // sequence decodes as U+FFFD with a width of 1.
 struct DecodedRune {
-  char32_t rune;
-  std::size_t width;
+  char32_t Rune;
+  std::size_t Width;
 };
 DecodedRune DecodeRune(std::string_view text);
 

@@ -120,21 +120,21 @@ URL parseWithoutFragment(std::string_view text) {
     if (c < 0x20 || c == 0x7f) throw Reason("invalid control character in URL");
   }
   if (text == "*") {
-    url.path = "*";
+    url.Path = "*";
     return url;
   }
   std::string_view rest;
   std::string_view scheme = splitScheme(text, rest);
-  url.scheme.assign(scheme);
-  for (char& c : url.scheme) c = text::ASCIILower(c);
+  url.Scheme.assign(scheme);
+  for (char& c : url.Scheme) c = text::ASCIILower(c);
 
   if (std::size_t question = rest.find('?'); question != std::string_view::npos) {
-    url.rawQuery.assign(rest.substr(question + 1));
+    url.RawQuery.assign(rest.substr(question + 1));
     rest = rest.substr(0, question);
   }
   if (rest.empty() || rest[0] != '/') {
-    if (!url.scheme.empty()) {
-      url.opaque.assign(rest);
+    if (!url.Scheme.empty()) {
+      url.Opaque.assign(rest);
       return url;
     }
     // "host:port/path" without a scheme would read as a scheme named host.
@@ -142,7 +142,7 @@ URL parseWithoutFragment(std::string_view text) {
       throw Reason("first path segment in URL cannot contain colon");
     }
   }
-  if ((!url.scheme.empty() || rest.substr(0, 3) != "///") && rest.substr(0, 2) == "//") {
+  if ((!url.Scheme.empty() || rest.substr(0, 3) != "///") && rest.substr(0, 2) == "//") {
     std::string_view authority = rest.substr(2);
     rest = {};
     if (std::size_t slash = authority.find('/'); slash != std::string_view::npos) {
@@ -156,12 +156,12 @@ URL parseWithoutFragment(std::string_view text) {
       std::string_view userinfo = authority.substr(0, at);
       if (!validUserinfo(userinfo)) throw Reason("invalid userinfo");
       checkEscapes(userinfo, Part::Other);
-      url.userinfo.assign(userinfo);
+      url.Userinfo.assign(userinfo);
     }
-    url.host.assign(host);
+    url.Host.assign(host);
   }
   checkEscapes(rest, Part::Other);
-  url.path.assign(rest);
+  url.Path.assign(rest);
   return url;
 }
 
@@ -205,7 +205,7 @@ URL ParseURL(std::string_view text) {
     } catch (const Reason& reason) {
       throw URLParseError("parse " + text::Quote(RedactPassword(text)) + ": " + reason.what());
     }
-    url.fragment.assign(fragment);
+    url.Fragment.assign(fragment);
   }
   return url;
 }
@@ -218,13 +218,13 @@ void CheckSendable(std::string_view text) {
 }
 
 std::string Hostname(const URL& url) {
-  std::string_view host = url.host;
+  std::string_view host = url.Host;
   if (!host.empty() && host[0] == '[') return std::string(host.substr(1, host.rfind(']') - 1));
   return std::string(host.substr(0, host.rfind(':')));
 }
 
 std::string Port(const URL& url) {
-  std::string_view host = url.host;
+  std::string_view host = url.Host;
   std::size_t colon = host.rfind(':');
   if (colon == std::string_view::npos) return "";
   if (!host.empty() && host[0] == '[' && colon < host.rfind(']')) return "";
@@ -282,7 +282,7 @@ bool IsRemoteOrData(std::string_view input) {
   if (input.size() >= 5 && input.substr(0, 5) == "data:") return true;
   try {
     URL url = ParseURL(input);
-    return url.scheme == "http" || url.scheme == "https";
+    return url.Scheme == "http" || url.Scheme == "https";
   } catch (const URLParseError&) {
     return false;
   }

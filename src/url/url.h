@@ -19,13 +19,13 @@ class URLParseError : public std::invalid_argument {
 // that cannot stand in a host name, malformed ports and bad "%" escapes are
 // errors; the scheme is lower-cased.
 struct URL {
-  std::string scheme;    // lower case; empty when the text has none
-  std::string opaque;    // what follows "scheme:" when no "/" does
-  std::string userinfo;  // still escaped
-  std::string host;      // with its port, still escaped
-  std::string path;      // escaped form, as written
-  std::string rawQuery;
-  std::string fragment;  // escaped form, as written
+  std::string Scheme;    // lower case; empty when the text has none
+  std::string Opaque;    // what follows "scheme:" when no "/" does
+  std::string Userinfo;  // still escaped
+  std::string Host;      // with its port, still escaped
+  std::string Path;      // escaped form, as written
+  std::string RawQuery;
+  std::string Fragment;  // escaped form, as written
 };
 
 // Throws URLParseError.

@@ -21,71 +21,71 @@
 namespace bakery {
 
 struct Call {
-  std::string path;
-  std::vector<std::string> args;
+  std::string Path;
+  std::vector<std::string> Args;
 };
 
 struct Bakery {
   Bakery() {
-    root = std::make_unique<cli::Command>("bakery", "Bakery orders");
-    root->Version = "2.0";
-    root->PersistentOptions().Text(&store, "store", "", "Store name");
-    root->PersistentOptions().Switch(&quiet, "quiet", false, "Say less", 'q');
+    Root = std::make_unique<cli::Command>("bakery", "Bakery orders");
+    Root->Version = "2.0";
+    Root->PersistentOptions().Text(&Store, "store", "", "Store name");
+    Root->PersistentOptions().Switch(&Quiet, "quiet", false, "Say less", 'q');
 
     auto bread = std::make_unique<cli::Command>("bread", "Bread orders");
     auto bake = std::make_unique<cli::Command>("bake <loaf>", "Bake a loaf");
     bake->Args = cli::ArgRule::Exact(1);
-    bake->LocalOptions().Integer(&count, "count", 2, "Loaves to bake");
-    bake->LocalOptions().List(&flour, "flour", {"rye", "spelt, fine"}, "Flour kinds\none per occurrence");
-    bake->LocalOptions().Integer(&temp, "temp", 0, "Oven temperature");
+    bake->LocalOptions().Integer(&Count, "count", 2, "Loaves to bake");
+    bake->LocalOptions().List(&Flour, "flour", {"rye", "spelt, fine"}, "Flour kinds\none per occurrence");
+    bake->LocalOptions().Integer(&Temp, "temp", 0, "Oven temperature");
     bake->Run = Record();
-    bakeCommand = bake.get();
+    BakeCommand = bake.get();
     bread->Add(std::move(bake));
     auto list = std::make_unique<cli::Command>("list", "List breads");
     list->Args = cli::ArgRule::Any();
     list->Aliases = {"ls"};
     list->Run = Record();
     bread->Add(std::move(list));
-    root->Add(std::move(bread));
+    Root->Add(std::move(bread));
 
     auto cake = std::make_unique<cli::Command>("cake", "Order a cake");
     cake->Run = Record();
-    root->Add(std::move(cake));
+    Root->Add(std::move(cake));
 
     auto secret = std::make_unique<cli::Command>("secret", "Secret recipe");
     secret->Hidden = true;
     secret->Run = Record();
-    root->Add(std::move(secret));
+    Root->Add(std::move(secret));
 
     auto pantry = std::make_unique<cli::Command>("pantry", "Pantry");
     auto shelf = std::make_unique<cli::Command>("shelf", "Shelf");
     shelf->Hidden = true;
     shelf->Run = Record();
     pantry->Add(std::move(shelf));
-    root->Add(std::move(pantry));
+    Root->Add(std::move(pantry));
   }
 
   cli::Action Record() {
-    return [this](const cli::Invocation& invocation) { calls.push_back({invocation.command.Path(), invocation.args}); };
+    return [this](const cli::Invocation& invocation) { Calls.push_back({invocation.Command.Path(), invocation.Args}); };
   }
 
   // Runs one command line; parse errors propagate.
   void Run(const std::vector<std::string>& args) {
-    out.Clear();
-    err.Clear();
-    cli::Execute(*root, args, cli::Output(out, err));
+    Out.Clear();
+    Err.Clear();
+    cli::Execute(*Root, args, cli::Output(Out, Err));
   }
 
-  std::unique_ptr<cli::Command> root;
-  cli::Command* bakeCommand = nullptr;
-  std::string store;
-  bool quiet = false;
-  std::int64_t count = 0;
-  std::int64_t temp = 0;
-  std::vector<std::string> flour;
-  std::vector<Call> calls;
-  cli::MemoryStream out;
-  cli::MemoryStream err;
+  std::unique_ptr<cli::Command> Root;
+  cli::Command* BakeCommand = nullptr;
+  std::string Store;
+  bool Quiet = false;
+  std::int64_t Count = 0;
+  std::int64_t Temp = 0;
+  std::vector<std::string> Flour;
+  std::vector<Call> Calls;
+  cli::MemoryStream Out;
+  cli::MemoryStream Err;
 };
 
 }  // namespace bakery

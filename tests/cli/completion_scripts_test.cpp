@@ -19,10 +19,10 @@
 namespace {
 
 struct ShellScript {
-  const char* shell;
-  std::string (*generate)(const cli::Command&, bool);
-  std::vector<std::string> syntaxCheck;  // arguments that read the script from standard input without running it
-  std::string registration;              // how the script ties itself to "my-tool"
+  const char* Shell;
+  std::string (*Generate)(const cli::Command&, bool);
+  std::vector<std::string> SyntaxCheck;  // arguments that read the script from standard input without running it
+  std::string Registration;              // how the script ties itself to "my-tool"
 };
 
 const std::vector<ShellScript> scripts = {
@@ -38,10 +38,10 @@ const std::vector<ShellScript> scripts = {
 TEST(CompletionScripts, NameTheProgramAndTheRequestCommand) {
   const cli::Command root("my-tool", "A tool");
   for (const ShellScript& s : scripts) {
-    SCOPED_TRACE(s.shell);
-    const std::string described = s.generate(root, true);
-    const std::string plain = s.generate(root, false);
-    EXPECT_NE(described.find(s.registration), std::string::npos) << described;
+    SCOPED_TRACE(s.Shell);
+    const std::string described = s.Generate(root, true);
+    const std::string plain = s.Generate(root, false);
+    EXPECT_NE(described.find(s.Registration), std::string::npos) << described;
     EXPECT_NE(described.find(" __complete "), std::string::npos);
     EXPECT_EQ(described.find("__completeNoDesc"), std::string::npos);
     EXPECT_NE(plain.find(" __completeNoDesc "), std::string::npos);
@@ -56,17 +56,17 @@ TEST(CompletionScripts, NameTheProgramAndTheRequestCommand) {
 TEST(CompletionScripts, EachInstalledShellReadsItsScript) {
   const cli::Command root("my-tool", "A tool");
   for (const ShellScript& s : scripts) {
-    SCOPED_TRACE(s.shell);
+    SCOPED_TRACE(s.Shell);
     std::string shell;
     try {
-      shell = platform::FindProgram(s.shell);
+      shell = platform::FindProgram(s.Shell);
     } catch (const std::system_error&) {
       continue;  // not installed here
     }
     platform::ProcessLaunch check;
     check.Program = shell;
-    check.Args = s.syntaxCheck;
-    check.Stdin = s.generate(root, true);
+    check.Args = s.SyntaxCheck;
+    check.Stdin = s.Generate(root, true);
     const platform::ProcessResult r = platform::RunProcess(check);
     EXPECT_TRUE(r.Succeeded()) << r.StatusText() << "\n" << r.Stderr;
     EXPECT_EQ(r.Stderr, "");
@@ -81,18 +81,18 @@ TEST(CompletionCandidates, FixedSetsMatchThePartialWordAndRuleOutFiles) {
   const cli::CompletionFunc first = cli::FirstArgCandidates({"alpha", "beta"});
 
   cli::Completions c = values(cli::CompletionRequest{command, one, "al"});
-  EXPECT_EQ(c.candidates, (std::vector<std::string>{"alpha", "alpine"}));
-  EXPECT_EQ(c.directive, cli::DirectiveNoFileComp);
+  EXPECT_EQ(c.Candidates, (std::vector<std::string>{"alpha", "alpine"}));
+  EXPECT_EQ(c.Directive, cli::DirectiveNoFileComp);
   c = values(cli::CompletionRequest{command, none, "x"});
-  EXPECT_TRUE(c.candidates.empty());
-  EXPECT_EQ(c.directive, cli::DirectiveNoFileComp);
+  EXPECT_TRUE(c.Candidates.empty());
+  EXPECT_EQ(c.Directive, cli::DirectiveNoFileComp);
 
   c = first(cli::CompletionRequest{command, none, ""});
-  EXPECT_EQ(c.candidates, (std::vector<std::string>{"alpha", "beta"}));
+  EXPECT_EQ(c.Candidates, (std::vector<std::string>{"alpha", "beta"}));
   // The one word is given: nothing more, and no file names either.
   c = first(cli::CompletionRequest{command, one, ""});
-  EXPECT_TRUE(c.candidates.empty());
-  EXPECT_EQ(c.directive, cli::DirectiveNoFileComp);
+  EXPECT_TRUE(c.Candidates.empty());
+  EXPECT_EQ(c.Directive, cli::DirectiveNoFileComp);
 }
 
 }  // namespace

@@ -19,23 +19,23 @@ using Words = std::vector<std::string>;
 std::string complete(bakery::Bakery& b, Words words, const std::string& name = "__complete") {
   words.insert(words.begin(), name);
   b.Run(words);
-  return b.out.Text();
+  return b.Out.Text();
 }
 
 // Offers loaves and flours through the completion hooks.
 void addCandidates(bakery::Bakery& b) {
-  b.bakeCommand->ArgCompletions = [](const cli::CompletionRequest& request) {
+  b.BakeCommand->ArgCompletions = [](const cli::CompletionRequest& request) {
     cli::Completions c;
     for (const std::string loaf : {"rye", "sourdough", "spelt"}) {
-      if (loaf.starts_with(request.toComplete)) {
-        c.candidates.push_back(loaf + "\tA loaf\nsecond line");
+      if (loaf.starts_with(request.ToComplete)) {
+        c.Candidates.push_back(loaf + "\tA loaf\nsecond line");
       }
     }
-    c.directive = cli::DirectiveNoFileComp;
+    c.Directive = cli::DirectiveNoFileComp;
     return c;
   };
-  b.bakeCommand->MergedOptions().Lookup("flour")->Completions = [](const cli::CompletionRequest& request) {
-    return cli::Completions{{"wheat\tlight", "rye  ", "given:" + std::to_string(request.args.size())},
+  b.BakeCommand->MergedOptions().Lookup("flour")->Completions = [](const cli::CompletionRequest& request) {
+    return cli::Completions{{"wheat\tlight", "rye  ", "given:" + std::to_string(request.Args.size())},
                             cli::DirectiveNoFileComp | cli::DirectiveKeepOrder};
   };
 }
@@ -46,12 +46,12 @@ TEST(CompletionRequest, ChildNamesWithShortTexts) {
             "bread\tBread orders\ncake\tOrder a cake\n"
             "completion\tGenerate the autocompletion script for the specified shell\n"
             "help\tHelp about any command\n:4\n");
-  EXPECT_EQ(b.err.Text(), "Completion ended with directive: ShellCompDirectiveNoFileComp\n");
+  EXPECT_EQ(b.Err.Text(), "Completion ended with directive: ShellCompDirectiveNoFileComp\n");
   EXPECT_EQ(complete(b, {"--store", "x", "bread", "l"}), "list\tList breads\n:4\n");
   EXPECT_EQ(complete(b, {"zzz"}), ":4\n");
   // A leaf without hooks offers nothing and lets the shell complete file names.
   EXPECT_EQ(complete(b, {"cake", ""}), ":0\n");
-  EXPECT_EQ(b.err.Text(), "Completion ended with directive: ShellCompDirectiveDefault\n");
+  EXPECT_EQ(b.Err.Text(), "Completion ended with directive: ShellCompDirectiveDefault\n");
   // After a positional word a group offers no children.
   EXPECT_EQ(complete(b, {"bread", "x", ""}), ":0\n");
 }
@@ -77,7 +77,7 @@ TEST(CompletionRequest, HooksForValuesAndPositionalWords) {
   // Only the first line of a candidate is written, trimmed.
   EXPECT_EQ(complete(b, {"bread", "bake", "s"}), "sourdough\tA loaf\nspelt\tA loaf\n:4\n");
   EXPECT_EQ(complete(b, {"bread", "bake", "--flour", ""}), "wheat\tlight\nrye\ngiven:0\n:36\n");
-  EXPECT_EQ(b.err.Text(),
+  EXPECT_EQ(b.Err.Text(),
             "Completion ended with directive: ShellCompDirectiveNoFileComp, ShellCompDirectiveKeepOrder\n");
   EXPECT_EQ(complete(b, {"bread", "bake", "rye", "--flour=w"}), "wheat\tlight\nrye\ngiven:1\n:36\n");
   // A switch takes no separate value: the word after it is positional.
@@ -109,9 +109,9 @@ TEST(CompletionRequest, ProblemsGiveTheDefaultDirectiveAndOnlyTheDirectiveLineOn
   bakery::Bakery b;
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"nosuch", "x", ""}, {"bread", "bake", "--count", "x", ""}, {"cake", "--nope="}}) {
-    b.err.Clear();
+    b.Err.Clear();
     EXPECT_EQ(complete(b, words), ":0\n");
-    EXPECT_EQ(b.err.Text(), "Completion ended with directive: ShellCompDirectiveDefault\n");
+    EXPECT_EQ(b.Err.Text(), "Completion ended with directive: ShellCompDirectiveDefault\n");
   }
 }
 
@@ -123,8 +123,8 @@ TEST(CompletionRequest, SingleCandidateEndingInEqualsKeepsTheCursor) {
   leaf->Run = [](const cli::Invocation&) {};
   root.Add(std::move(leaf));
   const cli::Completions found = cli::CollectCompletions(root, {"leaf", "--s"});
-  EXPECT_EQ(found.candidates, Words{"--set\tkey="});
-  EXPECT_EQ(found.directive, cli::DirectiveNoSpace);
+  EXPECT_EQ(found.Candidates, Words{"--set\tkey="});
+  EXPECT_EQ(found.Directive, cli::DirectiveNoSpace);
 }
 
 TEST(CompletionRequest, DirectiveNames) {
@@ -138,20 +138,20 @@ TEST(CompletionRequest, DirectiveNames) {
 TEST(CompletionRequest, TheRequestCommandIsRegisteredOnceAndStaysOutOfSight) {
   bakery::Bakery b;
   b.Run({"cake"});
-  cli::Command* request = b.root->FindChild(cli::CompletionRequestName);
+  cli::Command* request = b.Root->FindChild(cli::CompletionRequestName);
   ASSERT_NE(request, nullptr);
   EXPECT_TRUE(request->Hidden);
   complete(b, {""});
-  EXPECT_EQ(b.root->FindChild(cli::CompletionRequestName), request);
+  EXPECT_EQ(b.Root->FindChild(cli::CompletionRequestName), request);
   // Never listed, offered, suggested or shown as a help topic.
   EXPECT_EQ(complete(b, {"__"}), ":4\n");
   EXPECT_EQ(complete(b, {"help", "__"}), ":4\n");
   b.Run({"--help"});
-  EXPECT_EQ(b.out.Text().find("__complete"), std::string::npos);
+  EXPECT_EQ(b.Out.Text().find("__complete"), std::string::npos);
   for (const std::string name : {"__complete", "__completeNoDesc"}) {
     b.Run({"help", name});
-    EXPECT_EQ(b.out.Text(), "");
-    EXPECT_EQ(b.err.Text(), "Unknown help topic [`" + name + "`]\n" + cli::UsageBlock(*b.root));
+    EXPECT_EQ(b.Out.Text(), "");
+    EXPECT_EQ(b.Err.Text(), "Unknown help topic [`" + name + "`]\n" + cli::UsageBlock(*b.Root));
   }
 }
 
@@ -161,7 +161,7 @@ TEST(CompletionRequest, ARootWithoutChildrenGetsNoRequestCommand) {
   cli::Command root("tool", "A tool");
   std::vector<std::string> seen;
   root.Args = cli::ArgRule::Any();
-  root.Run = [&](const cli::Invocation& invocation) { seen = invocation.args; };
+  root.Run = [&](const cli::Invocation& invocation) { seen = invocation.Args; };
   cli::MemoryStream out;
   cli::MemoryStream err;
   cli::Execute(root, {"__complete", "x"}, cli::Output(out, err));

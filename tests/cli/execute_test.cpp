@@ -30,11 +30,11 @@ TEST(Execute, RootOptionsMayStandAnywhere) {
   for (const Words& line : lines) {
     bakery::Bakery b;
     b.Run(line);
-    ASSERT_EQ(b.calls.size(), 1u);
-    EXPECT_EQ(b.calls[0].path, "bakery bread bake");
-    EXPECT_EQ(b.calls[0].args, Words{"rye"});
-    EXPECT_EQ(b.store, "north");
-    EXPECT_TRUE(b.quiet);
+    ASSERT_EQ(b.Calls.size(), 1u);
+    EXPECT_EQ(b.Calls[0].Path, "bakery bread bake");
+    EXPECT_EQ(b.Calls[0].Args, Words{"rye"});
+    EXPECT_EQ(b.Store, "north");
+    EXPECT_TRUE(b.Quiet);
   }
 }
 
@@ -42,32 +42,32 @@ TEST(Execute, OptionValuesAreNotTakenForCommandWords) {
   bakery::Bakery b;
   // "bread" is the value of --store, so "cake" is the command.
   b.Run({"--store", "bread", "cake", "x"});
-  ASSERT_EQ(b.calls.size(), 1u);
-  EXPECT_EQ(b.calls[0].path, "bakery cake");
-  EXPECT_EQ(b.calls[0].args, Words{"x"});
-  EXPECT_EQ(b.store, "bread");
+  ASSERT_EQ(b.Calls.size(), 1u);
+  EXPECT_EQ(b.Calls[0].Path, "bakery cake");
+  EXPECT_EQ(b.Calls[0].Args, Words{"x"});
+  EXPECT_EQ(b.Store, "bread");
 }
 
 TEST(Execute, AliasesAndWordsAfterTheCommandReachTheAction) {
   bakery::Bakery b;
   b.Run({"bread", "ls", "a", "-", "--", "-b"});
-  ASSERT_EQ(b.calls.size(), 1u);
-  EXPECT_EQ(b.calls[0].path, "bakery bread list");
-  EXPECT_EQ(b.calls[0].args, (Words{"a", "-", "-b"}));
-  EXPECT_EQ(b.root->FindChild("bread")->FindChild("list")->CalledAs(), "ls");
+  ASSERT_EQ(b.Calls.size(), 1u);
+  EXPECT_EQ(b.Calls[0].Path, "bakery bread list");
+  EXPECT_EQ(b.Calls[0].Args, (Words{"a", "-", "-b"}));
+  EXPECT_EQ(b.Root->FindChild("bread")->FindChild("list")->CalledAs(), "ls");
 }
 
 TEST(Execute, CommandWithoutRuleAcceptsAnyWords) {
   bakery::Bakery b;
   b.Run({"cake", "one", "two"});
-  ASSERT_EQ(b.calls.size(), 1u);
-  EXPECT_EQ(b.calls[0].args, (Words{"one", "two"}));
+  ASSERT_EQ(b.Calls.size(), 1u);
+  EXPECT_EQ(b.Calls[0].Args, (Words{"one", "two"}));
 }
 
 TEST(Execute, GroupsAndTheRootShowTheirHelpPage) {
   struct Case {
-    Words args;
-    std::string pageOf;
+    Words Args;
+    std::string PageOf;
   };
   const std::vector<Case> cases = {
       {{}, ""},
@@ -82,36 +82,36 @@ TEST(Execute, GroupsAndTheRootShowTheirHelpPage) {
   };
   for (const Case& c : cases) {
     bakery::Bakery b;
-    b.Run(c.args);
-    cli::Command* expected = c.pageOf.empty() ? b.root.get() : b.root->FindChild(c.pageOf);
-    EXPECT_EQ(b.out.Text(), cli::HelpPage(*expected)) << (c.args.empty() ? "" : c.args.front());
-    EXPECT_TRUE(b.calls.empty());
+    b.Run(c.Args);
+    cli::Command* expected = c.PageOf.empty() ? b.Root.get() : b.Root->FindChild(c.PageOf);
+    EXPECT_EQ(b.Out.Text(), cli::HelpPage(*expected)) << (c.Args.empty() ? "" : c.Args.front());
+    EXPECT_TRUE(b.Calls.empty());
   }
 }
 
 TEST(Execute, HelpBeatsTheArgumentRuleAndTheAction) {
   bakery::Bakery b;
   b.Run({"bread", "bake", "--help"});
-  EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.bakeCommand));
+  EXPECT_EQ(b.Out.Text(), cli::HelpPage(*b.BakeCommand));
   b.Run({"bread", "bake", "a", "b", "--help=true"});
-  EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.bakeCommand));
-  EXPECT_TRUE(b.calls.empty());
+  EXPECT_EQ(b.Out.Text(), cli::HelpPage(*b.BakeCommand));
+  EXPECT_TRUE(b.Calls.empty());
 }
 
 TEST(Execute, VersionOnlyOnTheRoot) {
   bakery::Bakery b;
   b.Run({"--version"});
-  EXPECT_EQ(b.out.Text(), "bakery version 2.0\n");
+  EXPECT_EQ(b.Out.Text(), "bakery version 2.0\n");
   b.Run({"-qv"});
-  EXPECT_EQ(b.out.Text(), "bakery version 2.0\n");
+  EXPECT_EQ(b.Out.Text(), "bakery version 2.0\n");
   EXPECT_EQ(failureOf(b, {"bread", "--version"}), "unknown flag: --version");
   EXPECT_EQ(failureOf(b, {"cake", "-v"}), "unknown shorthand flag: 'v' in -v");
 }
 
 TEST(Execute, ParserErrors) {
   struct Case {
-    Words args;
-    std::string message;
+    Words Args;
+    std::string Message;
   };
   const std::vector<Case> cases = {
       {{"brea"}, "unknown command \"brea\" for \"bakery\"\n\nDid you mean this?\n\tbread\n"},
@@ -135,16 +135,16 @@ TEST(Execute, ParserErrors) {
   };
   for (const Case& c : cases) {
     bakery::Bakery b;
-    EXPECT_EQ(failureOf(b, c.args), c.message);
-    EXPECT_EQ(b.out.Text(), "");
-    EXPECT_EQ(b.err.Text(), "");
-    EXPECT_TRUE(b.calls.empty());
+    EXPECT_EQ(failureOf(b, c.Args), c.Message);
+    EXPECT_EQ(b.Out.Text(), "");
+    EXPECT_EQ(b.Err.Text(), "");
+    EXPECT_TRUE(b.Calls.empty());
   }
 }
 
 TEST(Execute, ActionExceptionsPassUnchanged) {
   bakery::Bakery b;
-  b.root->FindChild("cake")->Run = [](const cli::Invocation&) { throw std::out_of_range("no cake"); };
+  b.Root->FindChild("cake")->Run = [](const cli::Invocation&) { throw std::out_of_range("no cake"); };
   EXPECT_THROW(b.Run({"cake"}), std::out_of_range);
 }
 
@@ -171,15 +171,15 @@ TEST(Execute, ArgRules) {
 TEST(Execute, HelpCommand) {
   bakery::Bakery b;
   b.Run({"help"});
-  EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.root));
+  EXPECT_EQ(b.Out.Text(), cli::HelpPage(*b.Root));
   b.Run({"help", "bread", "bake"});
-  EXPECT_EQ(b.out.Text(), cli::HelpPage(*b.bakeCommand));
-  EXPECT_NE(b.out.Text().find("help for bake"), std::string::npos);
+  EXPECT_EQ(b.Out.Text(), cli::HelpPage(*b.BakeCommand));
+  EXPECT_NE(b.Out.Text().find("help for bake"), std::string::npos);
 
   b.Run({"help", "nosuch", "bread"});
-  EXPECT_EQ(b.out.Text(), "");
-  EXPECT_EQ(b.err.Text(), "Unknown help topic [`nosuch` `bread`]\n" + cli::UsageBlock(*b.root));
-  EXPECT_TRUE(b.calls.empty());
+  EXPECT_EQ(b.Out.Text(), "");
+  EXPECT_EQ(b.Err.Text(), "Unknown help topic [`nosuch` `bread`]\n" + cli::UsageBlock(*b.Root));
+  EXPECT_TRUE(b.Calls.empty());
 }
 
 TEST(Execute, AddedCommandsComeOnceAfterTheProgramsOwn) {
@@ -187,18 +187,18 @@ TEST(Execute, AddedCommandsComeOnceAfterTheProgramsOwn) {
   b.Run({});
   b.Run({});
   std::vector<std::string> names;
-  for (const auto& child : b.root->Children()) {
+  for (const auto& child : b.Root->Children()) {
     names.push_back(child->Name());
   }
   EXPECT_EQ(names, (Words{"bread", "cake", "secret", "pantry", "help", "completion", "__complete"}));
-  EXPECT_EQ(b.root->FindChild("completion")->Children().size(), 4u);
+  EXPECT_EQ(b.Root->FindChild("completion")->Children().size(), 4u);
 }
 
 TEST(FindCommand, ReturnsTheUnconsumedWordsInOrder) {
   bakery::Bakery b;
-  const cli::FoundCommand found = cli::FindCommand(*b.root, {"-q", "bread", "--store", "s", "bake", "rye", "x"});
-  EXPECT_EQ(found.command.Path(), "bakery bread bake");
-  EXPECT_EQ(found.rest, (Words{"-q", "--store", "s", "rye", "x"}));
+  const cli::FoundCommand found = cli::FindCommand(*b.Root, {"-q", "bread", "--store", "s", "bake", "rye", "x"});
+  EXPECT_EQ(found.Command.Path(), "bakery bread bake");
+  EXPECT_EQ(found.Rest, (Words{"-q", "--store", "s", "rye", "x"}));
 }
 
 TEST(Suggestions, DistanceAndPrefix) {

@@ -62,16 +62,16 @@ Global Flags:
 TEST(HelpPage, RootListsVisibleChildrenSortedAndItsOwnOptions) {
   bakery::Bakery b;
   b.Run({});
-  EXPECT_EQ(b.out.Text(), rootPage);
-  EXPECT_EQ(b.err.Text(), "");
+  EXPECT_EQ(b.Out.Text(), rootPage);
+  EXPECT_EQ(b.Err.Text(), "");
 }
 
 TEST(HelpPage, LeafShowsDefaultsMultiLineHelpAndInheritedOptions) {
   bakery::Bakery b;
   b.Run({"bread", "bake", "--help"});
-  EXPECT_EQ(b.out.Text(), bakePage);
+  EXPECT_EQ(b.Out.Text(), bakePage);
   b.Run({"bread", "ls", "-h"});
-  EXPECT_EQ(b.out.Text(), listPage);
+  EXPECT_EQ(b.Out.Text(), listPage);
 }
 
 TEST(HelpPage, TextDefaultsAreQuotedAndEmptyDefaultsHidden) {
@@ -120,7 +120,7 @@ TEST(HelpPage, CommandWithoutActionOrChildrenShowsOnlyItsDescription) {
 
 TEST(HelpPage, VersionLine) {
   bakery::Bakery b;
-  EXPECT_EQ(cli::VersionLine(*b.root), "bakery version 2.0\n");
+  EXPECT_EQ(cli::VersionLine(*b.Root), "bakery version 2.0\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/parse_error.h"
+#include "support/expect_throw.h"
 
 namespace {
 
@@ -11,118 +12,118 @@ using Words = std::vector<std::string>;
 // A made-up option set: text, number, switches, a list, and one-letter forms.
 struct Garden {
   Garden() {
-    options.Text(&name, "name", "rose", "Flower name", 'n');
-    options.Integer(&count, "count", 3, "How many", 'c');
-    options.Switch(&water, "water", false, "Water them", 'w');
-    options.Switch(&sun, "sun", true, "Sunny spot", 's');
-    options.List(&tags, "tag", {"default"}, "Tag (repeatable)", 't');
+    Options.Text(&Name, "name", "rose", "Flower name", 'n');
+    Options.Integer(&Count, "count", 3, "How many", 'c');
+    Options.Switch(&Water, "water", false, "Water them", 'w');
+    Options.Switch(&Sun, "sun", true, "Sunny spot", 's');
+    Options.List(&Tags, "tag", {"default"}, "Tag (repeatable)", 't');
   }
-  cli::ParsedWords parse(const Words& words) { return cli::ParseOptionWords(options, words); }
+  cli::ParsedWords parse(const Words& words) { return cli::ParseOptionWords(Options, words); }
 
-  cli::OptionSet options;
-  std::string name;
-  std::int64_t count = 0;
-  bool water = false;
-  bool sun = false;
-  std::vector<std::string> tags;
+  cli::OptionSet Options;
+  std::string Name;
+  std::int64_t Count = 0;
+  bool Water = false;
+  bool Sun = false;
+  std::vector<std::string> Tags;
 };
 
 TEST(ParseOptionWords, DefaultsAreStoredWhenOptionsAreDefined) {
   Garden g;
-  EXPECT_EQ(g.name, "rose");
-  EXPECT_EQ(g.count, 3);
-  EXPECT_FALSE(g.water);
-  EXPECT_TRUE(g.sun);
-  EXPECT_EQ(g.tags, Words{"default"});
-  EXPECT_FALSE(g.options.Lookup("name")->Changed());
+  EXPECT_EQ(g.Name, "rose");
+  EXPECT_EQ(g.Count, 3);
+  EXPECT_FALSE(g.Water);
+  EXPECT_TRUE(g.Sun);
+  EXPECT_EQ(g.Tags, Words{"default"});
+  EXPECT_FALSE(g.Options.Lookup("name")->Changed());
 }
 
 TEST(ParseOptionWords, LongFormsTakeValuesJoinedOrFromTheNextWord) {
   Garden g;
   const cli::ParsedWords p = g.parse({"--name", "tulip", "--count=0x10", "--water", "--sun=false"});
-  EXPECT_EQ(g.name, "tulip");
-  EXPECT_EQ(g.count, 16);
-  EXPECT_TRUE(g.water);
-  EXPECT_FALSE(g.sun);
-  EXPECT_TRUE(p.positionals.empty());
-  EXPECT_TRUE(g.options.Lookup("name")->Changed());
+  EXPECT_EQ(g.Name, "tulip");
+  EXPECT_EQ(g.Count, 16);
+  EXPECT_TRUE(g.Water);
+  EXPECT_FALSE(g.Sun);
+  EXPECT_TRUE(p.Positionals.empty());
+  EXPECT_TRUE(g.Options.Lookup("name")->Changed());
 }
 
 TEST(ParseOptionWords, ShortFormsSeparateAttachedEqualsAndGrouped) {
   {
     Garden g;
     g.parse({"-n", "lily", "-c5"});
-    EXPECT_EQ(g.name, "lily");
-    EXPECT_EQ(g.count, 5);
+    EXPECT_EQ(g.Name, "lily");
+    EXPECT_EQ(g.Count, 5);
   }
   {
     Garden g;
     g.parse({"-n=lily", "-ws"});
-    EXPECT_EQ(g.name, "lily");
-    EXPECT_TRUE(g.water);
-    EXPECT_TRUE(g.sun);
+    EXPECT_EQ(g.Name, "lily");
+    EXPECT_TRUE(g.Water);
+    EXPECT_TRUE(g.Sun);
   }
   {
     // Switches share one dash; the last letter may take the rest as its value.
     Garden g;
     g.parse({"-wnlily"});
-    EXPECT_TRUE(g.water);
-    EXPECT_EQ(g.name, "lily");
+    EXPECT_TRUE(g.Water);
+    EXPECT_EQ(g.Name, "lily");
   }
   {
     Garden g;
     g.parse({"-wc", "9"});
-    EXPECT_TRUE(g.water);
-    EXPECT_EQ(g.count, 9);
+    EXPECT_TRUE(g.Water);
+    EXPECT_EQ(g.Count, 9);
   }
   {
     // "-n=" has no room for a value after "=": the "=" itself is the value.
     Garden g;
     g.parse({"-n="});
-    EXPECT_EQ(g.name, "=");
+    EXPECT_EQ(g.Name, "=");
   }
 }
 
 TEST(ParseOptionWords, PositionalsInterleaveAndDoubleDashEndsOptions) {
   Garden g;
   const cli::ParsedWords p = g.parse({"a", "--water", "-", "b", "", "--", "--name", "-x"});
-  EXPECT_EQ(p.positionals, (Words{"a", "-", "b", "", "--name", "-x"}));
-  EXPECT_TRUE(g.water);
-  EXPECT_EQ(g.name, "rose");
+  EXPECT_EQ(p.Positionals, (Words{"a", "-", "b", "", "--name", "-x"}));
+  EXPECT_TRUE(g.Water);
+  EXPECT_EQ(g.Name, "rose");
 }
 
 TEST(ParseOptionWords, SwitchValueOnlyJoinedWithEquals) {
   Garden g;
   const cli::ParsedWords p = g.parse({"--water", "false"});
-  EXPECT_TRUE(g.water);
-  EXPECT_EQ(p.positionals, Words{"false"});
+  EXPECT_TRUE(g.Water);
+  EXPECT_EQ(p.Positionals, Words{"false"});
 }
 
 TEST(ParseOptionWords, TextKeepsTheLastValueListKeepsEveryValue) {
   Garden g;
   g.parse({"--name", "a", "--name=b", "--tag", "x,y", "-t", "z", "--tag="});
-  EXPECT_EQ(g.name, "b");
+  EXPECT_EQ(g.Name, "b");
   // The first value replaces the default; commas do not split.
-  EXPECT_EQ(g.tags, (Words{"x,y", "z", ""}));
+  EXPECT_EQ(g.Tags, (Words{"x,y", "z", ""}));
 }
 
 TEST(ParseOptionWords, ValueWordMayLookLikeAnOption) {
   Garden g;
   g.parse({"--name", "--water"});
-  EXPECT_EQ(g.name, "--water");
-  EXPECT_FALSE(g.water);
+  EXPECT_EQ(g.Name, "--water");
+  EXPECT_FALSE(g.Water);
 }
 
 TEST(ParseOptionWords, UnknownHelpIsAHelpRequest) {
   Garden g;
-  EXPECT_TRUE(g.parse({"--help"}).helpRequested);
-  EXPECT_TRUE(g.parse({"-wh"}).helpRequested);
+  EXPECT_TRUE(g.parse({"--help"}).HelpRequested);
+  EXPECT_TRUE(g.parse({"-wh"}).HelpRequested);
 }
 
 TEST(ParseOptionWords, ErrorMessages) {
   struct Case {
-    Words words;
-    std::string message;
+    std::vector<std::string> Words;
+    std::string Message;
   };
   const Case cases[] = {
       {{"--nope"}, "unknown flag: --nope"},
@@ -144,20 +145,15 @@ TEST(ParseOptionWords, ErrorMessages) {
   };
   for (const Case& c : cases) {
     Garden g;
-    try {
-      g.parse(c.words);
-      ADD_FAILURE() << "accepted " << c.words.front();
-    } catch (const cli::ParseError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    support::ExpectThrowWithMessage<cli::ParseError>([&] { g.parse(c.Words); }, c.Message);
   }
 }
 
 TEST(OptionSet, RejectsDuplicateNamesAndLetters) {
   Garden g;
   std::string other;
-  EXPECT_THROW(g.options.Text(&other, "name", "", "again"), std::logic_error);
-  EXPECT_THROW(g.options.Text(&other, "nickname", "", "same letter", 'n'), std::logic_error);
+  EXPECT_THROW(g.Options.Text(&other, "name", "", "again"), std::logic_error);
+  EXPECT_THROW(g.Options.Text(&other, "nickname", "", "same letter", 'n'), std::logic_error);
 }
 
 }  // namespace

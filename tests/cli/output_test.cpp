@@ -11,9 +11,9 @@
 namespace {
 
 struct Case {
-  std::vector<std::string> hidden;
-  std::vector<std::string> writes;
-  std::string shown;
+  std::vector<std::string> Hidden;
+  std::vector<std::string> Writes;
+  std::string Shown;
 };
 
 TEST(OutputGate, HiddenTextNeverLeavesWhateverTheWrites) {
@@ -45,19 +45,19 @@ TEST(OutputGate, HiddenTextNeverLeavesWhateverTheWrites) {
       {{"\nabcdefgh"}, {"Progress: 100%\nabcdefgh\n"}, "Progress: 100%***\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
+    SCOPED_TRACE(c.Shown);
     cli::MemoryStream out;
     cli::MemoryStream err;
     {
       const cli::Output output(out, err);
-      for (const std::string& secret : c.hidden) output.Hide(secret);
-      for (const std::string& piece : c.writes) {
+      for (const std::string& secret : c.Hidden) output.Hide(secret);
+      for (const std::string& piece : c.Writes) {
         output.Out().Write(piece);
         output.Notice(piece);
       }
     }
-    EXPECT_EQ(out.Text(), c.shown);
-    EXPECT_EQ(err.Text(), c.shown);
+    EXPECT_EQ(out.Text(), c.Shown);
+    EXPECT_EQ(err.Text(), c.Shown);
   }
 }
 
@@ -79,8 +79,8 @@ TEST(OutputGate, AWholeLineLeavesWithItsWrite) {
 // hidden texts begin with: only the start of a line can wait.
 TEST(OutputGate, NothingWaitsPastALineFeed) {
   struct Step {
-    std::string write;
-    std::string shownAfter;  // everything the stream has received after the write
+    std::string Write;
+    std::string ShownAfter;  // everything the stream has received after the write
   };
   const std::vector<std::pair<std::vector<std::string>, std::vector<Step>>> cases = {
       // A password written "%0A..." in the base URL reads as a line feed and more.
@@ -97,8 +97,8 @@ TEST(OutputGate, NothingWaitsPastALineFeed) {
     for (const std::string& secret : hidden) automaton.Add(secret);
     cli::HidingStream stream(inner, automaton);
     for (const Step& step : steps) {
-      stream.Write(step.write);
-      EXPECT_EQ(inner.Text(), step.shownAfter) << testing::PrintToString(step.write);
+      stream.Write(step.Write);
+      EXPECT_EQ(inner.Text(), step.ShownAfter) << testing::PrintToString(step.Write);
     }
   }
 }

@@ -5,13 +5,14 @@
 #include <limits>
 
 #include "cli/parse_error.h"
+#include "support/expect_throw.h"
 
 namespace {
 
 TEST(ReadInteger, AcceptsSignsBasePrefixesAndSeparators) {
   struct Case {
-    const char* text;
-    std::int64_t value;
+    const char* Text;
+    std::int64_t Value;
   };
   const Case cases[] = {
       {"0", 0},
@@ -35,14 +36,14 @@ TEST(ReadInteger, AcceptsSignsBasePrefixesAndSeparators) {
       {"0x7fffffffffffffff", std::numeric_limits<std::int64_t>::max()},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cli::ReadInteger(c.text), c.value) << c.text;
+    EXPECT_EQ(cli::ReadInteger(c.Text), c.Value) << c.Text;
   }
 }
 
 TEST(ReadInteger, ComplaintsQuoteTheWholeText) {
   struct Case {
-    std::string text;
-    std::string complaint;
+    std::string Text;
+    std::string Complaint;
   };
   const Case cases[] = {
       {"", R"(strconv.ParseInt: parsing "": invalid syntax)"},
@@ -67,12 +68,7 @@ TEST(ReadInteger, ComplaintsQuoteTheWholeText) {
       {"1\n", R"(strconv.ParseInt: parsing "1\n": invalid syntax)"},
   };
   for (const Case& c : cases) {
-    try {
-      cli::ReadInteger(c.text);
-      ADD_FAILURE() << "accepted " << c.text;
-    } catch (const cli::ValueError& e) {
-      EXPECT_EQ(std::string(e.what()), c.complaint);
-    }
+    support::ExpectThrowWithMessage<cli::ValueError>([&] { cli::ReadInteger(c.Text); }, c.Complaint);
   }
 }
 
@@ -84,12 +80,8 @@ TEST(ReadSwitch, AcceptsExactlyTheTwelveSpellings) {
     EXPECT_FALSE(cli::ReadSwitch(off)) << off;
   }
   for (const char* bad : {"", "yes", "tRUE", "on", "2", " true"}) {
-    try {
-      cli::ReadSwitch(bad);
-      ADD_FAILURE() << "accepted " << bad;
-    } catch (const cli::ValueError& e) {
-      EXPECT_EQ(std::string(e.what()), "strconv.ParseBool: parsing \"" + std::string(bad) + "\": invalid syntax");
-    }
+    support::ExpectThrowWithMessage<cli::ValueError>(
+        [&] { cli::ReadSwitch(bad); }, "strconv.ParseBool: parsing \"" + std::string(bad) + "\": invalid syntax");
   }
 }
 

@@ -29,11 +29,11 @@ TEST(Envelope, OptionalMembersOnlyWhenSet) {
 
 TEST(API, StatusTable) {
   struct Row {
-    int status;
-    const char* type;
-    const char* subtype;
-    int exit;
-    const char* hint;
+    int Status;
+    const char* Type;
+    const char* Subtype;
+    int Exit;
+    const char* Hint;
   };
   const Row rows[] = {
       {400, "validation", "bad_request", 2, "check command flags or run: oxlen schema <command>"},
@@ -47,12 +47,12 @@ TEST(API, StatusTable) {
       {418, "api", "upstream_error", 5, "retry later or inspect the Oxlen API response"},
   };
   for (const auto& row : rows) {
-    auto err = clierrors::API(row.status, "m");
-    EXPECT_EQ(err.Type, row.type) << row.status;
-    EXPECT_EQ(err.Subtype, row.subtype) << row.status;
-    EXPECT_EQ(err.Exit, row.exit) << row.status;
-    EXPECT_EQ(err.Hint, row.hint) << row.status;
-    EXPECT_EQ(err.Code, row.status);
+    auto err = clierrors::API(row.Status, "m");
+    EXPECT_EQ(err.Type, row.Type) << row.Status;
+    EXPECT_EQ(err.Subtype, row.Subtype) << row.Status;
+    EXPECT_EQ(err.Exit, row.Exit) << row.Status;
+    EXPECT_EQ(err.Hint, row.Hint) << row.Status;
+    EXPECT_EQ(err.Code, row.Status);
   }
   EXPECT_EQ(
       clierrors::Envelope(clierrors::API(429, "Oxlen API HTTP 429")),

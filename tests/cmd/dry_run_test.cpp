@@ -2,19 +2,21 @@
 // printed, and nothing else happens.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "in_process.h"
+#include "support/fixed_environment.h"
 #include "support/run_binary.h"
 
 namespace {
 
 struct Case {
-  std::vector<std::string> args;
+  std::vector<std::string> Args;
   // The body as it appears in the document, indented four blanks.
-  std::string body;
-  std::string path;
+  std::string Body;
+  std::string Path;
 };
 
 std::string document(const std::string& body, const std::string& url) {
@@ -98,12 +100,12 @@ TEST(DryRun, PrintsTheRequestAsItWouldBeSent) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--dry-run", "--base-url", base};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[3]);
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(c.Args[0] + " " + c.Args[1] + " " + c.Args[3]);
     const inprocess::Ran r = inprocess::Run(args);
-    EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, document(c.body, base + c.path));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out, document(c.Body, base + c.Path));
   }
 }
 
@@ -111,10 +113,36 @@ TEST(DryRun, HidesAPasswordInTheBaseURL) {
   for (const std::string command : {"image", "video"}) {
     const inprocess::Ran r = inprocess::Run(
         {"--dry-run", "--base-url", "http://me:hunter2@api.test/", command, "generate", "--prompt", "p"});
-    EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.out.find("hunter2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out.find("hunter2"), std::string::npos) << r.Out;
     const std::string path = command == "image" ? "/v1/images/generations" : "/v1/videos";
-    EXPECT_NE(r.out.find("\"url\": \"http://me:***@api.test//" + path.substr(1) + "\""), std::string::npos) << r.out;
+    EXPECT_NE(r.Out.find("\"url\": \"http://me:***@api.test//" + path.substr(1) + "\""), std::string::npos) << r.Out;
+  }
+}
+
+// The address comes from --base-url, else from the run's environment, else
+// is the default; the process environment plays no part in a run in process.
+TEST(DryRun, TheBaseURLIsTheOptionsElseTheRunsEnvironmentsElseTheDefault) {
+  struct Source {
+    std::vector<std::string> Option;
+    std::optional<std::string> Variable;
+    std::string URL;
+  };
+  const std::vector<Source> sources = {
+      {{"--base-url", "http://option.test"}, "http://variable.test", "http://option.test"},
+      {{}, "http://variable.test", "http://variable.test"},
+      {{}, "", "https://api.oxlen.ai"},
+      {{}, std::nullopt, "https://api.oxlen.ai"},
+  };
+  for (const Source& source : sources) {
+    support::FixedEnvironment environment;
+    if (source.Variable) environment.Set("OXLEN_API_BASE_URL", *source.Variable);
+    std::vector<std::string> args = {"--dry-run"};
+    args.insert(args.end(), source.Option.begin(), source.Option.end());
+    args.insert(args.end(), {"video", "generate", "--prompt", "p"});
+    const inprocess::Ran r = inprocess::Run(args, platform::SteadyClock(), environment);
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_NE(r.Out.find("\"url\": \"" + source.URL + "/v1/videos\""), std::string::npos) << r.Out;
   }
 }
 

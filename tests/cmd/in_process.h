@@ -7,16 +7,34 @@
 
 #include "cli/output.h"
 #include "cmd/root.h"
+#include "cmd/session.h"
+#include "platform/deadline.h"
+#include "platform/environment.h"
 
 namespace inprocess {
 
 struct Ran {
-  int exit;
-  std::string out;
-  std::string err;
+  int Exit;
+  std::string Out;
+  std::string Err;
 };
 
-// Runs the whole program over args with both streams in memory.
+// Runs the whole program over args with both streams in memory, its waits
+// on clock and its variables read from environment.
+inline Ran Run(const std::vector<std::string>& args, const platform::Clock& clock,
+               const platform::Environment& environment) {
+  cli::MemoryStream out;
+  cli::MemoryStream err;
+  int exit = 0;
+  {
+    const cli::Output output(out, err);
+    cmd::Session session{.Options = {}, .Output = output, .Clock = clock, .Environment = environment};
+    exit = cmd::Execute(args, session);
+  }
+  return {exit, out.Text(), err.Text()};
+}
+
+// The same on the system's clock, reading the process environment.
 inline Ran Run(const std::vector<std::string>& args) {
   cli::MemoryStream out;
   cli::MemoryStream err;

@@ -10,8 +10,8 @@
 namespace {
 
 struct Case {
-  std::vector<std::string> args;
-  int exit;
+  std::vector<std::string> Args;
+  int Exit;
 };
 
 TEST(Output, OnlyAResultThatCannotBeWrittenFailsTheCommand) {
@@ -33,11 +33,11 @@ TEST(Output, OnlyAResultThatCannotBeWrittenFailsTheCommand) {
       {{"--dry-run", "--base-url", "http://api.test", "image", "generate", "--prompt", "p"}, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    SCOPED_TRACE(c.Args[0] + " " + c.Args.back());
     inprocess::ClosedStream out;
     cli::MemoryStream err;
-    EXPECT_EQ(cmd::Execute(c.args, cli::Output(out, err)), c.exit);
-    if (c.exit == 0) continue;
+    EXPECT_EQ(cmd::Execute(c.Args, cli::Output(out, err)), c.Exit);
+    if (c.Exit == 0) continue;
     const nlohmann::json envelope = nlohmann::json::parse(err.Text());
     EXPECT_EQ(envelope["error"]["type"], "internal");
     const std::string cause = std::make_error_code(std::errc::broken_pipe).message();

@@ -25,10 +25,10 @@ const std::vector<std::string> secrets = {
 
 // Every chain of one encoder per stage, each named by its encoders.
 struct Chain {
-  std::string name;
-  std::vector<const cmd::OutputEncoder*> encoders;
+  std::string Name;
+  std::vector<const cmd::OutputEncoder*> Encoders;
   std::string apply(std::string text) const {
-    for (const cmd::OutputEncoder* encoder : encoders) text = encoder->Encode(text);
+    for (const cmd::OutputEncoder* encoder : Encoders) text = encoder->Encode(text);
     return text;
   }
 };
@@ -40,8 +40,8 @@ std::vector<Chain> everyChain() {
     for (const Chain& chain : chains) {
       for (const cmd::OutputEncoder& encoder : stage.Encoders) {
         Chain next = chain;
-        next.name += (next.name.empty() ? "" : ", then ") + std::string(encoder.Name);
-        next.encoders.push_back(&encoder);
+        next.Name += (next.Name.empty() ? "" : ", then ") + std::string(encoder.Name);
+        next.Encoders.push_back(&encoder);
         longer.push_back(std::move(next));
       }
     }
@@ -55,7 +55,7 @@ TEST(SecretForms, TheSecretIsHiddenWhateverChainOfEncodersItPassed) {
   const std::string after = " :after\n";
   for (const Chain& chain : everyChain()) {
     for (const std::string& secret : secrets) {
-      SCOPED_TRACE(chain.name + " over " + testing::PrintToString(secret));
+      SCOPED_TRACE(chain.Name + " over " + testing::PrintToString(secret));
       cli::MemoryStream out;
       cli::MemoryStream err;
       {

@@ -7,23 +7,18 @@
 #include <vector>
 
 #include "in_process.h"
+#include "support/command_line.h"
 
 namespace {
 
 struct Case {
-  std::vector<std::string> args;
-  int exit;
-  std::string type;
-  std::string subtype;
-  std::string message;
-  std::string param;
+  std::vector<std::string> Args;
+  int Exit;
+  std::string Type;
+  std::string Subtype;
+  std::string Message;
+  std::string Param;
 };
-
-std::string joined(const std::vector<std::string>& args) {
-  std::string line;
-  for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
-  return line;
-}
 
 TEST(Validation, EachRejectionIsOneEnvelopeWithItsExitCode) {
   const std::string badFrames = "--num-frames must be <= 441 and match 8n + 1";
@@ -101,19 +96,19 @@ TEST(Validation, EachRejectionIsOneEnvelopeWithItsExitCode) {
        ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.args));
-    const inprocess::Ran r = inprocess::Run(c.args);
-    EXPECT_EQ(r.exit, c.exit);
-    EXPECT_EQ(r.out, "");
-    ASSERT_TRUE(r.err.ends_with("}\n")) << r.err;
-    ASSERT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    const nlohmann::json envelope = nlohmann::json::parse(r.err);
+    SCOPED_TRACE(support::CommandLine(c.Args));
+    const inprocess::Ran r = inprocess::Run(c.Args);
+    EXPECT_EQ(r.Exit, c.Exit);
+    EXPECT_EQ(r.Out, "");
+    ASSERT_TRUE(r.Err.ends_with("}\n")) << r.Err;
+    ASSERT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+    const nlohmann::json envelope = nlohmann::json::parse(r.Err);
     EXPECT_EQ(envelope["ok"], false);
     const nlohmann::json& error = envelope["error"];
-    EXPECT_EQ(error["type"], c.type);
-    EXPECT_EQ(error["subtype"], c.subtype);
-    EXPECT_EQ(error["message"], c.message);
-    EXPECT_EQ(error.value("param", ""), c.param);
+    EXPECT_EQ(error["type"], c.Type);
+    EXPECT_EQ(error["subtype"], c.Subtype);
+    EXPECT_EQ(error["message"], c.Message);
+    EXPECT_EQ(error.value("param", ""), c.Param);
   }
 }
 

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "support/expect_throw.h"
+
 namespace {
 
 TEST(ParseAPIKey, ReadingRule) {
   struct Case {
-    const char* name;
-    std::string content;
-    std::string want;
+    const char* Name;
+    std::string Content;
+    std::string Want;
   };
   const std::vector<Case> cases = {
       {"as written", "api_key: \"sk-123\"\n", "sk-123"},
@@ -46,7 +48,7 @@ TEST(ParseAPIKey, ReadingRule) {
       {"only quotes", "api_key: \"\"\n", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(config::ParseAPIKey(c.content), c.want) << c.name;
+    EXPECT_EQ(config::ParseAPIKey(c.Content), c.Want) << c.Name;
   }
 }
 
@@ -95,7 +97,7 @@ TEST(CheckFileCanHold, AcceptsExactlyTheKeysThatSurviveTheFile) {
 
 TEST(CheckFileCanHold, ErrorsSayWhy) {
   struct Case {
-    std::string key, message;
+    std::string Key, Message;
   };
   const Case cases[] = {
       {"sk\n123", "api key contains a line break and cannot be saved to the config file"},
@@ -103,12 +105,7 @@ TEST(CheckFileCanHold, ErrorsSayWhy) {
       {"sk-123\"", "api key ends with a double quote and cannot be saved to the config file"},
   };
   for (const Case& c : cases) {
-    try {
-      config::CheckFileCanHold(c.key);
-      ADD_FAILURE() << "accepted " << c.key;
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
+    support::ExpectThrowWithMessage<std::runtime_error>([&] { config::CheckFileCanHold(c.Key); }, c.Message);
   }
   EXPECT_NO_THROW(config::CheckFileCanHold("\"sk\\\"x\\"));
 }

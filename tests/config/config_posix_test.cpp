@@ -9,6 +9,7 @@
 #include "config/system_keychain.h"
 #include "key_environment.h"
 #include "platform/files.h"
+#include "support/expect_throw.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using ConfigPathTest = KeyEnvironment;
 TEST_F(ConfigPathTest, FollowsConfigDirOrHome) {
   EXPECT_EQ(config::ConfigPath(), DefaultConfigPath());
   struct Case {
-    std::string dir, want;
+    std::string Dir, Want;
   };
   const Case cases[] = {
       {"/x/y", "/x/y/config.yml"},
@@ -36,8 +37,8 @@ TEST_F(ConfigPathTest, FollowsConfigDirOrHome) {
       {".", "config.yml"},
   };
   for (const Case& c : cases) {
-    ScopedEnv dir("OXLEN_CONFIG_DIR", c.dir);
-    EXPECT_EQ(config::ConfigPath(), c.want) << c.dir;
+    ScopedEnv dir("OXLEN_CONFIG_DIR", c.Dir);
+    EXPECT_EQ(config::ConfigPath(), c.Want) << c.Dir;
   }
 }
 
@@ -87,7 +88,7 @@ TEST_F(SaveAPIKeyTest, ReplacesWholeFileAndKeepsItsMode) {
 
 TEST_F(SaveAPIKeyTest, RefusesKeysItCannotStoreAndLeavesTheFileUntouched) {
   struct Case {
-    std::string key, message;
+    std::string Key, Message;
   };
   const Case cases[] = {
       {"", "api key is empty"},
@@ -96,19 +97,14 @@ TEST_F(SaveAPIKeyTest, RefusesKeysItCannotStoreAndLeavesTheFileUntouched) {
       {"sk-123\"", "api key ends with a double quote and cannot be saved to the config file"},
   };
   for (const Case& c : cases) {
-    try {
-      config::SaveAPIKey(c.key);
-      ADD_FAILURE() << "saved a key it should refuse";
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
+    support::ExpectThrowWithMessage<std::runtime_error>([&] { config::SaveAPIKey(c.Key); }, c.Message);
   }
   // Not even the directory was made.
   EXPECT_FALSE(std::filesystem::exists(home_.Path() + "/.config"));
 
   const std::string path = home_.Write(".config/oxlen/config.yml", "api_key: \"kept\"\n", 0644);
   for (const Case& c : cases) {
-    EXPECT_THROW(config::SaveAPIKey(c.key), std::runtime_error);
+    EXPECT_THROW(config::SaveAPIKey(c.Key), std::runtime_error);
     EXPECT_EQ(support::ReadFile(path), "api_key: \"kept\"\n");
     EXPECT_EQ(ModeOf(path), 0644u);
   }
@@ -117,12 +113,9 @@ TEST_F(SaveAPIKeyTest, RefusesKeysItCannotStoreAndLeavesTheFileUntouched) {
 TEST_F(SaveAPIKeyTest, FileErrorsAreReturned) {
   home_.Write("blocker", "a file where the directory should be");
   ScopedEnv configDir("OXLEN_CONFIG_DIR", home_.Path() + "/blocker/oxlen");
-  try {
-    config::SaveAPIKey("sk-1");
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::errc::not_a_directory);
-  }
+  support::ExpectThrowWithMessage<std::system_error>(
+      [] { config::SaveAPIKey("sk-1"); }, "mkdir " + home_.Path() + "/blocker: not a directory",
+      [](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::not_a_directory); });
 }
 
 using ResolveAPIKeyTest = KeyEnvironment;
@@ -135,10 +128,10 @@ TEST_F(ResolveAPIKeyTest, OptionThenEnvironmentThenSavedThenNone) {
   }
   home_.Write(".config/oxlen/config.yml", "api_key: \"saved-key\"\n");
   struct Case {
-    std::string option;
-    std::optional<std::string> env;
-    std::string wantKey;
-    config::KeySource wantSource;
+    std::string Option;
+    std::optional<std::string> Env;
+    std::string WantKey;
+    config::KeySource WantSource;
   };
   const Case cases[] = {
       {"flag-key", "env-key", "flag-key", config::KeySource::Flag},
@@ -148,10 +141,10 @@ TEST_F(ResolveAPIKeyTest, OptionThenEnvironmentThenSavedThenNone) {
       {"", std::nullopt, "saved-key", config::KeySource::Saved},
   };
   for (const Case& c : cases) {
-    ScopedEnv env("OXLEN_API_KEY", c.env);
-    config::KeyResult result = config::ResolveAPIKey(c.option);
-    EXPECT_EQ(result.Key, c.wantKey) << "option '" << c.option << "'";
-    EXPECT_EQ(result.Source, c.wantSource) << "option '" << c.option << "'";
+    ScopedEnv env("OXLEN_API_KEY", c.Env);
+    config::KeyResult result = config::ResolveAPIKey(c.Option);
+    EXPECT_EQ(result.Key, c.WantKey) << "option '" << c.Option << "'";
+    EXPECT_EQ(result.Source, c.WantSource) << "option '" << c.Option << "'";
   }
 }
 
@@ -162,12 +155,8 @@ TEST_F(ResolveAPIKeyTest, UnreadableSavedStoreFailsOnlyWhenItIsConsulted) {
     ScopedEnv env("OXLEN_API_KEY", "env-key");
     EXPECT_EQ(config::ResolveAPIKey("").Source, config::KeySource::Env);
   }
-  try {
-    config::ResolveAPIKey("");
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_STREQ(error.what(), ("read " + DefaultConfigPath() + ": is a directory").c_str());
-  }
+  support::ExpectThrowWithMessage<std::system_error>([&] { config::ResolveAPIKey(""); },
+                                                     "read " + DefaultConfigPath() + ": is a directory");
 }
 
 using ClearAPIKeyTest = KeyEnvironment;
@@ -181,9 +170,9 @@ TEST_F(ClearAPIKeyTest, RemovesFileKeepsDirectoryAndAlwaysTriesTheKeychain) {
   EXPECT_TRUE(std::filesystem::is_directory(home_.Path() + "/.config/oxlen"));
   EXPECT_FALSE(security_.HoldsSecret());
   ASSERT_EQ(security_.Calls().size(), 1u);
-  EXPECT_EQ(security_.Calls()[0].args,
+  EXPECT_EQ(security_.Calls()[0].Args,
             (std::vector<std::string>{"delete-generic-password", "-a", "api_key", "-s", "oxlen-cli"}));
-  EXPECT_EQ(security_.Calls()[0].stdinText, "");
+  EXPECT_EQ(security_.Calls()[0].StdinText, "");
 
   // Nothing saved anywhere: the tool fails (no entry), which is not reported.
   EXPECT_NO_THROW(config::ClearAPIKey());
@@ -213,8 +202,8 @@ TEST_F(KeychainDecisionTest, OnlyExactlyOneOrAConfigDirTurnsItOff) {
   const bool platformAnswer = config::SystemHasKeychain();
   EXPECT_EQ(config::ShouldUseKeychain(), platformAnswer);
   struct Case {
-    std::optional<std::string> noKeychain, configDir;
-    bool want;
+    std::optional<std::string> NoKeychain, ConfigDir;
+    bool Want;
   };
   const Case cases[] = {
       {"1", std::nullopt, false},
@@ -224,9 +213,9 @@ TEST_F(KeychainDecisionTest, OnlyExactlyOneOrAConfigDirTurnsItOff) {
       {"0", "", platformAnswer},
   };
   for (const Case& c : cases) {
-    ScopedEnv noKeychain("OXLEN_NO_KEYCHAIN", c.noKeychain);
-    ScopedEnv configDir("OXLEN_CONFIG_DIR", c.configDir);
-    EXPECT_EQ(config::ShouldUseKeychain(), c.want) << c.noKeychain.value_or("unset");
+    ScopedEnv noKeychain("OXLEN_NO_KEYCHAIN", c.NoKeychain);
+    ScopedEnv configDir("OXLEN_CONFIG_DIR", c.ConfigDir);
+    EXPECT_EQ(config::ShouldUseKeychain(), c.Want) << c.NoKeychain.value_or("unset");
   }
 }
 

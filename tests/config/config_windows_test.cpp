@@ -5,6 +5,7 @@
 
 #include "config/config.h"
 #include "platform/files.h"
+#include "support/expect_throw.h"
 #include "support/run_binary.h"
 #include "support/scoped_env.h"
 
@@ -47,12 +48,8 @@ TEST_F(WindowsConfigTest, SavedKeyRoundTripsAndKeyClearNeedsNoKeychainTool) {
 TEST_F(WindowsConfigTest, AnEmptyProfileFailsOnlyWhenTheSavedKeyIsConsulted) {
   ScopedEnv profile("USERPROFILE", "");
   EXPECT_EQ(config::ResolveAPIKey("sk-flag").Key, "sk-flag");
-  try {
-    config::LoadSavedAPIKey();
-    FAIL() << "no error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "%userprofile% is not defined");
-  }
+  support::ExpectThrowWithMessage<std::runtime_error>([&] { config::LoadSavedAPIKey(); },
+                                                      "%userprofile% is not defined");
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ class FakeSecurity {
   const std::string& Directory() const { return directory_; }
 
   struct Call {
-    std::vector<std::string> args;
-    std::string stdinText;
-    bool sawAPIKeyVariable = false;  // OXLEN_API_KEY was in its environment
+    std::vector<std::string> Args;
+    std::string StdinText;
+    bool SawAPIKeyVariable = false;  // OXLEN_API_KEY was in its environment
   };
 
   std::vector<Call> Calls() const {
@@ -40,10 +40,10 @@ class FakeSecurity {
       Call call;
       std::string args = support::ReadFile(File("args." + std::to_string(n)));
       for (std::size_t at = 0, end; (end = args.find('\n', at)) != std::string::npos; at = end + 1) {
-        call.args.push_back(args.substr(at, end - at));
+        call.Args.push_back(args.substr(at, end - at));
       }
-      call.stdinText = support::ReadFile(File("stdin." + std::to_string(n)));
-      call.sawAPIKeyVariable = std::filesystem::exists(File("api-key." + std::to_string(n)));
+      call.StdinText = support::ReadFile(File("stdin." + std::to_string(n)));
+      call.SawAPIKeyVariable = std::filesystem::exists(File("api-key." + std::to_string(n)));
       calls.push_back(call);
     }
     return calls;

@@ -7,6 +7,7 @@
 #include "config/key_store.h"
 #include "config/keychain.h"
 #include "key_environment.h"
+#include "support/expect_throw.h"
 #include "support/manual_clock.h"
 
 namespace {
@@ -22,12 +23,12 @@ TEST_F(KeychainTest, SaveHandsTheKeyOverAsHexOnStandardInputAndReadsItBack) {
   config::SaveKeychain(key);
   std::vector<FakeSecurity::Call> calls = security_.Calls();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].args, std::vector<std::string>{"-i"});
-  EXPECT_EQ(calls[0].stdinText, addPrefix + "736b202231225c2024484f4d4520c3a9\n");
-  EXPECT_EQ(calls[1].args, findArgs);
-  EXPECT_EQ(calls[1].stdinText, "");
+  EXPECT_EQ(calls[0].Args, std::vector<std::string>{"-i"});
+  EXPECT_EQ(calls[0].StdinText, addPrefix + "736b202231225c2024484f4d4520c3a9\n");
+  EXPECT_EQ(calls[1].Args, findArgs);
+  EXPECT_EQ(calls[1].StdinText, "");
   for (const FakeSecurity::Call& call : calls) {
-    for (const std::string& arg : call.args) {
+    for (const std::string& arg : call.Args) {
       EXPECT_EQ(arg.find("sk"), std::string::npos) << "the key must never be an argument";
     }
   }
@@ -41,43 +42,35 @@ TEST_F(KeychainTest, KeyTooLongForOneInteractiveLineIsRefusedWithoutStartingTheT
   EXPECT_TRUE(security_.Calls().empty());
   config::SaveKeychain(std::string(longest, 'k'));
   ASSERT_FALSE(security_.Calls().empty());
-  EXPECT_GE(security_.Calls()[0].stdinText.size(), 4094u);
+  EXPECT_GE(security_.Calls()[0].StdinText.size(), 4094u);
   EXPECT_EQ(config::LoadKeychain(), std::string(longest, 'k'));
 }
 
 TEST_F(KeychainTest, SaveFailsWhenTheToolFailsOrTheKeychainKeepsSomethingElse) {
   security_.FailOn("-i");
-  try {
-    config::SaveKeychain("sk-1");
-    FAIL() << "no error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "security add-generic-password: exit status 1");
-  }
+  support::ExpectThrowWithMessage<std::runtime_error>([&] { config::SaveKeychain("sk-1"); },
+                                                      "security add-generic-password: exit status 1");
   std::filesystem::remove(security_.Directory() + "/fail--i");
 
   // The interactive mode ended well, yet the keychain gives back another key:
   // what it holds is removed so that it cannot shadow the file.
   security_.PrintOnFind("mangled\n");
   EXPECT_THROW(config::SaveKeychain("sk-1"), std::runtime_error);
-  EXPECT_EQ(security_.Calls().back().args, deleteArgs);
+  EXPECT_EQ(security_.Calls().back().Args, deleteArgs);
   EXPECT_FALSE(security_.HoldsSecret());
 }
 
 TEST_F(KeychainTest, LoadTrimsTheOutputAndFailsOnNonZeroExit) {
-  try {
-    config::LoadKeychain();
-    FAIL() << "no error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "security find-generic-password: exit status 44");
-  }
+  support::ExpectThrowWithMessage<std::runtime_error>([&] { config::LoadKeychain(); },
+                                                      "security find-generic-password: exit status 44");
   security_.PrintOnFind("  sk-1 \n");
   EXPECT_EQ(config::LoadKeychain(), "sk-1");
   security_.PrintOnFind("");
   EXPECT_EQ(config::LoadKeychain(), "");
   ASSERT_EQ(security_.Calls().size(), 3u);
   for (const FakeSecurity::Call& call : security_.Calls()) {
-    EXPECT_EQ(call.args, findArgs);
-    EXPECT_EQ(call.stdinText, "");
+    EXPECT_EQ(call.Args, findArgs);
+    EXPECT_EQ(call.StdinText, "");
   }
 }
 
@@ -87,19 +80,16 @@ TEST_F(KeychainTest, ClearRunsDeleteAndFailsOnNonZeroExit) {
   EXPECT_FALSE(security_.HoldsSecret());
   EXPECT_THROW(config::ClearKeychain(), std::runtime_error);  // no entry any more
   ASSERT_EQ(security_.Calls().size(), 2u);
-  EXPECT_EQ(security_.Calls()[0].args, deleteArgs);
+  EXPECT_EQ(security_.Calls()[0].Args, deleteArgs);
 }
 
 TEST_F(KeychainTest, AbsentToolIsANotFoundError) {
   ScopedEnv path("PATH", home_.Path() + "/no-tools-here");
   for (auto operation : {+[] { config::SaveKeychain("sk-1"); }, +[] { (void)config::LoadKeychain(); },
                          +[] { config::ClearKeychain(); }}) {
-    try {
-      operation();
-      ADD_FAILURE() << "no error";
-    } catch (const std::system_error& error) {
-      EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
-    }
+    support::ExpectThrowWithMessage<std::system_error>(
+        operation, "security: executable file not found in PATH",
+        [](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory); });
   }
 }
 
@@ -114,12 +104,9 @@ TEST_F(KeychainTest, EachCallEndsAfterFiveSeconds) {
                          +[](const platform::Clock& c) { (void)config::LoadKeychain(c); },
                          +[](const platform::Clock& c) { config::ClearKeychain(c); }}) {
     const auto start = clock.Now();
-    try {
-      operation(clock);
-      ADD_FAILURE() << "no error";
-    } catch (const std::system_error& error) {
-      EXPECT_EQ(error.code(), std::errc::timed_out) << error.what();
-    }
+    support::ExpectThrowWithMessage<std::system_error>(
+        [&] { operation(clock); }, "security: killed at its time limit",
+        [](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::timed_out); });
     EXPECT_EQ(clock.Now() - start, std::chrono::seconds(5));
   }
 }
@@ -132,7 +119,7 @@ TEST_F(KeychainTest, TheToolNeverSeesTheKeyOfTheEnvironment) {
   const std::vector<FakeSecurity::Call> calls = security_.Calls();
   ASSERT_EQ(calls.size(), 4u);
   for (const FakeSecurity::Call& call : calls) {
-    EXPECT_FALSE(call.sawAPIKeyVariable) << call.args[0];
+    EXPECT_FALSE(call.SawAPIKeyVariable) << call.Args[0];
   }
 }
 

@@ -23,7 +23,7 @@ inline std::vector<std::string> Against(const fake::Service& service, std::vecto
 inline std::vector<fake::Request> RequestsTo(const fake::Service& service, std::string_view path) {
   std::vector<fake::Request> found;
   for (fake::Request& request : service.Requests()) {
-    if (request.path == path) found.push_back(std::move(request));
+    if (request.Path == path) found.push_back(std::move(request));
   }
   return found;
 }

@@ -6,20 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
 
 struct RequestCase {
-  std::vector<std::string> words;
-  std::string out;
+  std::vector<std::string> Words;
+  std::string Out;
 };
-
-std::string joined(const std::vector<std::string>& words) {
-  std::string out;
-  for (const std::string& word : words) out += (out.empty() ? "" : " ") + ("[" + word + "]");
-  return out;
-}
 
 TEST(CompletionRequest, FixedValuesForOptionsAndArguments) {
   const std::string bothImageModels = "oxlen-image-2.1-flash\noxlen-image-2.0-flash\n:4\n";
@@ -53,13 +48,13 @@ TEST(CompletionRequest, FixedValuesForOptionsAndArguments) {
       {{"__complete", "video", "status", "--model", "oxlen-video-v2.0", ""}, ":0\n"},
   };
   for (const RequestCase& c : cases) {
-    SCOPED_TRACE(joined(c.words));
-    const support::RunResult r = support::Run(c.words);
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, c.out);
-    const std::string directive = c.out.substr(c.out.rfind(':'));
+    SCOPED_TRACE(support::BracketedWords(c.Words));
+    const support::RunResult r = support::Run(c.Words);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, c.Out);
+    const std::string directive = c.Out.substr(c.Out.rfind(':'));
     const std::string names = directive == ":4\n" ? "ShellCompDirectiveNoFileComp" : "ShellCompDirectiveDefault";
-    EXPECT_EQ(r.err, "Completion ended with directive: " + names + "\n");
+    EXPECT_EQ(r.Err, "Completion ended with directive: " + names + "\n");
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/command_line.h"
 #include "support/install_tree.h"
 #include "support/run_binary.h"
 
@@ -129,12 +130,6 @@ std::string lines(const Words& words) {
   return out;
 }
 
-std::string shown(const Words& words) {
-  std::string out;
-  for (const std::string& word : words) out += (out.empty() ? "" : " ") + ("[" + word + "]");
-  return out;
-}
-
 // The lines the bash driver printed; one empty line is an empty COMPREPLY.
 Words entries(const std::string& out) {
   Words found;
@@ -166,10 +161,10 @@ class ShellCompletion : public ::testing::Test {
     Words args = {"completion", shell};
     if (!descriptions) args.push_back("--no-descriptions");
     const support::RunResult r = support::Run(args);
-    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.Exit, 0) << r.Err;
     const std::string dir = shell + (descriptions ? "" : "-nodesc");
     std::filesystem::create_directories(fixtures_.Path() + "/" + dir);
-    return fixtures_.Write(dir + "/_oxlen", r.out);
+    return fixtures_.Write(dir + "/_oxlen", r.Out);
   }
 
   // Installs the build tree under a prefix of the test's own, whose programs
@@ -203,9 +198,9 @@ class ShellCompletion : public ::testing::Test {
     env["ENV"] = std::nullopt;
     env["TERM"] = "dumb";
     support::RunOptions options;
-    options.program = shell;
-    options.env = env;
-    options.cwd = work_.Path();
+    options.Program = shell;
+    options.Env = env;
+    options.Cwd = work_.Path();
     return support::Run(args, options);
   }
 
@@ -218,9 +213,9 @@ class ShellCompletion : public ::testing::Test {
 // ---------------------------------------------------------------- bash
 
 struct BashCase {
-  Words words;
-  std::string reply;  // COMPREPLY, one entry a line
-  bool descriptions = true;
+  std::vector<std::string> Words;
+  std::string Reply;  // COMPREPLY, one entry a line
+  bool Descriptions = true;
 };
 
 class BashCompletion : public ShellCompletion {
@@ -303,14 +298,14 @@ TEST_P(BashCandidates, OffersTheProgramsCandidatesWithAndWithoutTheBashCompletio
   }
   for (const std::string& package : packages) {
     for (const BashCase& c : cases) {
-      if (GetParam() == ScriptSource::Installed && !c.descriptions) continue;
-      SCOPED_TRACE(package + " bash-completion: " + shown(c.words));
-      const support::RunResult r = complete(c.descriptions ? withDescriptions : withoutDescriptions, package, c.words);
-      ASSERT_EQ(r.exit, 0) << r.err;
-      Words reply = entries(r.out);
+      if (GetParam() == ScriptSource::Installed && !c.Descriptions) continue;
+      SCOPED_TRACE(package + " bash-completion: " + support::BracketedWords(c.Words));
+      const support::RunResult r = complete(c.Descriptions ? withDescriptions : withoutDescriptions, package, c.Words);
+      ASSERT_EQ(r.Exit, 0) << r.Err;
+      Words reply = entries(r.Out);
       // bash-completion lists directories first; the set is what counts.
-      if (c.reply == files) std::sort(reply.begin(), reply.end());
-      EXPECT_EQ(lines(reply), c.reply);
+      if (c.Reply == files) std::sort(reply.begin(), reply.end());
+      EXPECT_EQ(lines(reply), c.Reply);
     }
   }
 }
@@ -319,9 +314,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, BashCandidates, ::testing::Values(ScriptSource
                          sourceName);
 
 struct DirectiveCase {
-  Words words;
-  Words reply;          // in any order: bash sorts unless told not to
-  std::string compopt;  // what the script asked of compopt, among other calls
+  std::vector<std::string> Words;
+  std::vector<std::string> Reply;  // in any order: bash sorts unless told not to
+  std::string Compopt;             // what the script asked of compopt, among other calls
 };
 
 TEST_F(BashCompletion, FollowsEachDirectiveBit) {
@@ -338,19 +333,19 @@ TEST_F(BashCompletion, FollowsEachDirectiveBit) {
   const std::string path = script("bash", true);
   for (const std::string& package : packageChoices()) {
     for (const DirectiveCase& c : cases) {
-      SCOPED_TRACE(package + " bash-completion: " + shown(c.words));
-      const support::RunResult r = complete(path, package, c.words, true);
-      ASSERT_EQ(r.exit, 0) << r.err;
-      Words reply = entries(r.out);
-      Words expected = c.reply;
+      SCOPED_TRACE(package + " bash-completion: " + support::BracketedWords(c.Words));
+      const support::RunResult r = complete(path, package, c.Words, true);
+      ASSERT_EQ(r.Exit, 0) << r.Err;
+      Words reply = entries(r.Out);
+      Words expected = c.Reply;
       std::sort(reply.begin(), reply.end());
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(reply, expected);
-      if (!c.compopt.empty()) {
-        EXPECT_NE(r.err.find(c.compopt), std::string::npos) << r.err;
+      if (!c.Compopt.empty()) {
+        EXPECT_NE(r.Err.find(c.Compopt), std::string::npos) << r.Err;
       } else {
-        EXPECT_EQ(r.err.find("nospace"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("nosort"), std::string::npos) << r.err;
+        EXPECT_EQ(r.Err.find("nospace"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find("nosort"), std::string::npos) << r.Err;
       }
     }
   }
@@ -360,22 +355,22 @@ TEST_F(BashCompletion, HandsTheProgramWholeWords) {
   const std::string log = fixtures_.Path() + "/requests";
   const support::RunResult r = complete(script("bash", true), "without",
                                         {"oxlen", "image", "a:b", "--model", "=", "ox"}, true, {{"STAND_IN_LOG", log}});
-  ASSERT_EQ(r.exit, 0) << r.err;
+  ASSERT_EQ(r.Exit, 0) << r.Err;
   EXPECT_EQ(support::ReadFile(log), "<__complete><image><a:b><--model=ox>");
 
   const support::RunResult nodesc =
       complete(script("bash", false), "without", {"oxlen", "a", ""}, true, {{"STAND_IN_LOG", log + "2"}});
-  ASSERT_EQ(nodesc.exit, 0) << nodesc.err;
+  ASSERT_EQ(nodesc.Exit, 0) << nodesc.Err;
   EXPECT_EQ(support::ReadFile(log + "2"), "<__completeNoDesc><a><>");
 }
 
 // ---------------------------------------------------------------- zsh
 
 struct ZshCase {
-  std::string keys;
-  std::string line;  // the edited line after the keys
-  Words shownTexts;  // in what the terminal showed
-  Words notShownTexts;
+  std::string Keys;
+  std::string Line;  // the edited line after the keys
+  Words ShownTexts;  // in what the terminal showed
+  Words NotShownTexts;
 };
 
 class ZshCompletion : public ShellCompletion {
@@ -410,10 +405,10 @@ class ZshCompletion : public ShellCompletion {
     // A stuck terminal session must not hold the test up for ever.
     if (!timeout_.empty()) args = {"60", zsh_};
     args.insert(args.end(), {"-f", driver_});
-    for (const ZshCase& c : cases) args.push_back(c.keys);
+    for (const ZshCase& c : cases) args.push_back(c.Keys);
     const support::RunResult r = runShell(timeout_.empty() ? zsh_ : timeout_, args, standIn, {{"ZDOTDIR", zdot}});
-    ASSERT_EQ(r.exit, 0) << r.out << r.err;
-    const std::string out = withoutCarriageReturns(r.out);
+    ASSERT_EQ(r.Exit, 0) << r.Out << r.Err;
+    const std::string out = withoutCarriageReturns(r.Out);
     std::vector<std::string> chunks;
     for (std::size_t at = out.find("<CASE>\n"); at != std::string::npos;) {
       const std::size_t next = out.find("<CASE>\n", at + 1);
@@ -424,14 +419,14 @@ class ZshCompletion : public ShellCompletion {
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const ZshCase& c = cases[i];
       const std::string& chunk = chunks[i];
-      SCOPED_TRACE(c.keys + "\n" + chunk);
+      SCOPED_TRACE(c.Keys + "\n" + chunk);
       const std::size_t open = chunk.rfind("<B>");
       const std::size_t close = chunk.rfind("</B>");
       ASSERT_NE(open, std::string::npos);
       ASSERT_NE(close, std::string::npos);
-      EXPECT_EQ(chunk.substr(open + 3, close - open - 3), c.line);
-      for (const std::string& text : c.shownTexts) EXPECT_NE(chunk.find(text), std::string::npos) << text;
-      for (const std::string& text : c.notShownTexts) EXPECT_EQ(chunk.find(text), std::string::npos) << text;
+      EXPECT_EQ(chunk.substr(open + 3, close - open - 3), c.Line);
+      for (const std::string& text : c.ShownTexts) EXPECT_NE(chunk.find(text), std::string::npos) << text;
+      for (const std::string& text : c.NotShownTexts) EXPECT_EQ(chunk.find(text), std::string::npos) << text;
     }
   }
 
@@ -507,9 +502,9 @@ TEST_F(ZshCompletion, FollowsEachDirectiveBit) {
 // ---------------------------------------------------------------- fish
 
 struct FishCase {
-  std::string line;
-  std::string out;  // what `complete -C` prints
-  bool descriptions = true;
+  std::string Line;
+  std::string Out;  // what `complete -C` prints
+  bool Descriptions = true;
 };
 
 class FishCompletion : public ShellCompletion {
@@ -560,11 +555,11 @@ TEST_P(FishCandidates, OffersTheProgramsCandidates) {
     withDescriptions.clear();
   }
   for (const FishCase& c : cases) {
-    if (GetParam() == ScriptSource::Installed && !c.descriptions) continue;
-    SCOPED_TRACE(c.line);
-    const support::RunResult r = complete(c.descriptions ? withDescriptions : withoutDescriptions, c.line, false);
-    ASSERT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.out, c.out);
+    if (GetParam() == ScriptSource::Installed && !c.Descriptions) continue;
+    SCOPED_TRACE(c.Line);
+    const support::RunResult r = complete(c.Descriptions ? withDescriptions : withoutDescriptions, c.Line, false);
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, c.Out);
   }
 }
 
@@ -585,10 +580,10 @@ TEST_F(FishCompletion, FollowsEachDirectiveBit) {
   };
   const std::string path = script("fish", true);
   for (const FishCase& c : cases) {
-    SCOPED_TRACE(c.line);
-    const support::RunResult r = complete(path, c.line, true);
-    ASSERT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.out, c.out);
+    SCOPED_TRACE(c.Line);
+    const support::RunResult r = complete(path, c.Line, true);
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, c.Out);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake/service.h"
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -62,17 +63,11 @@ std::string failReport(const std::string& jsonBaseURL, const std::string& jsonMe
   return report("none", "missing", jsonBaseURL, "\"message\": \"" + jsonMessage + "\"", "fail");
 }
 
-std::string joined(const std::vector<std::string>& args) {
-  std::string out;
-  for (const std::string& a : args) out += (out.empty() ? "" : " ") + a;
-  return out;
-}
-
 TEST(Doctor, OfflineWithNothingConfigured) {
   const support::RunResult r = support::Run({"doctor", "--offline"});
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, R"({
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(r.Out, R"({
   "checks": [
     {
       "name": "api_key",
@@ -103,9 +98,9 @@ TEST(Doctor, OfflineReportsEachKeyAndBaseURLSource) {
   std::filesystem::create_directories(unreadableDir + "/config.yml");  // a directory where the file should be
 
   struct Case {
-    std::vector<std::string> args;
-    support::Env env;
-    std::string expected;
+    std::vector<std::string> Args;
+    support::Env Env;
+    std::string Expected;
   };
   const std::vector<Case> cases = {
       {{"doctor", "--offline", "--api-key", "k"},
@@ -136,11 +131,11 @@ TEST(Doctor, OfflineReportsEachKeyAndBaseURLSource) {
       {{"doctor", "--offline", "extra"}, {}, offlineReport("none", "missing", "https://api.oxlen.ai")},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("oxlen " + joined(c.args));
-    const support::RunResult r = support::Run(c.args, c.env);
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, c.expected);
-    EXPECT_EQ(r.err, "");
+    SCOPED_TRACE(support::CommandLine(c.Args));
+    const support::RunResult r = support::Run(c.Args, c.Env);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, c.Expected);
+    EXPECT_EQ(r.Err, "");
   }
 }
 
@@ -152,10 +147,10 @@ TEST(Doctor, AnyReplyPassesWithItsStatusCode) {
   service.Script("GET", "/new", {fake::Reply{204}});
 
   struct Case {
-    std::vector<std::string> args;
-    support::Env env;
-    std::string baseURL;
-    int code;
+    std::vector<std::string> Args;
+    support::Env Env;
+    std::string BaseURL;
+    int Code;
   };
   const std::string base = service.BaseURL();
   const std::vector<Case> cases = {
@@ -167,15 +162,15 @@ TEST(Doctor, AnyReplyPassesWithItsStatusCode) {
       {{"doctor", "--base-url", base + "/old"}, {}, base + "/old", 204},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("oxlen " + joined(c.args));
-    const support::RunResult r = support::Run(c.args, c.env);
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, passReport(c.baseURL, c.code));
-    EXPECT_EQ(r.err, "");
+    SCOPED_TRACE(support::CommandLine(c.Args));
+    const support::RunResult r = support::Run(c.Args, c.Env);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, passReport(c.BaseURL, c.Code));
+    EXPECT_EQ(r.Err, "");
   }
 
   std::vector<std::string> targets;
-  for (const fake::Request& request : service.Requests()) targets.push_back(request.method + " " + request.target);
+  for (const fake::Request& request : service.Requests()) targets.push_back(request.Method + " " + request.Target);
   EXPECT_EQ(targets, (std::vector<std::string>{"GET /", "GET /broken/", "GET /old", "GET /new"}));
 }
 
@@ -188,20 +183,20 @@ TEST(Doctor, ProbeCarriesNoneOfTheClientHeadersEvenWithAKey) {
   const support::RunResult r = support::Run(
       {"doctor", "--api-key", "flag-key"},
       {{"OXLEN_API_KEY", "env-key"}, {"OXLEN_API_BASE_URL", service.BaseURL()}, {"OXLEN_CONFIG_DIR", config.Path()}});
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.out, report("flag", "configured", service.BaseURL(), "\"code\": 200", "pass"));
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Out, report("flag", "configured", service.BaseURL(), "\"code\": 200", "pass"));
+  EXPECT_EQ(r.Err, "");
 
   const std::vector<fake::Request> requests = service.Requests();
   ASSERT_EQ(requests.size(), 1u);
   const fake::Request& probe = requests.front();
-  EXPECT_EQ(probe.method, "GET");
-  EXPECT_EQ(probe.target, "/");
-  EXPECT_EQ(probe.bodyLength, 0u);
+  EXPECT_EQ(probe.Method, "GET");
+  EXPECT_EQ(probe.Target, "/");
+  EXPECT_EQ(probe.BodyLength, 0u);
   for (const char* header : {"Authorization", "User-Agent", "X-Source", "Content-Type"}) {
     EXPECT_FALSE(probe.Header(header).has_value()) << header << ": " << probe.Header(header).value_or("");
   }
-  for (const auto& [name, value] : probe.headers) {
+  for (const auto& [name, value] : probe.Headers) {
     EXPECT_EQ(value.find("-key"), std::string::npos) << name << ": " << value;
   }
 }
@@ -215,9 +210,9 @@ TEST(Doctor, ProbeFailuresAreReportedAsText) {
   const std::string refusedPort = refusedBase.substr(refusedBase.rfind(':') + 1);
 
   struct Case {
-    std::string baseURL;
-    std::string jsonBaseURL;
-    std::string jsonMessage;
+    std::string BaseURL;
+    std::string JSONBaseURL;
+    std::string JSONMessage;
   };
   const std::vector<Case> cases = {
       {refusedBase, refusedBase,
@@ -229,11 +224,11 @@ TEST(Doctor, ProbeFailuresAreReportedAsText) {
       {"http://bad host/", "http://bad host/", R"(parse \"http://bad host/\": invalid character \" \" in host name)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.baseURL));
-    const support::RunResult r = support::Run({"doctor", "--base-url", c.baseURL});
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, failReport(c.jsonBaseURL, c.jsonMessage));
-    EXPECT_EQ(r.err, "");
+    SCOPED_TRACE(testing::PrintToString(c.BaseURL));
+    const support::RunResult r = support::Run({"doctor", "--base-url", c.BaseURL});
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, failReport(c.JSONBaseURL, c.JSONMessage));
+    EXPECT_EQ(r.Err, "");
   }
 }
 

@@ -105,10 +105,10 @@ class EmptyRoot {
   // unset) and no trusted roots named by the environment.
   support::RunResult Run(const std::vector<std::string>& args, bool withHome = true) const {
     support::RunOptions options;
-    options.program = chroot();
-    options.env["HOME"] = withHome ? std::optional<std::string>(home) : std::nullopt;
-    options.env["SSL_CERT_FILE"] = std::nullopt;
-    options.env["SSL_CERT_DIR"] = std::nullopt;
+    options.Program = chroot();
+    options.Env["HOME"] = withHome ? std::optional<std::string>(home) : std::nullopt;
+    options.Env["SSL_CERT_FILE"] = std::nullopt;
+    options.Env["SSL_CERT_DIR"] = std::nullopt;
     std::vector<std::string> all = {dir_.Path()};
     all.insert(all.end(), command_.begin(), command_.end());
     all.insert(all.end(), args.begin(), args.end());
@@ -130,8 +130,8 @@ class EmptyRoot {
 
 fake::Options namedService() {
   fake::Options options;
-  options.tls = true;
-  options.tlsNames = std::string("DNS:") + serviceHost;
+  options.TLS = true;
+  options.TLSNames = std::string("DNS:") + serviceHost;
   return options;
 }
 
@@ -146,8 +146,8 @@ std::vector<std::string> generate(const fake::Service& service) {
 TEST(EmptyRoot, RunsWithTheTrustedRootsOfEachLayout) {
   if (const std::string why = whyNot(); !why.empty()) GTEST_SKIP() << why;
   struct Layout {
-    const char* path;  // the file, or the directory (hashed names)
-    bool directory;
+    const char* Path;  // the file, or the directory (hashed names)
+    bool Directory;
   };
   const Layout layouts[] = {
       {"/etc/ssl/certs/ca-certificates.crt", false},
@@ -160,34 +160,34 @@ TEST(EmptyRoot, RunsWithTheTrustedRootsOfEachLayout) {
   fake::Service service(namedService());
   service.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
   for (const Layout& layout : layouts) {
-    SCOPED_TRACE(layout.path);
+    SCOPED_TRACE(layout.Path);
     const EmptyRoot root;
     const std::string pem = service.CertificatePEM();
-    root.Write(std::string(layout.path).substr(1) + (layout.directory ? "/" + hashedName(pem) : ""), pem);
+    root.Write(std::string(layout.Path).substr(1) + (layout.Directory ? "/" + hashedName(pem) : ""), pem);
 
     const support::RunResult version = root.Run({"--version"});
-    EXPECT_EQ(version.exit, 0) << version.err;
-    EXPECT_EQ(version.out, "oxlen version " OXLEN_VERSION "\n");
+    EXPECT_EQ(version.Exit, 0) << version.Err;
+    EXPECT_EQ(version.Out, "oxlen version " OXLEN_VERSION "\n");
 
     root.Write("photo.png", "\x89PNG");
     const support::RunResult dry =
         root.Run({"--dry-run", "image", "generate", "--prompt", "p", "--image", "/photo.png"});
-    EXPECT_EQ(dry.exit, 0) << dry.err;
-    EXPECT_NE(dry.out.find("\"data:image/png;base64,iVBORw==\""), std::string::npos) << dry.out;
+    EXPECT_EQ(dry.Exit, 0) << dry.Err;
+    EXPECT_NE(dry.Out.find("\"data:image/png;base64,iVBORw==\""), std::string::npos) << dry.Out;
 
     const std::size_t before = RequestsTo(service, imagePath).size();
     const support::RunResult sent = root.Run(generate(service));
-    EXPECT_EQ(sent.exit, 0) << sent.err;
-    EXPECT_EQ(sent.out, "https://cdn.example/1.png\n");
+    EXPECT_EQ(sent.Exit, 0) << sent.Err;
+    EXPECT_EQ(sent.Out, "https://cdn.example/1.png\n");
     EXPECT_EQ(RequestsTo(service, imagePath).size(), before + 1);
 
     // The home from the password file.
     const support::RunResult set = root.Run({"key", "set", "sk-empty-root"}, false);
-    EXPECT_EQ(set.exit, 0) << set.err;
+    EXPECT_EQ(set.Exit, 0) << set.Err;
     EXPECT_EQ(support::ReadFile(root.Path() + home + "/.config/oxlen/config.yml"), "api_key: \"sk-empty-root\"\n");
     const support::RunResult status = root.Run({"key", "status"}, false);
-    EXPECT_EQ(status.exit, 0) << status.err;
-    EXPECT_EQ(status.out, "{\n  \"ok\": true,\n  \"source\": \"saved\",\n  \"status\": \"configured\"\n}\n");
+    EXPECT_EQ(status.Exit, 0) << status.Err;
+    EXPECT_EQ(status.Out, "{\n  \"ok\": true,\n  \"source\": \"saved\",\n  \"status\": \"configured\"\n}\n");
   }
 }
 
@@ -198,18 +198,18 @@ TEST(EmptyRoot, WithoutTrustedRootsHTTPSFailsNamingSSLCertFile) {
   const EmptyRoot root;
   fake::Service service(namedService());
   const support::RunResult r = root.Run(generate(service));
-  EXPECT_EQ(r.exit, 4) << r.err;
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("TLS certificate verification failed: no trusted CA certificates found"), std::string::npos)
-      << r.err;
-  EXPECT_NE(r.err.find("set SSL_CERT_FILE"), std::string::npos) << r.err;
+  EXPECT_EQ(r.Exit, 4) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("TLS certificate verification failed: no trusted CA certificates found"), std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find("set SSL_CERT_FILE"), std::string::npos) << r.Err;
   EXPECT_EQ(service.Connections(), 0);
 
   fake::Service plain;
   plain.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
   const support::RunResult http =
       root.Run({"--base-url", plain.BaseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"});
-  EXPECT_EQ(http.exit, 0) << http.err;
+  EXPECT_EQ(http.Exit, 0) << http.Err;
 }
 
 // A system whose name service configuration names lookup modules (made for
@@ -224,10 +224,10 @@ TEST(EmptyRoot, LooksNamesUpInTheFilesWhateverTheNameServiceConfigurationSays) {
   root.Write("etc/ssl/certs/ca-certificates.crt", service.CertificatePEM());
 
   const support::RunResult sent = root.Run(generate(service));
-  EXPECT_EQ(sent.exit, 0) << sent.err;
-  EXPECT_EQ(sent.out, "https://cdn.example/1.png\n");
+  EXPECT_EQ(sent.Exit, 0) << sent.Err;
+  EXPECT_EQ(sent.Out, "https://cdn.example/1.png\n");
   const support::RunResult set = root.Run({"key", "set", "sk-empty-root"}, false);
-  EXPECT_EQ(set.exit, 0) << set.err;
+  EXPECT_EQ(set.Exit, 0) << set.Err;
   EXPECT_TRUE(fs::is_regular_file(root.Path() + home + "/.config/oxlen/config.yml"));
 }
 

@@ -1,11 +1,14 @@
 // The help pages, version line, help command and completion output of the
 // built program, byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -222,17 +225,9 @@ Use "oxlen [command] --help" for more information about a command.
 )";
 
 struct PageCase {
-  std::vector<std::string> args;
-  const std::string* page;
+  std::vector<std::string> Args;
+  const std::string* Page;
 };
-
-std::string joined(const std::vector<std::string>& args) {
-  std::string out;
-  for (const std::string& a : args) {
-    out += (out.empty() ? "" : " ") + a;
-  }
-  return out;
-}
 
 TEST(HelpOutput, EveryWayOfAskingPrintsTheExactPageOnStdout) {
   const std::vector<PageCase> cases = {
@@ -272,35 +267,35 @@ TEST(HelpOutput, EveryWayOfAskingPrintsTheExactPageOnStdout) {
       {{"completion", "nosuch"}, &completionPage},
   };
   for (const PageCase& c : cases) {
-    SCOPED_TRACE("oxlen " + joined(c.args));
-    const support::RunResult r = support::Run(c.args);
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, *c.page);
-    EXPECT_EQ(r.err, "");
+    SCOPED_TRACE(support::CommandLine(c.Args));
+    const support::RunResult r = support::Run(c.Args);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, *c.Page);
+    EXPECT_EQ(r.Err, "");
   }
 }
 
 TEST(HelpOutput, VersionLine) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--version"}, {"-v"}, {"--dry-run", "-v"}, {"--version=true"}}) {
-    SCOPED_TRACE("oxlen " + joined(args));
+    SCOPED_TRACE(support::CommandLine(args));
     const support::RunResult r = support::Run(args);
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, "oxlen version 0.0.1\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, "oxlen version 0.0.1\n");
+    EXPECT_EQ(r.Err, "");
   }
 }
 
 TEST(HelpOutput, HelpAndVersionTogetherShowHelp) {
   const support::RunResult r = support::Run({"-hv"});
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.out, rootPage);
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Out, rootPage);
 }
 
 TEST(HelpOutput, UnknownHelpTopicWritesTheRootUsageBlockOnStderrAndSucceeds) {
   struct Case {
-    std::vector<std::string> args;
-    std::string heading;
+    std::vector<std::string> Args;
+    std::string Heading;
   };
   const std::vector<Case> cases = {
       {{"help", "vidoe"}, "Unknown help topic [`vidoe`]\n"},
@@ -309,11 +304,11 @@ TEST(HelpOutput, UnknownHelpTopicWritesTheRootUsageBlockOnStderrAndSucceeds) {
       {{"help", "a`b"}, "Unknown help topic [\"a`b\"]\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.args));
-    const support::RunResult r = support::Run(c.args);
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.heading + rootUsageBlock);
+    SCOPED_TRACE(support::CommandLine(c.Args));
+    const support::RunResult r = support::Run(c.Args);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, c.Heading + rootUsageBlock);
   }
 }
 
@@ -321,15 +316,15 @@ TEST(HelpOutput, CompletionShellPages) {
   for (const std::string shell : {"bash", "zsh", "fish", "powershell"}) {
     SCOPED_TRACE(shell);
     const support::RunResult r = support::Run({"completion", shell, "--help"});
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Err, "");
     const std::string head = "Generate the autocompletion script for the " + shell + " shell.\n\n";
-    EXPECT_EQ(r.out.substr(0, head.size()), head);
+    EXPECT_EQ(r.Out.substr(0, head.size()), head);
     const std::string tail = "\nUsage:\n  oxlen completion " + shell +
                              " [flags]\n\nFlags:\n  -h, --help              help for " + shell +
                              "\n      --no-descriptions   disable completion descriptions\n" + globalFlags;
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    ASSERT_GE(r.Out.size(), tail.size());
+    EXPECT_EQ(r.Out.substr(r.Out.size() - tail.size()), tail);
   }
 }
 
@@ -337,24 +332,31 @@ TEST(HelpOutput, CompletionScriptsGoToStdout) {
   for (const std::string shell : {"bash", "zsh", "fish", "powershell"}) {
     SCOPED_TRACE(shell);
     const support::RunResult withDescriptions = support::Run({"completion", shell});
-    EXPECT_EQ(withDescriptions.exit, 0);
-    EXPECT_EQ(withDescriptions.err, "");
-    EXPECT_NE(withDescriptions.out.find("__complete"), std::string::npos);
+    EXPECT_EQ(withDescriptions.Exit, 0);
+    EXPECT_EQ(withDescriptions.Err, "");
+    EXPECT_NE(withDescriptions.Out.find("__complete"), std::string::npos);
 
     const support::RunResult without = support::Run({"completion", shell, "--no-descriptions"});
-    EXPECT_EQ(without.exit, 0);
-    EXPECT_NE(without.out.find("__completeNoDesc"), std::string::npos);
+    EXPECT_EQ(without.Exit, 0);
+    EXPECT_NE(without.Out.find("__completeNoDesc"), std::string::npos);
   }
 }
 
 // A full disk: the script cannot be saved, and saying so is the only way to
 // keep a cut-short script from being installed; help and the version stay
-// courtesy output.
+// courtesy output. The full disk is a device node of the test's own, made
+// as the system's /dev/full is; where the test may make none, a file the
+// child may not make any larger, which refuses a write as too large.
 TEST(HelpOutput, OnlyACompletionScriptFailsOnAFullDisk) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  support::TempDir dir;
+  const std::string full = dir.Path() + "/full";
+  const bool device = ::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+  const std::string redirect = device ? "exec \"$0\" \"$@\" >\"" + full + "\""
+                                      : "ulimit -f 0 && trap '' XFSZ && exec \"$0\" \"$@\" >\"" + full + "\"";
+  const std::string refusal = device ? "no space left on device" : "file too large";
   struct Case {
-    std::vector<std::string> args;
-    int exit;
+    std::vector<std::string> Args;
+    int Exit;
   };
   const Case cases[] = {
       {{"completion", "bash"}, 1},
@@ -363,29 +365,28 @@ TEST(HelpOutput, OnlyACompletionScriptFailsOnAFullDisk) {
       {{"--version"}, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE(c.Args[0]);
     support::RunOptions options;
-    options.program = "/bin/sh";
-    std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" > /dev/full", OXLEN_BINARY};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    options.Program = "/bin/sh";
+    std::vector<std::string> args = {"-c", redirect, OXLEN_BINARY};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
     const support::RunResult r = support::Run(args, options);
-    EXPECT_EQ(r.exit, c.exit);
-    if (c.exit == 0) {
-      EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.Exit, c.Exit);
+    if (c.Exit == 0) {
+      EXPECT_EQ(r.Err, "");
       continue;
     }
-    EXPECT_EQ(
-        r.err,
-        R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"write standard output: no space left on device"}})"
-        "\n");
+    EXPECT_EQ(r.Err,
+              R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"write standard output: )" +
+                  refusal + "\"}}\n");
   }
 }
 
 struct CompletionCase {
-  std::vector<std::string> args;
-  support::Env env;
-  std::string out;
-  std::string err;
+  std::vector<std::string> Args;
+  support::Env Env;
+  std::string Out;
+  std::string Err;
 };
 
 TEST(HelpOutput, CompletionRequests) {
@@ -453,11 +454,11 @@ TEST(HelpOutput, CompletionRequests) {
       {{"__complete", "zz", ""}, {}, ":0\n", fallback},
   };
   for (const CompletionCase& c : cases) {
-    SCOPED_TRACE(joined(c.args));
-    const support::RunResult r = support::Run(c.args, c.env);
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
+    SCOPED_TRACE(support::CommandLine(c.Args));
+    const support::RunResult r = support::Run(c.Args, c.Env);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, c.Out);
+    EXPECT_EQ(r.Err, c.Err);
   }
 }
 

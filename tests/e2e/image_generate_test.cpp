@@ -7,6 +7,7 @@
 
 #include "e2e/against_fake.h"
 #include "fake/service.h"
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -19,9 +20,9 @@ constexpr const char* imagePath = "/v1/images/generations";
 
 TEST(ImageGenerate, PrintsEveryURLInOrderAndSkipsEntriesWithout) {
   struct Case {
-    std::string name;
-    std::string reply;
-    std::string out;
+    std::string Name;
+    std::string Reply;
+    std::string Out;
   };
   const std::vector<Case> cases = {
       {"three entries, the second without url",
@@ -35,18 +36,18 @@ TEST(ImageGenerate, PrintsEveryURLInOrderAndSkipsEntriesWithout) {
        "https://cdn.example/1.png%0A{\"ok\":false}\nhttps://cdn.example/%1B[2J%C2%85.png\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     fake::Service service;
-    service.Script("POST", imagePath, {Ok(c.reply)});
+    service.Script("POST", imagePath, {Ok(c.Reply)});
     const support::RunResult result =
         support::Run(Against(service, {"image", "generate", "--prompt", "a red bicycle", "ignored-argument"}));
-    EXPECT_EQ(result.exit, 0);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.Exit, 0);
+    EXPECT_EQ(result.Out, c.Out);
+    EXPECT_EQ(result.Err, "");
     const std::vector<fake::Request> sent = RequestsTo(service, imagePath);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].method, "POST");
-    EXPECT_EQ(sent[0].body, R"({"model":"oxlen-image-2.1-flash","prompt":"a red bicycle","size":"1024x768",)"
+    EXPECT_EQ(sent[0].Method, "POST");
+    EXPECT_EQ(sent[0].Body, R"({"model":"oxlen-image-2.1-flash","prompt":"a red bicycle","size":"1024x768",)"
                             R"("extra_body":{"response_format":"url"}})");
   }
 }
@@ -61,11 +62,11 @@ TEST(ImageGenerate, SendsInputImagesInFlagOrderWithLocalFilesAsDataURIs) {
       Against(service, {"image", "generate", "--prompt", "make it stormy", "--size", "640x480", "--model",
                         "oxlen-image-2.0-flash", "--image", "https://example.com/b,c.jpg", "--image", photo}));
 
-  EXPECT_EQ(result.exit, 0) << result.err;
-  EXPECT_EQ(result.out, "https://cdn.example/edited.png\n");
+  EXPECT_EQ(result.Exit, 0) << result.Err;
+  EXPECT_EQ(result.Out, "https://cdn.example/edited.png\n");
   const std::vector<fake::Request> sent = RequestsTo(service, imagePath);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].body, R"({"model":"oxlen-image-2.0-flash","prompt":"make it stormy","size":"640x480",)"
+  EXPECT_EQ(sent[0].Body, R"({"model":"oxlen-image-2.0-flash","prompt":"make it stormy","size":"640x480",)"
                           R"("extra_body":{"image":["https://example.com/b,c.jpg","data:image/png;base64,UE5HIQ=="],)"
                           R"("response_format":"url"}})");
 }
@@ -76,9 +77,9 @@ TEST(ImageGenerate, ReplyWithoutDataIsAnUpstreamError) {
     fake::Service service;
     service.Script("POST", imagePath, {Ok(reply)});
     const support::RunResult result = support::Run(Against(service, {"image", "generate", "--prompt", "p"}));
-    EXPECT_EQ(result.exit, 5);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, R"({"ok":false,"error":{"type":"api","subtype":"upstream_error",)"
+    EXPECT_EQ(result.Exit, 5);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, R"({"ok":false,"error":{"type":"api","subtype":"upstream_error",)"
                           R"("message":"Oxlen image response did not include data",)"
                           R"("hint":"retry later or inspect the Oxlen API response","code":500}})"
                           "\n");
@@ -89,9 +90,9 @@ TEST(ImageGenerate, ServiceErrorReplyIsPassedUp) {
   fake::Service service;
   service.Script("POST", imagePath, {fake::Reply::JSON(429, R"({"error":"slow down"})")});
   const support::RunResult result = support::Run(Against(service, {"image", "generate", "--prompt", "p"}));
-  EXPECT_EQ(result.exit, 7);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
+  EXPECT_EQ(result.Exit, 7);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err,
             R"({"ok":false,"error":{"type":"api","subtype":"rate_limited","message":"Oxlen API HTTP 429: slow down",)"
             R"("hint":"wait and retry later","code":429}})"
             "\n");
@@ -108,9 +109,9 @@ TEST(ImageGenerate, DryRunPrintsTheRequestWithoutAKeyAndSendsNothing) {
                                                   "--image", photo, "--image", "https://example.com/b.jpg"},
                                                  {{"OXLEN_API_BASE_URL", base}});
 
-  EXPECT_EQ(result.exit, 0) << result.err;
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, R"({
+  EXPECT_EQ(result.Exit, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Out, R"({
   "dry_run": true,
   "ok": true,
   "request": {
@@ -161,10 +162,10 @@ TEST(ImageGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
       "\n";
 
   struct Case {
-    std::vector<std::string> args;
-    bool withKey;
-    int exit;
-    std::string err;
+    std::vector<std::string> Args;
+    bool WithKey;
+    int Exit;
+    std::string Err;
   };
   const std::vector<Case> cases = {
       {{}, true, 2, missingPrompt},
@@ -182,19 +183,17 @@ TEST(ImageGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
   for (const Case& c : cases) {
     fake::Service service;
     std::vector<std::string> args = {"image", "generate"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    if (c.withKey)
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    if (c.WithKey)
       args = Against(service, args);
     else
       args.insert(args.begin(), {"--base-url", service.BaseURL()});
-    std::string line;
-    for (const std::string& a : args) line += " " + a;
-    SCOPED_TRACE("oxlen" + line);
+    SCOPED_TRACE(support::CommandLine(args));
 
     const support::RunResult result = support::Run(args);
-    EXPECT_EQ(result.exit, c.exit);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.Exit, c.Exit);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, c.Err);
     EXPECT_TRUE(service.Requests().empty());
   }
 }

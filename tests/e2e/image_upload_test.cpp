@@ -78,16 +78,16 @@ TEST(ImageUpload, BodyAndDryRunHoldTheFileAsBase64ForEverySize) {
 
     const support::RunResult sent =
         support::Run(Against(service, {"image", "generate", "--prompt", "p", "--image", path}));
-    EXPECT_EQ(sent.exit, 0) << sent.err;
-    EXPECT_EQ(sent.out, "https://cdn.example/out.png\n");
+    EXPECT_EQ(sent.Exit, 0) << sent.Err;
+    EXPECT_EQ(sent.Out, "https://cdn.example/out.png\n");
     const std::vector<fake::Request> received = RequestsTo(service, imagePath);
     ASSERT_FALSE(received.empty());
-    EXPECT_TRUE(received.back().body == expectedBody(content)) << "the request body differs";
+    EXPECT_TRUE(received.back().Body == expectedBody(content)) << "the request body differs";
 
     const support::RunResult shown = support::Run({"--dry-run", "image", "generate", "--prompt", "p", "--image", path},
                                                   support::Env{{"OXLEN_API_BASE_URL", "http://x"}});
-    EXPECT_EQ(shown.exit, 0) << shown.err;
-    EXPECT_TRUE(shown.out == expectedDocument(content)) << "the dry-run document differs";
+    EXPECT_EQ(shown.Exit, 0) << shown.Err;
+    EXPECT_TRUE(shown.Out == expectedDocument(content)) << "the dry-run document differs";
   }
 }
 
@@ -113,22 +113,22 @@ TEST(ImageUpload, AFileWhoseSizeIsNotWhatItHoldsIsSentWithWhatItHolds) {
 
     const support::RunResult sent =
         support::Run(Against(service, {"image", "generate", "--prompt", "p", "--image", path}));
-    EXPECT_EQ(sent.exit, 0) << sent.err;
+    EXPECT_EQ(sent.Exit, 0) << sent.Err;
     const std::vector<fake::Request> received = RequestsTo(service, imagePath);
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].body, expectedBody(content));
+    EXPECT_EQ(received[0].Body, expectedBody(content));
 
     const support::RunResult shown = support::Run({"--dry-run", "image", "generate", "--prompt", "p", "--image", path},
                                                   support::Env{{"OXLEN_API_BASE_URL", "http://x"}});
-    EXPECT_EQ(shown.exit, 0) << shown.err;
-    EXPECT_EQ(shown.out, expectedDocument(content));
+    EXPECT_EQ(shown.Exit, 0) << shown.Err;
+    EXPECT_EQ(shown.Out, expectedDocument(content));
   }
 }
 
 TEST(ImageUpload, AFileThatChangesSizeWhileSentAbortsTheRequestWithAFileError) {
   struct Case {
-    std::string name;
-    std::function<void(const std::string&)> change;
+    std::string Name;
+    std::function<void(const std::string&)> Change;
   };
   const Case cases[] = {
       {"shrinks", [](const std::string& path) { std::filesystem::resize_file(path, 1 << 20); }},
@@ -138,14 +138,14 @@ TEST(ImageUpload, AFileThatChangesSizeWhileSentAbortsTheRequestWithAFileError) {
   // Far larger than what the socket buffers take in before the fake reads on.
   const std::string content = randomBytes(48u << 20, 3);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = dir.Write(c.name + ".png", content);
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.Write(c.Name + ".png", content);
     std::atomic<int> heads = 0;
     fake::Options options;
-    options.keepBodies = false;
+    options.KeepBodies = false;
     // Changed once the request's head is in, while the client is still sending the file.
-    options.onHead = [&](const fake::Request& request) {
-      if (request.path == imagePath && heads++ == 0) c.change(path);
+    options.OnHead = [&](const fake::Request& request) {
+      if (request.Path == imagePath && heads++ == 0) c.Change(path);
     };
     fake::Service service(options);
     service.Script("POST", imagePath, {Ok(urlReply)});
@@ -153,9 +153,9 @@ TEST(ImageUpload, AFileThatChangesSizeWhileSentAbortsTheRequestWithAFileError) {
     const support::RunResult result =
         support::Run(Against(service, {"image", "generate", "--prompt", "p", "--image", path}));
 
-    EXPECT_EQ(result.exit, 8);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
+    EXPECT_EQ(result.Exit, 8);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err,
               R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: read )" + path +
                   R"(: the file changed size while it was being sent","hint":"check the path and file permissions"}})"
                   "\n");
@@ -169,9 +169,9 @@ TEST(ImageUpload, AFileThatChangesSizeWhileSentAbortsTheRequestWithAFileError) {
 // the files before it were being sent, ends the request with the file error.
 TEST(ImageUpload, AFileChangedBeforeItsTurnAbortsTheRequestWithAFileError) {
   struct Case {
-    std::string name;
-    std::function<void(const std::string&)> change;
-    std::string cause;  // % stands for the path
+    std::string Name;
+    std::function<void(const std::string&)> Change;
+    std::string Cause;  // % stands for the path
   };
   const Case cases[] = {
       {"removed", [](const std::string& path) { std::filesystem::remove(path); }, "open %: no such file or directory"},
@@ -182,13 +182,13 @@ TEST(ImageUpload, AFileChangedBeforeItsTurnAbortsTheRequestWithAFileError) {
   // Far larger than what the socket buffers take in before the fake reads on.
   const std::string first = dir.Write("first.png", randomBytes(48u << 20, 4));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string second = dir.Write(c.name + ".png", randomBytes(1u << 20, 5));
+    SCOPED_TRACE(c.Name);
+    const std::string second = dir.Write(c.Name + ".png", randomBytes(1u << 20, 5));
     std::atomic<int> heads = 0;
     fake::Options options;
-    options.keepBodies = false;
-    options.onHead = [&](const fake::Request& request) {
-      if (request.path == imagePath && heads++ == 0) c.change(second);
+    options.KeepBodies = false;
+    options.OnHead = [&](const fake::Request& request) {
+      if (request.Path == imagePath && heads++ == 0) c.Change(second);
     };
     fake::Service service(options);
     service.Script("POST", imagePath, {Ok(urlReply)});
@@ -196,11 +196,11 @@ TEST(ImageUpload, AFileChangedBeforeItsTurnAbortsTheRequestWithAFileError) {
     const support::RunResult result =
         support::Run(Against(service, {"image", "generate", "--prompt", "p", "--image", first, "--image", second}));
 
-    std::string cause = c.cause;
+    std::string cause = c.Cause;
     cause.replace(cause.find('%'), 1, second);
-    EXPECT_EQ(result.exit, 8);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: )" +
+    EXPECT_EQ(result.Exit, 8);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, R"({"ok":false,"error":{"type":"file_io","subtype":"local_file","message":"file error: )" +
                               cause +
                               R"(","hint":"check the path and file permissions"}})"
                               "\n");
@@ -228,29 +228,29 @@ TEST(ImageUpload, MoreLargeFilesThanDescriptorsAreShownAndSent) {
   }
 
   support::RunOptions dryRun;
-  dryRun.descriptorLimit = descriptorLimit;
-  dryRun.discardOut = true;  // over a gigabyte
-  dryRun.env = {{"OXLEN_API_BASE_URL", "http://x"}};
+  dryRun.DescriptorLimit = descriptorLimit;
+  dryRun.DiscardOut = true;  // over a gigabyte
+  dryRun.Env = {{"OXLEN_API_BASE_URL", "http://x"}};
   std::vector<std::string> dryRunArgs = args;
   dryRunArgs.insert(dryRunArgs.begin(), "--dry-run");
   const support::RunResult shown = support::Run(dryRunArgs, dryRun);
-  EXPECT_EQ(shown.exit, 0) << shown.err;
-  EXPECT_EQ(shown.err, "");
+  EXPECT_EQ(shown.Exit, 0) << shown.Err;
+  EXPECT_EQ(shown.Err, "");
 
   fake::Options options;
-  options.keepBodies = false;
+  options.KeepBodies = false;
   fake::Service service(options);
   service.Script("POST", imagePath, {Ok(urlReply)});
   support::RunOptions request;
-  request.descriptorLimit = descriptorLimit;
+  request.DescriptorLimit = descriptorLimit;
   const support::RunResult sent = support::Run(Against(service, args), request);
-  EXPECT_EQ(sent.exit, 0) << sent.err;
-  EXPECT_EQ(sent.out, "https://cdn.example/out.png\n");
+  EXPECT_EQ(sent.Exit, 0) << sent.Err;
+  EXPECT_EQ(sent.Out, "https://cdn.example/out.png\n");
   const std::vector<fake::Request> received = RequestsTo(service, imagePath);
   ASSERT_EQ(received.size(), 1u);
   // The body of one file, and for each further one its data URI, quoted, after a comma.
   const std::size_t uri = std::string("data:image/png;base64,").size() + (content.size() + 2) / 3 * 4;
-  EXPECT_EQ(received[0].bodyLength, expectedBody(content).size() + (files - 1) * (uri + 3));
+  EXPECT_EQ(received[0].BodyLength, expectedBody(content).size() + (files - 1) * (uri + 3));
 }
 
 TEST(ImageUpload, A307RedirectSendsTheWholeFileAgain) {
@@ -264,14 +264,14 @@ TEST(ImageUpload, A307RedirectSendsTheWholeFileAgain) {
   const support::RunResult result =
       support::Run(Against(service, {"image", "generate", "--prompt", "p", "--image", path}));
 
-  EXPECT_EQ(result.exit, 0) << result.err;
-  EXPECT_EQ(result.out, "https://cdn.example/out.png\n");
+  EXPECT_EQ(result.Exit, 0) << result.Err;
+  EXPECT_EQ(result.Out, "https://cdn.example/out.png\n");
   const std::vector<fake::Request> first = RequestsTo(service, imagePath);
   const std::vector<fake::Request> second = RequestsTo(service, "/v2/images/generations");
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
-  EXPECT_TRUE(first[0].body == expectedBody(content));
-  EXPECT_TRUE(second[0].body == expectedBody(content));
+  EXPECT_TRUE(first[0].Body == expectedBody(content));
+  EXPECT_TRUE(second[0].Body == expectedBody(content));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -44,12 +45,6 @@ std::string shown(const std::string& path) {
   return out;
 }
 
-std::string joined(const std::vector<std::string>& args) {
-  std::string out;
-  for (const std::string& a : args) out += (out.empty() ? "" : " ") + a;
-  return out;
-}
-
 // A home directory of the test's own and a config directory below another
 // temporary directory, not created yet.
 class KeyCommands : public ::testing::Test {
@@ -70,9 +65,9 @@ TEST_F(KeyCommands, SetWritesOneQuotedLineUnderHomeWithPrivateModes) {
   if (support::UnderRunner() && !support::UnderLauncher()) GTEST_SKIP() << support::homeNotRedirected;
   const std::string key = R"(sk-a"b\c d)";
   const support::RunResult r = support::Run({"key", "set", key}, {{"HOME", home_.Path()}});
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, savedLine);
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, savedLine);
 
   const std::string file = home_.Path() + "/.config/oxlen/config.yml";
   EXPECT_EQ(support::ReadFile(file), "api_key: \"sk-a\\\"b\\\\c d\"\n");
@@ -83,17 +78,17 @@ TEST_F(KeyCommands, SetWritesOneQuotedLineUnderHomeWithPrivateModes) {
   }
 
   const support::RunResult status = support::Run({"key", "status"}, {{"HOME", home_.Path()}});
-  EXPECT_EQ(status.exit, 0);
-  EXPECT_EQ(status.out, statusDocument("saved", "configured"));
-  EXPECT_EQ(status.err, "");
+  EXPECT_EQ(status.Exit, 0);
+  EXPECT_EQ(status.Out, statusDocument("saved", "configured"));
+  EXPECT_EQ(status.Err, "");
 }
 
 TEST_F(KeyCommands, SetCreatesTheConfigDirectoryAndNeverShowsTheKey) {
   // --dry-run changes nothing for the key commands; "--" lets a key start with a hyphen.
   const support::RunResult r = support::Run({"--dry-run", "key", "set", "--", "-secret-value"}, withConfigDir());
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, savedLine);
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, savedLine);
   EXPECT_EQ(support::ReadFile(configFile_), "api_key: \"-secret-value\"\n");
   // Windows files have no modes, and Wine itself makes folders below HOME.
   if (!support::UnderRunner()) {
@@ -108,8 +103,8 @@ TEST_F(KeyCommands, SetCreatesTheConfigDirectoryAndNeverShowsTheKey) {
 // it stays out of the argument vector and the shell's history.
 TEST_F(KeyCommands, SetDashReadsOneLineOfStandardInput) {
   struct Case {
-    std::string input;
-    std::string saved;  // empty: refused as the empty key
+    std::string Input;
+    std::string Saved;  // empty: refused as the empty key
   };
   const std::vector<Case> cases = {
       {"sk-from-input\n", "sk-from-input"},
@@ -124,27 +119,27 @@ TEST_F(KeyCommands, SetDashReadsOneLineOfStandardInput) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.input));
+    SCOPED_TRACE(testing::PrintToString(c.Input));
     std::filesystem::remove_all(configDir_);
     support::RunOptions options;
-    options.env = withConfigDir();
-    options.stdinData = c.input;
+    options.Env = withConfigDir();
+    options.StdinData = c.Input;
     const support::RunResult r = support::Run({"key", "set", "-"}, options);
-    EXPECT_EQ(r.out, "");
-    if (c.saved.empty()) {
-      EXPECT_EQ(r.exit, 8);
-      EXPECT_EQ(r.err, fileErrorEnvelope("api key is empty"));
+    EXPECT_EQ(r.Out, "");
+    if (c.Saved.empty()) {
+      EXPECT_EQ(r.Exit, 8);
+      EXPECT_EQ(r.Err, fileErrorEnvelope("api key is empty"));
       EXPECT_FALSE(std::filesystem::exists(configFile_));
       continue;
     }
-    if (c.saved.find('\r') != std::string::npos) {
-      EXPECT_EQ(r.exit, 8);
-      EXPECT_EQ(r.err, fileErrorEnvelope("api key contains a line break and cannot be saved to the config file"));
+    if (c.Saved.find('\r') != std::string::npos) {
+      EXPECT_EQ(r.Exit, 8);
+      EXPECT_EQ(r.Err, fileErrorEnvelope("api key contains a line break and cannot be saved to the config file"));
       continue;
     }
-    EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.err, savedLine);
-    EXPECT_EQ(support::ReadFile(configFile_), "api_key: \"" + c.saved + "\"\n");
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Err, savedLine);
+    EXPECT_EQ(support::ReadFile(configFile_), "api_key: \"" + c.Saved + "\"\n");
   }
 
   // The key read is hidden at once: here a path the error names holds it.
@@ -152,34 +147,34 @@ TEST_F(KeyCommands, SetDashReadsOneLineOfStandardInput) {
   const std::string blocked = scratch_.Path() + "/" + key;
   ASSERT_EQ(support::ReadFile(scratch_.Write(key, "not a directory")), "not a directory");
   support::RunOptions options;
-  options.env = {{"OXLEN_CONFIG_DIR", blocked + "/oxlen"}, {"HOME", home_.Path()}};
-  options.stdinData = key + "\n";
+  options.Env = {{"OXLEN_CONFIG_DIR", blocked + "/oxlen"}, {"HOME", home_.Path()}};
+  options.StdinData = key + "\n";
   const support::RunResult r = support::Run({"key", "set", "-"}, options);
-  EXPECT_EQ(r.exit, 8);
-  EXPECT_EQ(r.err, fileErrorEnvelope("mkdir " + shown(scratch_.Path() + "/***") + ": not a directory"));
+  EXPECT_EQ(r.Exit, 8);
+  EXPECT_EQ(r.Err, fileErrorEnvelope("mkdir " + shown(scratch_.Path() + "/***") + ": not a directory"));
 }
 
 TEST_F(KeyCommands, SetReplacesAWholeExistingFileAndKeepsItsMode) {
   scratch_.Write("nested/oxlen/config.yml", "# mine\napi_key: old\nother: 1\n", 0640);
   const support::RunResult r = support::Run({"key", "set", " "}, withConfigDir());
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.err, savedLine);
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Err, savedLine);
   EXPECT_EQ(support::ReadFile(configFile_), "api_key: \" \"\n");
   if (!support::UnderRunner()) {
     EXPECT_EQ(modeOf(configFile_), 0640u);  // Windows files have no permission bits
   }
 
   // A key of one blank is a key.
-  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("saved", "configured"));
+  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).Out, statusDocument("saved", "configured"));
 }
 
 TEST_F(KeyCommands, StatusFollowsFlagThenEnvironmentThenSavedFile) {
   struct Case {
-    std::vector<std::string> args;
-    support::Env env;
-    bool saved;
-    std::string source;
-    std::string status;
+    std::vector<std::string> Args;
+    support::Env Env;
+    bool Saved;
+    std::string Source;
+    std::string Status;
   };
   const std::vector<Case> cases = {
       {{"key", "status"}, {}, false, "none", "missing"},
@@ -193,20 +188,20 @@ TEST_F(KeyCommands, StatusFollowsFlagThenEnvironmentThenSavedFile) {
       {{"key", "status", "extra", "words"}, {}, false, "none", "missing"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("oxlen " + joined(c.args) + (c.saved ? " (saved key)" : ""));
+    SCOPED_TRACE(support::CommandLine(c.Args) + (c.Saved ? " (saved key)" : ""));
     std::filesystem::remove_all(configDir_);
-    if (c.saved) scratch_.Write("nested/oxlen/config.yml", "api_key: \"saved-key\"\n", 0600);
-    const support::RunResult r = support::Run(c.args, withConfigDir(c.env));
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, statusDocument(c.source, c.status));
-    EXPECT_EQ(r.err, "");
+    if (c.Saved) scratch_.Write("nested/oxlen/config.yml", "api_key: \"saved-key\"\n", 0600);
+    const support::RunResult r = support::Run(c.Args, withConfigDir(c.Env));
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, statusDocument(c.Source, c.Status));
+    EXPECT_EQ(r.Err, "");
   }
 }
 
 TEST_F(KeyCommands, StatusReadsHandWrittenFilesByTheLineRule) {
   struct Case {
-    std::string content;
-    bool configured;
+    std::string Content;
+    bool Configured;
   };
   const std::vector<Case> cases = {
       {"api_key:bare\n", true},
@@ -223,30 +218,30 @@ TEST_F(KeyCommands, StatusReadsHandWrittenFilesByTheLineRule) {
       {"", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.content));
-    scratch_.Write("nested/oxlen/config.yml", c.content, 0600);
+    SCOPED_TRACE(testing::PrintToString(c.Content));
+    scratch_.Write("nested/oxlen/config.yml", c.Content, 0600);
     const support::RunResult r = support::Run({"key", "status"}, withConfigDir());
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, c.configured ? statusDocument("saved", "configured") : statusDocument("none", "missing"));
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, c.Configured ? statusDocument("saved", "configured") : statusDocument("none", "missing"));
+    EXPECT_EQ(r.Err, "");
   }
 }
 
 TEST_F(KeyCommands, ClearRemovesTheFileKeepsTheDirectoryAndSucceedsWhenNothingIsSaved) {
-  ASSERT_EQ(support::Run({"key", "set", "to-clear"}, withConfigDir()).exit, 0);
+  ASSERT_EQ(support::Run({"key", "set", "to-clear"}, withConfigDir()).Exit, 0);
 
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("clear #" + std::to_string(round));
     const support::RunResult r = support::Run({"key", "clear", "ignored"}, withConfigDir());
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, clearedLine);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, clearedLine);
     EXPECT_FALSE(std::filesystem::exists(configFile_));
     EXPECT_TRUE(std::filesystem::is_directory(configDir_));
   }
 
-  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("none", "missing"));
-  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir({{"OXLEN_API_KEY", "k"}})).out,
+  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).Out, statusDocument("none", "missing"));
+  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir({{"OXLEN_API_KEY", "k"}})).Out,
             statusDocument("env", "configured"));
 }
 
@@ -256,9 +251,9 @@ TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
   std::filesystem::create_directories(directoryAsFile + "/config.yml/inside");
 
   struct Case {
-    std::vector<std::string> args;
-    std::string configDir;
-    std::string jsonCause;
+    std::vector<std::string> Args;
+    std::string ConfigDir;
+    std::string JSONCause;
   };
   const std::vector<Case> cases = {
       {{"key", "set", ""}, configDir_, "api key is empty"},
@@ -280,11 +275,11 @@ TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
       {{"key", "clear"}, directoryAsFile, "remove " + shown(directoryAsFile + "/config.yml") + ": not a regular file"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const support::RunResult r = support::Run(c.args, {{"HOME", home_.Path()}, {"OXLEN_CONFIG_DIR", c.configDir}});
-    EXPECT_EQ(r.exit, 8);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, fileErrorEnvelope(c.jsonCause));
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const support::RunResult r = support::Run(c.Args, {{"HOME", home_.Path()}, {"OXLEN_CONFIG_DIR", c.ConfigDir}});
+    EXPECT_EQ(r.Exit, 8);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, fileErrorEnvelope(c.JSONCause));
   }
   // A refused key touches nothing.
   EXPECT_FALSE(std::filesystem::exists(configDir_));
@@ -292,15 +287,15 @@ TEST_F(KeyCommands, StoreFailuresAreFileErrorsWithExitEight) {
   // With the key given, the store is never read.
   const support::RunResult flag = support::Run({"key", "status", "--api-key", "k"},
                                                {{"HOME", home_.Path()}, {"OXLEN_CONFIG_DIR", directoryAsFile}});
-  EXPECT_EQ(flag.exit, 0);
-  EXPECT_EQ(flag.out, statusDocument("flag", "configured"));
+  EXPECT_EQ(flag.Exit, 0);
+  EXPECT_EQ(flag.Out, statusDocument("flag", "configured"));
 }
 
 TEST_F(KeyCommands, RefusedKeyLeavesAnExistingFileAsItWas) {
   scratch_.Write("nested/oxlen/config.yml", "api_key: \"kept\"\n", 0600);
   for (const std::string& key : {std::string(""), std::string("a\nb"), std::string("a\"")}) {
     SCOPED_TRACE(testing::PrintToString(key));
-    EXPECT_EQ(support::Run({"key", "set", key}, withConfigDir()).exit, 8);
+    EXPECT_EQ(support::Run({"key", "set", key}, withConfigDir()).Exit, 8);
     EXPECT_EQ(support::ReadFile(configFile_), "api_key: \"kept\"\n");
   }
 }
@@ -318,10 +313,10 @@ TEST_F(KeyCommands, SetThroughALinkPastALinkedDirectoryIsWhatStatusReads) {
   ASSERT_EQ(::symlink("link/../real.yml", configFile_.c_str()), 0);
 
   const support::RunResult r = support::Run({"key", "set", "sk-linked"}, withConfigDir());
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.err, savedLine);
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Err, savedLine);
   EXPECT_EQ(support::ReadFile(scratch_.Path() + "/elsewhere/real.yml"), "api_key: \"sk-linked\"\n");
-  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("saved", "configured"));
+  EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).Out, statusDocument("saved", "configured"));
 }
 
 // A FIFO at the config path used to hold every command before any deadline;
@@ -339,8 +334,8 @@ TEST_F(KeyCommands, WhatIsNotARegularFileAtTheConfigPathIsRefusedAndLeftAsItWas)
   // Only root may make a device node; the tests run as root on the build machines.
   if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) nodes.push_back(device);
   support::RunOptions guarded;
-  guarded.program = "timeout";
-  guarded.env = withConfigDir();
+  guarded.Program = "timeout";
+  guarded.Env = withConfigDir();
   for (const std::string& node : nodes) {
     SCOPED_TRACE(node);
     for (const bool linked : {false, true}) {
@@ -352,18 +347,18 @@ TEST_F(KeyCommands, WhatIsNotARegularFileAtTheConfigPathIsRefusedAndLeftAsItWas)
       }
       const std::string target = linked ? node : configFile_;
       const support::RunResult status = support::Run({"20", OXLEN_BINARY, "key", "status"}, guarded);
-      EXPECT_EQ(status.exit, 8);
-      EXPECT_EQ(status.out, "");
-      EXPECT_EQ(status.err, fileErrorEnvelope("read " + configFile_ + ": not a regular file"));
+      EXPECT_EQ(status.Exit, 8);
+      EXPECT_EQ(status.Out, "");
+      EXPECT_EQ(status.Err, fileErrorEnvelope("read " + configFile_ + ": not a regular file"));
 
       const support::RunResult set = support::Run({"20", OXLEN_BINARY, "key", "set", "sk-12345678"}, guarded);
-      EXPECT_EQ(set.exit, 8);
-      EXPECT_EQ(set.err, fileErrorEnvelope("write " + target + ": not a regular file"));
+      EXPECT_EQ(set.Exit, 8);
+      EXPECT_EQ(set.Err, fileErrorEnvelope("write " + target + ": not a regular file"));
 
       const support::RunResult clear = support::Run({"20", OXLEN_BINARY, "key", "clear"}, guarded);
-      EXPECT_EQ(clear.exit, 8);
-      EXPECT_EQ(clear.out, "");
-      EXPECT_EQ(clear.err, fileErrorEnvelope("remove " + target + ": not a regular file"));
+      EXPECT_EQ(clear.Exit, 8);
+      EXPECT_EQ(clear.Out, "");
+      EXPECT_EQ(clear.Err, fileErrorEnvelope("remove " + target + ": not a regular file"));
 
       const auto type = std::filesystem::symlink_status(target).type();
       EXPECT_EQ(type, node == fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::character);
@@ -386,13 +381,13 @@ TEST_F(KeyCommands, ClearThroughALinkRemovesTheFileItLeadsToThenTheLink) {
     SCOPED_TRACE(dangling ? "dangling" : "to the stored key");
     ASSERT_EQ(::symlink((scratch_.Path() + "/dotfiles/oxlen.yml").c_str(), configFile_.c_str()), 0);
     const support::RunResult r = support::Run({"key", "clear"}, withConfigDir());
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, clearedLine);
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, clearedLine);
     EXPECT_FALSE(std::filesystem::exists(stored));
     EXPECT_FALSE(std::filesystem::is_symlink(configFile_));
     EXPECT_TRUE(std::filesystem::is_directory(scratch_.Path() + "/dotfiles"));
-    EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).out, statusDocument("none", "missing"));
+    EXPECT_EQ(support::Run({"key", "status"}, withConfigDir()).Out, statusDocument("none", "missing"));
   }
 }
 
@@ -405,12 +400,12 @@ TEST_F(KeyCommands, ClearEndsWhenTheKeychainToolNeverDoes) {
   const std::string tools = scratch_.Path() + "/tools";
   scratch_.Write("tools/security", "#!/bin/sh\nexec sleep 1000\n", 0755);
   support::RunOptions guarded;
-  guarded.program = "timeout";
-  guarded.env = withConfigDir({{"PATH", tools + ":/usr/bin:/bin"}});
+  guarded.Program = "timeout";
+  guarded.Env = withConfigDir({{"PATH", tools + ":/usr/bin:/bin"}});
   const support::RunResult r = support::Run({"60", OXLEN_BINARY, "key", "clear"}, guarded);
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, clearedLine);
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, clearedLine);
   EXPECT_FALSE(std::filesystem::exists(configFile_));
 }
 
@@ -418,12 +413,12 @@ TEST_F(KeyCommands, ClearEndsWhenTheKeychainToolNeverDoes) {
 TEST_F(KeyCommands, SetAndClearDeleteTemporaryFilesThatAKilledSaveLeft) {
   const std::vector<std::vector<std::string>> commands = {{"key", "set", "sk-new"}, {"key", "clear"}};
   for (const std::vector<std::string>& command : commands) {
-    SCOPED_TRACE(joined(command));
+    SCOPED_TRACE(support::CommandLine(command));
     const std::string leftover =
         scratch_.Write("nested/oxlen/.config.yml.tmp-x1Y2z3", "api_key: \"sk-killed\"\n", 0600);
     const std::string other = scratch_.Write("nested/oxlen/notes.tmp-x1Y2z3", "mine\n", 0600);
     const support::RunResult r = support::Run(command, withConfigDir());
-    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.Exit, 0);
     EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_TRUE(std::filesystem::exists(other));
   }
@@ -436,8 +431,8 @@ TEST_F(KeyCommands, SetAndClearDeleteTemporaryFilesThatAKilledSaveLeft) {
 TEST_F(KeyCommands, ASaveOverTheFileSizeLimitFailsWithAFileErrorAndLeavesNothing) {
   const std::string key = "sk-" + std::string(4000, 'k');
   support::RunOptions limited;
-  limited.program = "sh";
-  limited.env = withConfigDir();
+  limited.Program = "sh";
+  limited.Env = withConfigDir();
   // The program ignores the signal of the limit itself. Under Wine, which
   // passes it on to a Windows program that knows no such signal, the shell
   // ignores it: a write past the limit then fails as on a full disk.
@@ -445,14 +440,14 @@ TEST_F(KeyCommands, ASaveOverTheFileSizeLimitFailsWithAFileErrorAndLeavesNothing
   std::vector<std::string> args = {"-c", ignoreSignal + "ulimit -c 0; ulimit -f 1; exec \"$@\"", "sh"};
   for (const std::string& word : support::ProgramCommand({"key", "set", key})) args.push_back(word);
   const support::RunResult r = support::Run(args, limited);
-  EXPECT_EQ(r.exit, 8);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.Exit, 8);
+  EXPECT_EQ(r.Out, "");
   const std::string cause = "write " + shown(configFile_) + ": ";
   if (support::UnderRunner()) {  // in the system's words, which Wine does not share
     const std::string envelope = fileErrorEnvelope(cause);
-    EXPECT_TRUE(r.err.starts_with(envelope.substr(0, envelope.find(cause) + cause.size()))) << r.err;
+    EXPECT_TRUE(r.Err.starts_with(envelope.substr(0, envelope.find(cause) + cause.size()))) << r.Err;
   } else {
-    EXPECT_EQ(r.err, fileErrorEnvelope(cause + "file too large"));
+    EXPECT_EQ(r.Err, fileErrorEnvelope(cause + "file too large"));
   }
   EXPECT_TRUE(std::filesystem::is_empty(configDir_)) << testing::PrintToString(support::EntriesOf(configDir_));
 }

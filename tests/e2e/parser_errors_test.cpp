@@ -6,26 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
 
 struct ParserCase {
-  std::vector<std::string> args;
+  std::vector<std::string> Args;
   // The envelope's message as it appears inside the JSON string.
-  std::string jsonMessage;
+  std::string JSONMessage;
 };
 
 std::string envelope(const std::string& jsonMessage) {
   return R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":")" + jsonMessage + "\"}}\n";
-}
-
-std::string joined(const std::vector<std::string>& args) {
-  std::string out;
-  for (const std::string& a : args) {
-    out += (out.empty() ? "" : " ") + a;
-  }
-  return out;
 }
 
 TEST(ParserErrors, EachFailureIsOneEnvelopeWithExitOne) {
@@ -78,17 +71,17 @@ TEST(ParserErrors, EachFailureIsOneEnvelopeWithExitOne) {
        R"(invalid argument \"\u003c\\\"\\x01\\xff\u003e\" for \"--width\" flag: strconv.ParseInt: parsing \"\u003c\\\"\\x01\\xff\u003e\": invalid syntax)"},
   };
   for (const ParserCase& c : cases) {
-    SCOPED_TRACE("oxlen " + joined(c.args));
-    std::string expected = c.jsonMessage;
+    SCOPED_TRACE(support::CommandLine(c.Args));
+    std::string expected = c.JSONMessage;
     // Windows arguments are UTF-16: a byte that is not UTF-8 arrives as U+FFFD.
     if (support::UnderRunner()) {
       for (std::size_t at; (at = expected.find(R"(\\xff)")) != std::string::npos;)
         expected.replace(at, 5, "\xEF\xBF\xBD");
     }
-    const support::RunResult r = support::Run(c.args);
-    EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, envelope(expected));
+    const support::RunResult r = support::Run(c.Args);
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, envelope(expected));
   }
 }
 
@@ -99,8 +92,8 @@ TEST(ParserAcceptance, ValuesReachTheCommandThroughEverySyntax) {
     const support::RunResult r =
         support::Run({"video", "generate", "--dry-run", "--prompt", "p", "--width", "0x480", "--height=0o1_4",
                       "--num-frames", "0b1111_001", "--frame-rate", "030", "--timeout", "-5"});
-    ASSERT_EQ(r.exit, 0) << r.err;
-    const nlohmann::json body = nlohmann::json::parse(r.out)["request"]["body"];
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    const nlohmann::json body = nlohmann::json::parse(r.Out)["request"]["body"];
     EXPECT_EQ(body["width"], 1152);
     EXPECT_EQ(body["height"], 12);
     EXPECT_EQ(body["num_frames"], 121);
@@ -113,8 +106,8 @@ TEST(ParserAcceptance, ValuesReachTheCommandThroughEverySyntax) {
     const support::RunResult r =
         support::Run({"image", "--base-url", "http://x", "generate", "--dry-run", "false", "--prompt", "a",
                       "--prompt=b", "--image", "https://e/a,b", "--image=https://e/c", "--", "--not-an-option"});
-    ASSERT_EQ(r.exit, 0) << r.err;
-    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    const nlohmann::json doc = nlohmann::json::parse(r.Out);
     EXPECT_EQ(doc["request"]["url"], "http://x/v1/images/generations");
     EXPECT_EQ(doc["request"]["body"]["prompt"], "b");
     EXPECT_EQ(doc["request"]["body"]["extra_body"]["image"], nlohmann::json({"https://e/a,b", "https://e/c"}));
@@ -122,8 +115,8 @@ TEST(ParserAcceptance, ValuesReachTheCommandThroughEverySyntax) {
   {
     // Turned off with "=false", the request is real and needs a key.
     const support::RunResult r = support::Run({"image", "generate", "--prompt", "p", "--dry-run=false"});
-    EXPECT_EQ(r.exit, 3);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.Exit, 3);
+    EXPECT_EQ(r.Out, "");
   }
 }
 

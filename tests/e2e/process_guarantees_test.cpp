@@ -28,8 +28,8 @@ TEST(ProcessGuarantees, AClosedOutputPipeIsAnOrdinaryError) {
   if (support::UnderRunner()) GTEST_SKIP() << "Windows has no SIGPIPE";
   support::TempDir dir;
   struct Case {
-    std::vector<std::string> args;
-    int exit;
+    std::vector<std::string> Args;
+    int Exit;
   };
   const std::vector<Case> cases = {
       {{"schema", "image.generate"}, 1},
@@ -37,19 +37,23 @@ TEST(ProcessGuarantees, AClosedOutputPipeIsAnOrdinaryError) {
       {{"--help"}, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
-    // The reader ends at once; the program starts writing a second later.
-    std::string script = "{ sleep 1; \"$0\"";
-    for (std::size_t i = 0; i < c.args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
-    script += " 2>\"" + dir.Path() + "/err\"; echo $? >\"" + dir.Path() + "/status\"; } | true";
+    SCOPED_TRACE(c.Args[0]);
+    // Standard output is a pipe whose only reader is gone before the program
+    // starts: a FIFO of the test's own, opened for reading and writing, then
+    // for writing, and the first closed.
+    const std::string pipe = dir.Path() + "/pipe";
+    std::filesystem::remove(pipe);
+    std::string script = "mkfifo \"" + pipe + "\" && exec 3<>\"" + pipe + "\" 4>\"" + pipe + "\" 3<&- && \"$0\"";
+    for (std::size_t i = 0; i < c.Args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
+    script += " >&4 2>\"" + dir.Path() + "/err\"; echo $? >\"" + dir.Path() + "/status\"";
     std::vector<std::string> args = {"-c", script, OXLEN_BINARY};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
     support::RunOptions options;
-    options.program = "sh";
-    ASSERT_EQ(support::Run(args, options).exit, 0);
-    EXPECT_EQ(support::ReadFile(dir.Path() + "/status"), std::to_string(c.exit) + "\n");
+    options.Program = "sh";
+    ASSERT_EQ(support::Run(args, options).Exit, 0);
+    EXPECT_EQ(support::ReadFile(dir.Path() + "/status"), std::to_string(c.Exit) + "\n");
     const std::string err = support::ReadFile(dir.Path() + "/err");
-    if (c.exit == 0) {
+    if (c.Exit == 0) {
       EXPECT_EQ(err, "");
       continue;
     }
@@ -66,12 +70,12 @@ TEST(ProcessGuarantees, ClosedStandardDescriptorsTakeNoFilesPlace) {
   if (support::UnderRunner()) GTEST_SKIP() << "the shell's closing of descriptors is a POSIX one";
   support::TempDir dir;
   support::RunOptions options;
-  options.program = "sh";
-  options.env = {{"OXLEN_CONFIG_DIR", dir.Path()}};
+  options.Program = "sh";
+  options.Env = {{"OXLEN_CONFIG_DIR", dir.Path()}};
   const support::RunResult r = support::Run(
       {"-c", "exec 0<&- 1>&- 2>&-; \"$0\" key set sk-12345678; echo $? >\"$1/status\"", OXLEN_BINARY, dir.Path()},
       options);
-  ASSERT_EQ(r.exit, 0);
+  ASSERT_EQ(r.Exit, 0);
   EXPECT_EQ(support::ReadFile(dir.Path() + "/status"), "0\n");
   EXPECT_EQ(support::ReadFile(dir.Path() + "/config.yml"), "api_key: \"sk-12345678\"\n");
 }
@@ -83,8 +87,8 @@ TEST(ProcessGuarantees, AResultForAClosedStandardOutputIsAWriteError) {
   if (support::UnderRunner()) GTEST_SKIP() << "the shell's closing of descriptors is a POSIX one";
   support::TempDir dir;
   struct Case {
-    std::vector<std::string> args;
-    int exit;
+    std::vector<std::string> Args;
+    int Exit;
   };
   const std::vector<Case> cases = {
       {{"schema", "image.generate"}, 1},
@@ -98,18 +102,18 @@ TEST(ProcessGuarantees, AResultForAClosedStandardOutputIsAWriteError) {
       {{"key", "set", "sk-12345678"}, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE(c.Args[0]);
     std::string script = "exec 1>&-; \"$0\"";
-    for (std::size_t i = 0; i < c.args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
+    for (std::size_t i = 0; i < c.Args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
     script += " 2>\"" + dir.Path() + "/err\"; echo $? >\"" + dir.Path() + "/status\"";
     std::vector<std::string> args = {"-c", script, OXLEN_BINARY};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
     support::RunOptions options;
-    options.program = "sh";
-    options.env = {{"OXLEN_CONFIG_DIR", dir.Path() + "/config"}};
-    ASSERT_EQ(support::Run(args, options).exit, 0);
-    EXPECT_EQ(support::ReadFile(dir.Path() + "/status"), std::to_string(c.exit) + "\n");
-    if (c.exit == 0) continue;
+    options.Program = "sh";
+    options.Env = {{"OXLEN_CONFIG_DIR", dir.Path() + "/config"}};
+    ASSERT_EQ(support::Run(args, options).Exit, 0);
+    EXPECT_EQ(support::ReadFile(dir.Path() + "/status"), std::to_string(c.Exit) + "\n");
+    if (c.Exit == 0) continue;
     EXPECT_EQ(
         support::ReadFile(dir.Path() + "/err"),
         R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"write standard output: bad file descriptor"}})"
@@ -137,9 +141,9 @@ TEST(ProcessGuarantees, MemoryThatRunsOutEndsInTheOutOfMemoryEnvelope) {
   if (addressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
   fake::Service service;
   fake::Reply plainText;
-  plainText.status = 400;
-  plainText.headers = {{"Content-Type", "text/plain"}};
-  plainText.body = std::string(30'000'000, 'e');
+  plainText.Status = 400;
+  plainText.Headers = {{"Content-Type", "text/plain"}};
+  plainText.Body = std::string(30'000'000, 'e');
   service.Script("POST", "/v1/images/generations", {plainText});
   const std::string outOfMemory =
       R"({"ok":false,"error":{"type":"internal","subtype":"unknown","message":"out of memory"}})"
@@ -149,21 +153,21 @@ TEST(ProcessGuarantees, MemoryThatRunsOutEndsInTheOutOfMemoryEnvelope) {
   for (const std::string limit : {"50000", "90000"}) {
     SCOPED_TRACE(limit);
     support::RunOptions options;
-    options.program = "sh";
+    options.Program = "sh";
     const support::RunResult r =
         support::Run({"-c", "ulimit -v " + limit + " && exec \"$0\" \"$@\"", OXLEN_BINARY, "--base-url",
                       service.BaseURL(), "--api-key", "sk-test-1234", "image", "generate", "--prompt", "p"},
                      options);
-    EXPECT_EQ(r.out, "");
-    if (limit == "50000" || r.exit == 1) {
-      EXPECT_EQ(r.exit, 1);
-      EXPECT_EQ(r.err, outOfMemory);
+    EXPECT_EQ(r.Out, "");
+    if (limit == "50000" || r.Exit == 1) {
+      EXPECT_EQ(r.Exit, 1);
+      EXPECT_EQ(r.Err, outOfMemory);
       continue;
     }
-    EXPECT_EQ(r.exit, 2);
-    const nlohmann::json error = errorOf(r.err);
+    EXPECT_EQ(r.Exit, 2);
+    const nlohmann::json error = errorOf(r.Err);
     EXPECT_EQ(error["subtype"], "bad_request");
-    EXPECT_EQ(error["message"], "Oxlen API HTTP 400: " + plainText.body);
+    EXPECT_EQ(error["message"], "Oxlen API HTTP 400: " + plainText.Body);
   }
 }
 
@@ -172,10 +176,10 @@ TEST(ProcessGuarantees, AProxyThatIsDownIsNamedAsTheProxy) {
   // The service is up on "localhost"; the proxy in front of it is not.
   const std::string base = "http://localhost:" + std::to_string(service.Port());
   support::RunOptions options;
-  options.env = {{"http_proxy", "http://127.0.0.1:1"}};
+  options.Env = {{"http_proxy", "http://127.0.0.1:1"}};
   const support::RunResult r = support::Run({"--base-url", base, "--api-key", "k", "video", "status", "t1"}, options);
-  EXPECT_EQ(r.exit, 4);
-  const nlohmann::json error = errorOf(r.err);
+  EXPECT_EQ(r.Exit, 4);
+  const nlohmann::json error = errorOf(r.Err);
   EXPECT_EQ(error["type"], "network");
   const std::string message = error["message"];
   EXPECT_NE(message.find("connect to proxy 127.0.0.1 port 1: "), std::string::npos) << message;
@@ -187,8 +191,8 @@ TEST(ProcessGuarantees, ABaseURLThatCannotBeSentIsTheProgramsOwnError) {
   fake::Service service;
   const std::string base = service.BaseURL() + "/a b";
   const support::RunResult r = support::Run({"--base-url", base, "--api-key", "k", "video", "status", "t1"});
-  EXPECT_EQ(r.exit, 1);
-  const nlohmann::json error = errorOf(r.err);
+  EXPECT_EQ(r.Exit, 1);
+  const nlohmann::json error = errorOf(r.Err);
   EXPECT_EQ(error["type"], "internal");
   EXPECT_EQ(error["message"],
             "parse \"" + base + "/oxlenapi?model_name=oxlen-video-v2.0&video_id=t1\": invalid character \" \" in URL");
@@ -196,8 +200,8 @@ TEST(ProcessGuarantees, ABaseURLThatCannotBeSentIsTheProgramsOwnError) {
 
   // The dry run shows the URL as given.
   const support::RunResult dry = support::Run({"--dry-run", "--base-url", base, "image", "generate", "--prompt", "p"});
-  EXPECT_EQ(dry.exit, 0);
-  EXPECT_EQ(nlohmann::json::parse(dry.out)["request"]["url"], base + "/v1/images/generations");
+  EXPECT_EQ(dry.Exit, 0);
+  EXPECT_EQ(nlohmann::json::parse(dry.Out)["request"]["url"], base + "/v1/images/generations");
 }
 
 }  // namespace

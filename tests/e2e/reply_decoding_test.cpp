@@ -25,7 +25,7 @@ support::RunResult withSmallStack(const fake::Service& service, std::vector<std:
   if (program.empty()) program = OXLEN_BINARY;
   args.insert(args.begin(), {"-c", "ulimit -s 1024 && exec \"$0\" \"$@\"", program});
   support::RunOptions options;
-  options.program = "/bin/sh";
+  options.Program = "/bin/sh";
   return support::Run(args, options);
 }
 
@@ -34,12 +34,12 @@ std::string nested(std::size_t depth) { return std::string(depth, '[') + std::st
 TEST(ReplyDecoding, DeepNestingNeitherCrashesNorIsRefused) {
   constexpr std::size_t depth = 1000000;
   struct Case {
-    std::string name;
-    fake::Reply reply;
-    int exit;
-    std::string out;
-    std::string errStart;
-    std::string errHolds;
+    std::string Name;
+    fake::Reply Reply;
+    int Exit;
+    std::string Out;
+    std::string ErrStart;
+    std::string ErrHolds;
   };
   const std::vector<Case> cases = {
       {"unknown member of a success reply",
@@ -54,14 +54,14 @@ TEST(ReplyDecoding, DeepNestingNeitherCrashesNorIsRefused) {
        R"({"ok":false,"error":{"type":"validation","subtype":"bad_request",)", R"("Oxlen API HTTP 400: deep")"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     fake::Service service;
-    service.Script("GET", statusPath, {c.reply});
+    service.Script("GET", statusPath, {c.Reply});
     const support::RunResult result = withSmallStack(service, {"video", "status", "t"});
-    EXPECT_EQ(result.exit, c.exit);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err.substr(0, c.errStart.size()), c.errStart);
-    EXPECT_NE(result.err.find(c.errHolds), std::string::npos);
+    EXPECT_EQ(result.Exit, c.Exit);
+    EXPECT_EQ(result.Out, c.Out);
+    EXPECT_EQ(result.Err.substr(0, c.ErrStart.size()), c.ErrStart);
+    EXPECT_NE(result.Err.find(c.ErrHolds), std::string::npos);
   }
 }
 

@@ -35,7 +35,7 @@ std::string networkError(const std::string& jsonMessage) {
 fake::GeneratedBody bodyOf(std::uint64_t size, fake::TransferCoding coding, std::string prefix = "",
                            std::string suffix = "") {
   const std::uint64_t fill = size - prefix.size() - suffix.size();
-  return {.prefix = std::move(prefix), .fillSize = fill, .suffix = std::move(suffix), .coding = coding};
+  return {.Prefix = std::move(prefix), .FillSize = fill, .Suffix = std::move(suffix), .Coding = coding};
 }
 
 // libcurl 7 with zlib undoes a compressed transfer coding nobody asked for;
@@ -45,7 +45,7 @@ bool programDecodesUnaskedCodings() {
   service.Script("POST", imagePath,
                  {fake::Reply::Generated(
                      200, bodyOf(40, fake::TransferCoding::Gzip, R"({"data":[{"url":"https://c/)", R"("}]})"))});
-  return support::Run(Against(service, {"image", "generate", "--prompt", "p"})).exit == 0;
+  return support::Run(Against(service, {"image", "generate", "--prompt", "p"})).Exit == 0;
 }
 
 TEST(ReplyLimits, ABodyOverTheLimitOnceDecodedFailsAsTheServicesFault) {
@@ -55,10 +55,10 @@ TEST(ReplyLimits, ABodyOverTheLimitOnceDecodedFailsAsTheServicesFault) {
   const std::vector<std::string> imageArgs = {"image", "generate", "--prompt", "p"};
   const std::vector<std::string> statusArgs = {"video", "status", "t"};
   struct Case {
-    std::string name;
-    std::vector<std::string> args;
-    std::pair<std::string, std::string> route;
-    fake::Reply reply;
+    std::string Name;
+    std::vector<std::string> Args;
+    std::pair<std::string, std::string> Route;
+    fake::Reply Reply;
   };
   using fake::TransferCoding;
   const std::vector<Case> cases = {
@@ -90,19 +90,19 @@ TEST(ReplyLimits, ABodyOverTheLimitOnceDecodedFailsAsTheServicesFault) {
        fake::Reply::Generated(400, bodyOf(limit + 1, TransferCoding::Gzip))},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     fake::Service service;
-    service.Script(c.route.first, c.route.second, {c.reply});
-    const support::RunResult r = support::Run(Against(service, c.args));
-    EXPECT_EQ(r.out, "");
-    if (decodes || c.reply.generated->coding == TransferCoding::Identity) {
-      EXPECT_EQ(r.exit, 5);
-      EXPECT_EQ(r.err, tooLarge);
+    service.Script(c.Route.first, c.Route.second, {c.Reply});
+    const support::RunResult r = support::Run(Against(service, c.Args));
+    EXPECT_EQ(r.Out, "");
+    if (decodes || c.Reply.Generation->Coding == TransferCoding::Identity) {
+      EXPECT_EQ(r.Exit, 5);
+      EXPECT_EQ(r.Err, tooLarge);
     } else {
       // Refused before anything was decoded: libcurl 8 as the headers come
       // (a network error), libcurl 7 without zlib at the body's first bytes
       // (a reply body that could not be read).
-      EXPECT_TRUE(r.exit == 4 || r.exit == 1) << r.err;
+      EXPECT_TRUE(r.Exit == 4 || r.Exit == 1) << r.Err;
     }
   }
 }
@@ -111,13 +111,13 @@ TEST(ReplyLimits, ABodyOverTheLimitOnceDecodedFailsAsTheServicesFault) {
 // says so, never "unsupported protocol scheme".
 TEST(ReplyLimits, RepliesThatAreNotHTTPOrHaveTooLargeHeadersSayWhatHappened) {
   fake::Reply oneLongLine = e2e::Ok(R"({"data":[]})");
-  oneLongLine.headers.emplace_back("X-Long", std::string(1 << 20, 'h'));
+  oneLongLine.Headers.emplace_back("X-Long", std::string(1 << 20, 'h'));
   fake::Reply manyLines = e2e::Ok(R"({"data":[]})");
-  for (int i = 0; i < 3; ++i) manyLines.headers.emplace_back("X-Part-" + std::to_string(i), std::string(60 << 10, 'h'));
+  for (int i = 0; i < 3; ++i) manyLines.Headers.emplace_back("X-Part-" + std::to_string(i), std::string(60 << 10, 'h'));
   struct Case {
-    std::string name;
-    std::optional<fake::Reply> reply;   // none: an HTTP/2-only port
-    std::vector<std::string> messages;  // the cause, one of these (libcurl's words differ between versions)
+    std::string Name;
+    std::optional<fake::Reply> Reply;   // none: an HTTP/2-only port
+    std::vector<std::string> Messages;  // the cause, one of these (libcurl's words differ between versions)
   };
   const std::vector<Case> cases = {
       {"a status that is no number",
@@ -130,17 +130,17 @@ TEST(ReplyLimits, RepliesThatAreNotHTTPOrHaveTooLargeHeadersSayWhatHappened) {
       {"header lines of 180 KiB in all", manyLines, {"reply header too large"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fake::Service service(fake::Options{.http2Only = !c.reply});
-    if (c.reply) service.Script("POST", imagePath, {*c.reply});
+    SCOPED_TRACE(c.Name);
+    fake::Service service(fake::Options{.HTTP2Only = !c.Reply});
+    if (c.Reply) service.Script("POST", imagePath, {*c.Reply});
     const support::RunResult r = support::Run(Against(service, {"image", "generate", "--prompt", "p"}));
-    EXPECT_EQ(r.exit, 4);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.Exit, 4);
+    EXPECT_EQ(r.Out, "");
     std::vector<std::string> envelopes;
-    for (const std::string& cause : c.messages) {
+    for (const std::string& cause : c.Messages) {
       envelopes.push_back(networkError(R"(Post \")" + service.BaseURL() + imagePath + R"(\": )" + cause));
     }
-    EXPECT_NE(std::find(envelopes.begin(), envelopes.end(), r.err), envelopes.end()) << r.err;
+    EXPECT_NE(std::find(envelopes.begin(), envelopes.end(), r.Err), envelopes.end()) << r.Err;
   }
 }
 
@@ -150,25 +150,25 @@ TEST(ReplyLimits, TheDoctorsProbeIsBoundToo) {
   service.Script("GET", "/",
                  {fake::Reply::Generated(200, bodyOf(std::uint64_t{1} << 40, fake::TransferCoding::Identity))});
   fake::Reply header = fake::Reply::JSON(200, "{}");
-  header.headers.emplace_back("X-Long", std::string(1 << 20, 'h'));
+  header.Headers.emplace_back("X-Long", std::string(1 << 20, 'h'));
   service.Script("GET", "/long-header", {header});
 
   const support::RunResult body = support::Run({"doctor", "--base-url", service.BaseURL()});
-  EXPECT_EQ(body.exit, 0);
-  EXPECT_NE(body.out.find("      \"code\": 200,\n      \"name\": \"endpoint\",\n      \"status\": \"pass\"\n"),
+  EXPECT_EQ(body.Exit, 0);
+  EXPECT_NE(body.Out.find("      \"code\": 200,\n      \"name\": \"endpoint\",\n      \"status\": \"pass\"\n"),
             std::string::npos)
-      << body.out;
+      << body.Out;
 
   const std::string url = service.BaseURL() + "/long-header";
   const support::RunResult r = support::Run({"doctor", "--base-url", url});
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find(R"(      "message": "Get \")" + url +
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_NE(r.Out.find(R"(      "message": "Get \")" + url +
                        R"(\": reply header too large",)"
                        "\n"
                        "      \"name\": \"endpoint\",\n      \"status\": \"fail\"\n"),
             std::string::npos)
-      << r.out;
+      << r.Out;
 }
 
 }  // namespace

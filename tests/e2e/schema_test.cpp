@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -116,12 +117,6 @@ const std::string videoSchema = R"({
 }
 )";
 
-std::string joined(const std::vector<std::string>& args) {
-  std::string out;
-  for (const std::string& a : args) out += (out.empty() ? "" : " ") + a;
-  return out;
-}
-
 TEST(Schema, PrintsEachDocumentWhateverTheOptionsAndEnvironment) {
   const std::vector<std::pair<std::vector<std::string>, support::Env>> settings = {
       {{}, {}},
@@ -132,19 +127,19 @@ TEST(Schema, PrintsEachDocumentWhateverTheOptionsAndEnvironment) {
     for (const auto& [name, document] : {std::pair{"image.generate", imageSchema}, {"video.generate", videoSchema}}) {
       std::vector<std::string> args = globals;
       args.insert(args.end(), {"schema", name});
-      SCOPED_TRACE("oxlen " + joined(args));
+      SCOPED_TRACE(support::CommandLine(args));
       const support::RunResult r = support::Run(args, env);
-      EXPECT_EQ(r.exit, 0);
-      EXPECT_EQ(r.out, document);
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.Exit, 0);
+      EXPECT_EQ(r.Out, document);
+      EXPECT_EQ(r.Err, "");
     }
   }
 }
 
 TEST(Schema, UnknownNameIsAValidationErrorWithExitTwo) {
   struct Case {
-    std::string name;
-    std::string jsonQuoted;  // the name as %q writes it, inside a JSON string
+    std::string Name;
+    std::string JSONQuoted;  // the name as %q writes it, inside a JSON string
   };
   const std::vector<Case> cases = {
       {"Image.generate", R"(\"Image.generate\")"},
@@ -155,13 +150,13 @@ TEST(Schema, UnknownNameIsAValidationErrorWithExitTwo) {
       {"a\"b\\c<\t\x01>", R"(\"a\\\"b\\\\c\u003c\\t\\x01\u003e\")"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.name));
-    const support::RunResult r = support::Run({"schema", c.name});
-    EXPECT_EQ(r.exit, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
+    SCOPED_TRACE(testing::PrintToString(c.Name));
+    const support::RunResult r = support::Run({"schema", c.Name});
+    EXPECT_EQ(r.Exit, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err,
               R"({"ok":false,"error":{"type":"validation","subtype":"unknown_schema","message":"unknown schema )" +
-                  c.jsonQuoted +
+                  c.JSONQuoted +
                   R"(","hint":"use image.generate or video.generate","param":"command"}})"
                   "\n");
   }

@@ -28,8 +28,8 @@ TEST(TextAndTransport, PromptAndFileNameBeyondASCIIReachTheRequestIntact) {
   const std::string dataURI = "data:image/png;base64,UE5HIQ==";
 
   const support::RunResult dry = support::Run({"--dry-run", "image", "generate", "--prompt", prompt, "--image", photo});
-  ASSERT_EQ(dry.exit, 0) << dry.err;
-  const nlohmann::json document = nlohmann::json::parse(dry.out);
+  ASSERT_EQ(dry.Exit, 0) << dry.Err;
+  const nlohmann::json document = nlohmann::json::parse(dry.Out);
   EXPECT_EQ(document["request"]["body"]["prompt"], prompt);
   EXPECT_EQ(document["request"]["body"]["extra_body"]["image"], nlohmann::json({dataURI}));
 
@@ -37,11 +37,11 @@ TEST(TextAndTransport, PromptAndFileNameBeyondASCIIReachTheRequestIntact) {
   service.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/\u00e9.png"}]})")});
   const support::RunResult sent =
       support::Run(Against(service, {"image", "generate", "--prompt", prompt, "--image", photo}));
-  ASSERT_EQ(sent.exit, 0) << sent.err;
-  EXPECT_EQ(sent.out, "https://cdn.example/\xC3\xA9.png\n");
+  ASSERT_EQ(sent.Exit, 0) << sent.Err;
+  EXPECT_EQ(sent.Out, "https://cdn.example/\xC3\xA9.png\n");
   const std::vector<fake::Request> requests = RequestsTo(service, imagePath);
   ASSERT_EQ(requests.size(), 1u);
-  const nlohmann::json body = nlohmann::json::parse(requests[0].body);
+  const nlohmann::json body = nlohmann::json::parse(requests[0].Body);
   EXPECT_EQ(body["prompt"], prompt);
   EXPECT_EQ(body["extra_body"]["image"], nlohmann::json({dataURI}));
 }
@@ -65,9 +65,9 @@ TEST(TextAndTransport, NoOutputHasACarriageReturn) {
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(testing::PrintToString(command));
     const support::RunResult r = support::Run(command);
-    EXPECT_FALSE(r.out.empty() && r.err.empty());
-    EXPECT_EQ(r.out.find('\r'), std::string::npos);
-    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    EXPECT_FALSE(r.Out.empty() && r.Err.empty());
+    EXPECT_EQ(r.Out.find('\r'), std::string::npos);
+    EXPECT_EQ(r.Err.find('\r'), std::string::npos);
   }
 }
 
@@ -110,12 +110,12 @@ TEST(TextAndTransport, TextBeyondASCIIShowsOnAConsoleAsThroughAPipe) {
     std::string line = "stty cols 4000 rows 50 -onlcr; exec";
     for (const std::string& word : support::ProgramCommand(command)) line += " " + shellQuoted(word);
     support::RunOptions terminal;
-    terminal.program = "script";
-    terminal.env = env;
+    terminal.Program = "script";
+    terminal.Env = env;
     const support::RunResult shown = support::Run({"-qec", line, "/dev/null"}, terminal);
-    EXPECT_EQ(shown.exit, piped.exit);
-    EXPECT_NE((piped.out + piped.err).find(text), std::string::npos) << piped.out << piped.err;
-    EXPECT_EQ(shownText(shown.out), piped.out + piped.err);
+    EXPECT_EQ(shown.Exit, piped.Exit);
+    EXPECT_NE((piped.Out + piped.Err).find(text), std::string::npos) << piped.Out << piped.Err;
+    EXPECT_EQ(shownText(shown.Out), piped.Out + piped.Err);
   }
 }
 
@@ -126,12 +126,12 @@ TEST(TextAndTransport, TheFileManagerNoticeEndsLinesWithALineFeedOnly) {
     GTEST_SKIP() << "only a Windows parent named explorer.exe gets the notice (the launcher under Wine)";
   }
   support::RunOptions options;
-  options.parentName = "explorer.exe";
+  options.ParentName = "explorer.exe";
   const support::RunResult r = support::Run({"--help"}, options);
-  EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n");
-  EXPECT_EQ(r.err.size(), 78u);
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n");
+  EXPECT_EQ(r.Err.size(), 78u);
 }
 
 // The fake's certificate names localhost as well as 127.0.0.1.
@@ -139,7 +139,7 @@ class HTTPS : public ::testing::Test {
  protected:
   static fake::Options tls() {
     fake::Options options;
-    options.tls = true;
+    options.TLS = true;
     return options;
   }
   support::TempDir dir_;
@@ -156,16 +156,16 @@ class HTTPS : public ::testing::Test {
 TEST_F(HTTPS, TrustsTheCAFileFromTheEnvironment) {
   const std::string caFile = dir_.Write("ca.pem", service_.CertificatePEM());
   const support::RunResult r = support::Run(args_, {{"SSL_CERT_FILE", caFile}, {"SSL_CERT_DIR", dir_.Path()}});
-  EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, "https://cdn.example/1.png\n");
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(r.Out, "https://cdn.example/1.png\n");
   EXPECT_EQ(RequestsTo(service_, imagePath).size(), 1u);
 }
 
 TEST_F(HTTPS, RefusesACertificateNoTrustedRootVouchesFor) {
   const support::RunResult r =
       support::Run(args_, {{"SSL_CERT_FILE", dir_.Write("none.pem", "")}, {"SSL_CERT_DIR", dir_.Path()}});
-  EXPECT_EQ(r.exit, 4) << r.err;
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.Exit, 4) << r.Err;
+  EXPECT_EQ(r.Out, "");
   EXPECT_TRUE(RequestsTo(service_, imagePath).empty());
 }
 
@@ -174,8 +174,8 @@ TEST_F(HTTPS, TheSystemsOwnRootsDoNotVouchForTheFake) {
     GTEST_SKIP() << "Wine accepts a certificate no trusted root vouches for when no CA file is given";
   }
   const support::RunResult r = support::Run(args_, {{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", std::nullopt}});
-  EXPECT_EQ(r.exit, 4) << r.err;
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.Exit, 4) << r.Err;
+  EXPECT_EQ(r.Out, "");
   EXPECT_TRUE(RequestsTo(service_, imagePath).empty());
 }
 
@@ -186,55 +186,55 @@ TEST_F(HTTPS, TheSystemsOwnRootsDoNotVouchForTheFake) {
 // the canonical address, checked against the IP address names: a spelling
 // the checks skipped would let the address as a DNS name through.
 struct Spelling {
-  std::string name;  // for the test's name
-  std::string host;  // as written in the base URL
-  bool ipv6;
+  std::string Name;  // for the test's name
+  std::string Host;  // as written in the base URL
+  bool IPv6;
 };
 
-void PrintTo(const Spelling& spelling, std::ostream* out) { *out << spelling.host; }
+void PrintTo(const Spelling& spelling, std::ostream* out) { *out << spelling.Host; }
 
 class HTTPSByAddress : public ::testing::TestWithParam<Spelling> {};
 
 TEST_P(HTTPSByAddress, OnlyACertificateForTheAddressItselfGetsTheKey) {
   const Spelling& spelling = GetParam();
-  const std::string address = spelling.ipv6 ? "::1" : "127.0.0.1";
+  const std::string address = spelling.IPv6 ? "::1" : "127.0.0.1";
   struct Certificate {
-    std::string names;
-    std::string usage;
-    bool accepted;
+    std::string Names;
+    std::string Usage;
+    bool Accepted;
   };
   const Certificate certificates[] = {
       {"IP:" + address, "serverAuth", true},
       {"DNS:" + address, "serverAuth", false},
-      {spelling.ipv6 ? "IP:::2" : "IP:127.0.0.2", "serverAuth", false},
+      {spelling.IPv6 ? "IP:::2" : "IP:127.0.0.2", "serverAuth", false},
       {"IP:" + address, "clientAuth", false},
   };
   for (const Certificate& certificate : certificates) {
-    SCOPED_TRACE(certificate.names + " " + certificate.usage);
+    SCOPED_TRACE(certificate.Names + " " + certificate.Usage);
     fake::Options options;
-    options.tls = true;
-    options.tlsNames = certificate.names;
-    options.tlsUsage = certificate.usage;
-    options.ipv6 = spelling.ipv6;
+    options.TLS = true;
+    options.TLSNames = certificate.Names;
+    options.TLSUsage = certificate.Usage;
+    options.IPv6 = spelling.IPv6;
     fake::Service service(options);
     service.Script("POST", imagePath, {Ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
     support::TempDir dir;
     const std::string port = std::to_string(service.Port());
     const support::RunResult r = support::Run(
-        {"--base-url", "https://" + spelling.host + ":" + port, "--api-key", "k", "image", "generate", "--prompt", "p"},
+        {"--base-url", "https://" + spelling.Host + ":" + port, "--api-key", "k", "image", "generate", "--prompt", "p"},
         {{"SSL_CERT_FILE", dir.Write("ca.pem", service.CertificatePEM())}});
     const std::vector<fake::Request> requests = RequestsTo(service, imagePath);
-    if (certificate.accepted) {
-      EXPECT_EQ(r.exit, 0) << r.err;
-      EXPECT_EQ(r.out, "https://cdn.example/1.png\n");
+    if (certificate.Accepted) {
+      EXPECT_EQ(r.Exit, 0) << r.Err;
+      EXPECT_EQ(r.Out, "https://cdn.example/1.png\n");
       EXPECT_EQ(requests.size(), 1u);
       if (!requests.empty()) {
-        EXPECT_EQ(requests[0].Header("Host"), (spelling.ipv6 ? "[::1]:" : "127.0.0.1:") + port);
+        EXPECT_EQ(requests[0].Header("Host"), (spelling.IPv6 ? "[::1]:" : "127.0.0.1:") + port);
       }
     } else {
-      EXPECT_EQ(r.exit, 4) << r.err;
-      EXPECT_EQ(r.out, "");
-      EXPECT_NE(r.err.find("TLS certificate verification failed"), std::string::npos) << r.err;
+      EXPECT_EQ(r.Exit, 4) << r.Err;
+      EXPECT_EQ(r.Out, "");
+      EXPECT_NE(r.Err.find("TLS certificate verification failed"), std::string::npos) << r.Err;
       EXPECT_TRUE(service.Requests().empty());
     }
   }
@@ -246,19 +246,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Spelling{"OneNumber", "2130706433", false}, Spelling{"Hexadecimal", "0x7f000001", false},
                       Spelling{"Octal", "0177.0.0.1", false}, Spelling{"LeadingZero", "127.0.0.01", false},
                       Spelling{"IPv6", "[::1]", true}, Spelling{"IPv6WithZone", "[::1%251]", true}),
-    [](const ::testing::TestParamInfo<Spelling>& param) { return param.param.name; });
+    [](const ::testing::TestParamInfo<Spelling>& param) { return param.param.Name; });
 
 // Trusting a different certificate for the right address is no trust at all.
 TEST(HTTPSByAddressTrust, ACertificateOfAnotherServerIsNotTrusted) {
   fake::Options options;
-  options.tls = true;
+  options.TLS = true;
   fake::Service service(options);
   fake::Service other(options);
   support::TempDir dir;
   const support::RunResult r =
       support::Run({"--base-url", service.BaseURL(), "--api-key", "k", "image", "generate", "--prompt", "p"},
                    {{"SSL_CERT_FILE", dir.Write("other.pem", other.CertificatePEM())}});
-  EXPECT_EQ(r.exit, 4) << r.err;
+  EXPECT_EQ(r.Exit, 4) << r.Err;
   EXPECT_TRUE(service.Requests().empty());
 }
 
@@ -269,10 +269,10 @@ TEST(TextAndTransport, KeyClearNeedsNoKeychainTool) {
   config.Write("config.yml", "api_key: \"saved\"\n");
   const support::Env env = {{"OXLEN_CONFIG_DIR", config.Path()}, {"PATH", config.Path()}};
   const support::RunResult r = support::Run({"key", "clear"}, env);
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Saved Oxlen API key cleared\n");
-  EXPECT_EQ(support::Run({"key", "status"}, env).out,
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, "Saved Oxlen API key cleared\n");
+  EXPECT_EQ(support::Run({"key", "status"}, env).Out,
             "{\n  \"ok\": true,\n  \"source\": \"none\",\n  \"status\": \"missing\"\n}\n");
 }
 

@@ -54,7 +54,7 @@ TEST(UserAgent, NamesTheSystemAndArchitectureTheProgramWasBuiltFor) {
   service.Script("POST", "/v1/images/generations", {Ok(R"({"data":[{"url":"https://cdn.example/1.png"}]})")});
 
   const support::RunResult r = support::Run(Against(service, {"image", "generate", "--prompt", "p"}));
-  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Exit, 0) << r.Err;
   const std::vector<fake::Request> sent = RequestsTo(service, "/v1/images/generations");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].Header("User-Agent").value_or("(none)"),

@@ -8,6 +8,7 @@
 
 #include "e2e/against_fake.h"
 #include "fake/service.h"
+#include "support/command_line.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -18,12 +19,6 @@ using e2e::RequestsTo;
 
 constexpr const char* createPath = "/v1/videos";
 constexpr const char* statusPath = "/oxlenapi";
-
-std::string commandLine(const std::vector<std::string>& args) {
-  std::string line = "oxlen";
-  for (const std::string& a : args) line += " " + a;
-  return line;
-}
 
 std::vector<std::string> videoGenerate(std::vector<std::string> args) {
   args.insert(args.begin(), {"video", "generate"});
@@ -59,9 +54,9 @@ TEST(VideoGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
       "\n";
 
   struct Case {
-    std::vector<std::string> args;
-    int exit;
-    std::string err;
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Err;
   };
   const std::vector<Case> cases = {
       {{}, 2, prompt},
@@ -89,19 +84,19 @@ TEST(VideoGenerate, ChecksFailInOrderBeforeAnythingIsSent) {
   };
   for (const Case& c : cases) {
     fake::Service service;
-    const std::vector<std::string> args = Against(service, videoGenerate(c.args));
-    SCOPED_TRACE(commandLine(args));
+    const std::vector<std::string> args = Against(service, videoGenerate(c.Args));
+    SCOPED_TRACE(support::CommandLine(args));
     const support::RunResult result = support::Run(args);
-    EXPECT_EQ(result.exit, c.exit);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.Exit, c.Exit);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, c.Err);
     EXPECT_TRUE(service.Requests().empty());
   }
 }
 
 TEST(VideoGenerate, AcceptsTheBoundaryFrameCountsAndRates) {
   struct Case {
-    std::string flag, value, shownLine;
+    std::string Flag, Value, ShownLine;
   };
   const std::vector<Case> cases = {
       {"--num-frames", "1", R"("num_frames": 1,)"},     {"--num-frames", "9", R"("num_frames": 9,)"},
@@ -109,12 +104,12 @@ TEST(VideoGenerate, AcceptsTheBoundaryFrameCountsAndRates) {
       {"--frame-rate", "60", R"("frame_rate": 60)"},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> args = {"--dry-run", "video", "generate", "--prompt", "p", c.flag, c.value};
-    SCOPED_TRACE(commandLine(args));
+    const std::vector<std::string> args = {"--dry-run", "video", "generate", "--prompt", "p", c.Flag, c.Value};
+    SCOPED_TRACE(support::CommandLine(args));
     const support::RunResult result = support::Run(args);
-    EXPECT_EQ(result.exit, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_NE(result.out.find("      " + c.shownLine + "\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.Exit, 0);
+    EXPECT_EQ(result.Err, "");
+    EXPECT_NE(result.Out.find("      " + c.ShownLine + "\n"), std::string::npos) << result.Out;
   }
 }
 
@@ -126,8 +121,8 @@ TEST(VideoGenerate, PlacesImagesAndModeInTheBody) {
   const std::string sizes = R"("height":768,"width":1152,"num_frames":121,"frame_rate":24)";
 
   struct Case {
-    std::vector<std::string> args;
-    std::string body;
+    std::vector<std::string> Args;
+    std::string Body;
   };
   const std::vector<Case> cases = {
       {{}, R"({"model":"oxlen-video-v2.0","prompt":"p",)" + sizes + "}"},
@@ -149,18 +144,18 @@ TEST(VideoGenerate, PlacesImagesAndModeInTheBody) {
     service.Script("POST", createPath, {Ok(R"({"id":"task-1","status":"queued","progress":0})")});
     service.Script("GET", statusPath, {Ok(R"({"id":"task-1","status":"completed","progress":100,"url":"U"})")});
     std::vector<std::string> args = {"--prompt", "p"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
     args = Against(service, videoGenerate(args));
-    SCOPED_TRACE(commandLine(args));
+    SCOPED_TRACE(support::CommandLine(args));
 
     const support::RunResult result = support::Run(args);
-    EXPECT_EQ(result.exit, 0) << result.err;
-    EXPECT_EQ(result.out, "U\n");
-    EXPECT_EQ(result.err, "Task submitted: task-1\nStatus: completed\nProgress: 100%\n");
+    EXPECT_EQ(result.Exit, 0) << result.Err;
+    EXPECT_EQ(result.Out, "U\n");
+    EXPECT_EQ(result.Err, "Task submitted: task-1\nStatus: completed\nProgress: 100%\n");
     const std::vector<fake::Request> created = RequestsTo(service, createPath);
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(created[0].method, "POST");
-    EXPECT_EQ(created[0].body, c.body);
+    EXPECT_EQ(created[0].Method, "POST");
+    EXPECT_EQ(created[0].Body, c.Body);
   }
 }
 
@@ -172,9 +167,9 @@ TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
 
   const support::RunResult single = support::Run({"video", "generate", "--dry-run", "--prompt", "a paper boat",
                                                   "--image", start, "--base-url", service.BaseURL()});
-  EXPECT_EQ(single.exit, 0) << single.err;
-  EXPECT_EQ(single.err, "");
-  EXPECT_EQ(single.out, R"({
+  EXPECT_EQ(single.Exit, 0) << single.Err;
+  EXPECT_EQ(single.Err, "");
+  EXPECT_EQ(single.Out, R"({
   "dry_run": true,
   "ok": true,
   "request": {
@@ -197,9 +192,9 @@ TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
   const support::RunResult keyframes = support::Run({"--dry-run", "video", "generate", "--prompt", "morph", "--mode",
                                                      "keyframes", "--image", start, "--image", end, "--width", "0"},
                                                     {{"OXLEN_API_BASE_URL", service.BaseURL()}});
-  EXPECT_EQ(keyframes.exit, 0) << keyframes.err;
-  EXPECT_EQ(keyframes.err, "");
-  EXPECT_EQ(keyframes.out, R"({
+  EXPECT_EQ(keyframes.Exit, 0) << keyframes.Err;
+  EXPECT_EQ(keyframes.Err, "");
+  EXPECT_EQ(keyframes.Out, R"({
   "dry_run": true,
   "ok": true,
   "request": {
@@ -227,37 +222,8 @@ TEST(VideoGenerate, DryRunShowsTheBodyWithLocalFilesAsDataURIs) {
   EXPECT_TRUE(service.Requests().empty());
 }
 
-TEST(VideoGenerate, ReportsProgressOnlyWhenItChangesOrTheTaskIsQueued) {
-  fake::Service service;
-  // The id to follow is the first of video_id, task_id, id.
-  service.Script("POST", createPath, {Ok(R"({"id":"i-1","task_id":"t-1","video_id":"vid 1","status":"queued"})")});
-  service.Script("GET", statusPath,
-                 {
-                     Ok(R"({"status":"queued","progress":0})"),
-                     Ok(R"({"status":"queued","progress":0})"),
-                     Ok(R"({"status":"in_progress","progress":0})"),
-                     Ok(R"({"status":"in_progress","progress":35})"),
-                     Ok(R"({"status":"completed","progress":35,"url":"https://cdn.example/v.mp4"})"),
-                 });
-
-  const support::RunResult result =
-      support::Run(Against(service, videoGenerate({"--prompt", "p", "--model", "m/2", "--poll-interval", "1"})));
-
-  EXPECT_EQ(result.exit, 0) << result.err;
-  EXPECT_EQ(result.out, "https://cdn.example/v.mp4\n");
-  EXPECT_EQ(result.err,
-            "Task submitted: vid 1\n"
-            "Status: queued\nProgress: 0%\n"
-            "Status: queued\nProgress: 0%\n"
-            "Status: in_progress\nProgress: 35%\n");
-  const std::vector<fake::Request> polled = RequestsTo(service, statusPath);
-  ASSERT_EQ(polled.size(), 5u);
-  for (const fake::Request& request : polled) {
-    EXPECT_EQ(request.method, "GET");
-    EXPECT_EQ(request.query, "model_name=m%2F2&video_id=vid+1");
-  }
-}
-
+// The task followed through a real wait between two lookups (the waits
+// themselves are counted in process, tests/cmd/clocked_waits_against_fake_test.cpp).
 TEST(VideoGenerate, TextFromTheServiceCannotForgeLines) {
   fake::Service service;
   service.Script("POST", createPath, {Ok(R"({"id":"t\n{\"ok\":false}\u001b[31m\u0085","status":"queued"})")});
@@ -268,9 +234,9 @@ TEST(VideoGenerate, TextFromTheServiceCannotForgeLines) {
   const support::RunResult result =
       support::Run(Against(service, videoGenerate({"--prompt", "p", "--poll-interval", "1"})));
 
-  EXPECT_EQ(result.exit, 0) << result.err;
-  EXPECT_EQ(result.out, "https://cdn.example/v.mp4%0D%0Asecond\n");
-  EXPECT_EQ(result.err,
+  EXPECT_EQ(result.Exit, 0) << result.Err;
+  EXPECT_EQ(result.Out, "https://cdn.example/v.mp4%0D%0Asecond\n");
+  EXPECT_EQ(result.Err,
             "Task submitted: t\\n{\"ok\":false}\\x1b[31m\\u0085\n"
             "Status: run\\r\\x7f\nProgress: 5%\n"
             "Status: completed\nProgress: 100%\n");
@@ -278,8 +244,8 @@ TEST(VideoGenerate, TextFromTheServiceCannotForgeLines) {
 
 TEST(VideoGenerate, FailedTaskEndsWithItsReason) {
   struct Case {
-    std::string answer;
-    std::string err;  // after the submission line
+    std::string Answer;
+    std::string Err;  // after the submission line
   };
   // The id named is the answer's own, not the one followed.
   const std::vector<Case> cases = {
@@ -297,15 +263,15 @@ TEST(VideoGenerate, FailedTaskEndsWithItsReason) {
        R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task  failed: unknown error"}})"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(c.Answer);
     fake::Service service;
     service.Script("POST", createPath, {Ok(R"({"id":"task-1","status":"queued"})")});
-    service.Script("GET", statusPath, {Ok(c.answer)});
+    service.Script("GET", statusPath, {Ok(c.Answer)});
     const support::RunResult result =
         support::Run(Against(service, videoGenerate({"--prompt", "p", "--poll-interval", "1"})));
-    EXPECT_EQ(result.exit, 5);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Task submitted: task-1\n" + c.err + "\n");
+    EXPECT_EQ(result.Exit, 5);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "Task submitted: task-1\n" + c.Err + "\n");
     EXPECT_EQ(RequestsTo(service, statusPath).size(), 1u);
   }
 }
@@ -319,9 +285,9 @@ TEST(VideoGenerate, DeadlineEndsTheWaitWithATimeoutNamingTheFollowedID) {
   const support::RunResult result =
       support::Run(Against(service, videoGenerate({"--prompt", "p", "--timeout", "1", "--poll-interval", "5"})));
 
-  EXPECT_EQ(result.exit, 4);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
+  EXPECT_EQ(result.Exit, 4);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err,
             "Task submitted: task-7\nStatus: in_progress\nProgress: 10%\n"
             R"({"ok":false,"error":{"type":"network","subtype":"timeout",)"
             R"("message":"video task task-7 timed out waiting for result",)"
@@ -332,12 +298,12 @@ TEST(VideoGenerate, DeadlineEndsTheWaitWithATimeoutNamingTheFollowedID) {
 
 TEST(VideoGenerate, CompletedTaskNeedsAResultURL) {
   struct Case {
-    std::string created;
-    std::string completed;
-    int exit;
-    std::string out;
-    std::string err;
-    std::string query;
+    std::string Created;
+    std::string Completed;
+    int Exit;
+    std::string Out;
+    std::string Err;
+    std::string Query;
   };
   const std::vector<Case> cases = {
       {R"({"id":"task-1"})", R"({"status":"completed","progress":100})", 5, "",
@@ -352,17 +318,17 @@ TEST(VideoGenerate, CompletedTaskNeedsAResultURL) {
        "vid-0\n", "Task submitted: \nStatus: completed\nProgress: 100%\n", "model_name=oxlen-video-v2.0&video_id="},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.completed);
+    SCOPED_TRACE(c.Completed);
     fake::Service service;
-    service.Script("POST", createPath, {Ok(c.created)});
-    service.Script("GET", statusPath, {Ok(c.completed)});
+    service.Script("POST", createPath, {Ok(c.Created)});
+    service.Script("GET", statusPath, {Ok(c.Completed)});
     const support::RunResult result = support::Run(Against(service, videoGenerate({"--prompt", "p"})));
-    EXPECT_EQ(result.exit, c.exit);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.Exit, c.Exit);
+    EXPECT_EQ(result.Out, c.Out);
+    EXPECT_EQ(result.Err, c.Err);
     const std::vector<fake::Request> polled = RequestsTo(service, statusPath);
     ASSERT_EQ(polled.size(), 1u);
-    EXPECT_EQ(polled[0].query, c.query);
+    EXPECT_EQ(polled[0].Query, c.Query);
   }
 }
 
@@ -370,10 +336,10 @@ TEST(VideoGenerate, NeedsAKeyUnlessDryRun) {
   fake::Service service;
   const support::RunResult result =
       support::Run({"video", "generate", "--prompt", "p", "--base-url", service.BaseURL()});
-  EXPECT_EQ(result.exit, 3);
-  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.Exit, 3);
+  EXPECT_EQ(result.Out, "");
   EXPECT_EQ(
-      result.err,
+      result.Err,
       R"({"ok":false,"error":{"type":"authentication","subtype":"api_key_missing","message":"API key not configured",)"
       R"("hint":"pass --api-key, set OXLEN_API_KEY, or run: oxlen key set \u003capi-key\u003e"}})"
       "\n");

@@ -24,10 +24,10 @@ support::RunResult videoStatus(const fake::Service& service, std::vector<std::st
 
 TEST(VideoStatus, WithoutWaitReportsOnceWhateverTheState) {
   struct Case {
-    std::string answer;
-    int exit;
-    std::string out;
-    std::string err;
+    std::string Answer;
+    int Exit;
+    std::string Out;
+    std::string Err;
   };
   const std::vector<Case> cases = {
       {R"({"video_id":"task-1","status":"in_progress","progress":35})", 0, "", "Status: in_progress\nProgress: 35%\n"},
@@ -49,38 +49,38 @@ TEST(VideoStatus, WithoutWaitReportsOnceWhateverTheState) {
        "\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(c.Answer);
     fake::Service service;
-    service.Script("GET", statusPath, {Ok(c.answer)});
+    service.Script("GET", statusPath, {Ok(c.Answer)});
     // Timeout and interval play no part in a single lookup.
     const support::RunResult result = videoStatus(service, {"task-1", "--timeout", "1", "--poll-interval", "1"});
-    EXPECT_EQ(result.exit, c.exit);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.Exit, c.Exit);
+    EXPECT_EQ(result.Out, c.Out);
+    EXPECT_EQ(result.Err, c.Err);
     const std::vector<fake::Request> sent = RequestsTo(service, statusPath);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].query, "model_name=oxlen-video-v2.0&video_id=task-1");
+    EXPECT_EQ(sent[0].Query, "model_name=oxlen-video-v2.0&video_id=task-1");
   }
 }
 
 TEST(VideoStatus, LooksUpTheIDAsTyped) {
   struct Case {
-    std::vector<std::string> args;
-    std::string query;
+    std::vector<std::string> Args;
+    std::string Query;
   };
   const std::vector<Case> cases = {
       {{"task 1/&x", "--model", "m-2"}, "model_name=m-2&video_id=task+1%2F%26x"},
       {{"--model", "", "task-1"}, "video_id=task-1"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.query);
+    SCOPED_TRACE(c.Query);
     fake::Service service;
     service.Script("GET", statusPath, {Ok(R"({"status":"queued","progress":0})")});
-    const support::RunResult result = videoStatus(service, c.args);
-    EXPECT_EQ(result.exit, 0) << result.err;
+    const support::RunResult result = videoStatus(service, c.Args);
+    EXPECT_EQ(result.Exit, 0) << result.Err;
     const std::vector<fake::Request> sent = RequestsTo(service, statusPath);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].query, c.query);
+    EXPECT_EQ(sent[0].Query, c.Query);
   }
 }
 
@@ -92,29 +92,25 @@ TEST(VideoStatus, TheFallbackPathIsSentAsBuilt) {
     service.Script("GET", statusPath, {fake::Reply::JSON(404, R"({"detail":"unknown"})")});
     service.Script("GET", "/v1/videos/" + id, {Ok(R"({"status":"queued","progress":0})")});
     const support::RunResult result = videoStatus(service, {id});
-    EXPECT_EQ(result.exit, 0) << result.err;
+    EXPECT_EQ(result.Exit, 0) << result.Err;
     EXPECT_EQ(RequestsTo(service, "/v1/videos/" + id).size(), 1u);
   }
 }
 
+// The ends a wait comes to at the first answer; those after waits are
+// followed in process, on a clock of the test's own
+// (tests/cmd/clocked_waits_against_fake_test.cpp).
 TEST(VideoStatus, WaitFollowsTheTaskToItsEnd) {
   struct Case {
-    std::string name;
-    std::vector<std::string> args;
-    std::vector<std::string> answers;
-    int exit;
-    std::string out;
-    std::string err;
-    std::size_t lookups;
+    std::string Name;
+    std::vector<std::string> Args;
+    std::vector<std::string> Answers;
+    int Exit;
+    std::string Out;
+    std::string Err;
+    std::size_t Lookups;
   };
   const std::vector<Case> cases = {
-      {"a first progress of -1 is no change; completion with new progress is",
-       {"task-1", "--wait", "--poll-interval", "1"},
-       {R"({"status":"running","progress":-1})", R"({"status":"completed","progress":100,"url":"U"})"},
-       0,
-       "U\n",
-       "Status: completed\nProgress: 100%\n",
-       2},
       {"completed without URL is success here",
        {"task-1", "--wait"},
        {R"({"status":"completed","progress":100})"},
@@ -131,29 +127,18 @@ TEST(VideoStatus, WaitFollowsTheTaskToItsEnd) {
        R"({"ok":false,"error":{"type":"api","subtype":"task_failed","message":"video task  failed: bad prompt"}})"
        "\n",
        1},
-      {"the deadline comes before the next poll",
-       {"--wait", "--timeout", "1", "--poll-interval", "5", "task 7/x"},
-       {R"({"video_id":"other","status":"in_progress","progress":10})"},
-       4,
-       "",
-       "Status: in_progress\nProgress: 10%\n"
-       R"({"ok":false,"error":{"type":"network","subtype":"timeout",)"
-       R"("message":"video task task 7/x timed out waiting for result",)"
-       R"("hint":"check later with: oxlen video status task 7/x"}})"
-       "\n",
-       1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     fake::Service service;
     std::vector<fake::Reply> replies;
-    for (const std::string& answer : c.answers) replies.push_back(Ok(answer));
+    for (const std::string& answer : c.Answers) replies.push_back(Ok(answer));
     service.Script("GET", statusPath, replies);
-    const support::RunResult result = videoStatus(service, c.args);
-    EXPECT_EQ(result.exit, c.exit);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(RequestsTo(service, statusPath).size(), c.lookups);
+    const support::RunResult result = videoStatus(service, c.Args);
+    EXPECT_EQ(result.Exit, c.Exit);
+    EXPECT_EQ(result.Out, c.Out);
+    EXPECT_EQ(result.Err, c.Err);
+    EXPECT_EQ(RequestsTo(service, statusPath).size(), c.Lookups);
   }
 }
 
@@ -168,9 +153,9 @@ TEST(VideoStatus, NeedsAKeyEvenForADryRun) {
     std::vector<std::string> args = {"video", "status", "task-1", "--base-url", service.BaseURL()};
     args.insert(args.end(), extra.begin(), extra.end());
     const support::RunResult result = support::Run(args);
-    EXPECT_EQ(result.exit, 3);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, noKey);
+    EXPECT_EQ(result.Exit, 3);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, noKey);
     EXPECT_TRUE(service.Requests().empty());
   }
 
@@ -178,9 +163,9 @@ TEST(VideoStatus, NeedsAKeyEvenForADryRun) {
   fake::Service service;
   service.Script("GET", statusPath, {Ok(R"({"status":"queued","progress":0})")});
   const support::RunResult result = videoStatus(service, {"--dry-run", "task-1"});
-  EXPECT_EQ(result.exit, 0);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "Status: queued\nProgress: 0%\n");
+  EXPECT_EQ(result.Exit, 0);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err, "Status: queued\nProgress: 0%\n");
   EXPECT_EQ(RequestsTo(service, statusPath).size(), 1u);
 }
 

@@ -24,11 +24,11 @@ class TrickleStream : public Stream {
     return count;
   }
   bool Write(std::string_view data) override {
-    written += data;
+    Written += data;
     return true;
   }
 
-  std::string written;
+  std::string Written;
 
  private:
   std::string input_;
@@ -37,9 +37,9 @@ class TrickleStream : public Stream {
 };
 
 struct BodyCase {
-  const char* name;
-  std::string wire;  // everything after the request line
-  std::string body;
+  const char* Name;
+  std::string Wire;  // everything after the request line
+  std::string Body;
 };
 
 const std::string largeBody(300 * 1024, 'z');
@@ -58,27 +58,27 @@ const BodyCase bodyCases[] = {
 TEST(HttpConnectionTest, BodiesAreFramedExactlyWhateverTheReadSizes) {
   for (const BodyCase& bodyCase : bodyCases) {
     // Twice on one connection, after a stray empty line: each request must end exactly where its body ends.
-    const std::string request = "POST /v1/videos?x=1 HTTP/1.1\r\nHost: x\r\n" + bodyCase.wire;
+    const std::string request = "POST /v1/videos?x=1 HTTP/1.1\r\nHost: x\r\n" + bodyCase.Wire;
     for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
-      if (pieceSize == 1 && bodyCase.body.size() > 1000) continue;  // byte by byte adds nothing for bulk data
-      SCOPED_TRACE(std::string(bodyCase.name) + ", pieces of " + std::to_string(pieceSize));
+      if (pieceSize == 1 && bodyCase.Body.size() > 1000) continue;  // byte by byte adds nothing for bulk data
+      SCOPED_TRACE(std::string(bodyCase.Name) + ", pieces of " + std::to_string(pieceSize));
       TrickleStream stream(request + "\r\n" + request, pieceSize);
       HttpConnection connection(stream, true);
       for (int i = 0; i < 2; ++i) {
         const std::optional<Request> received = connection.Next();
         ASSERT_TRUE(received);
-        EXPECT_EQ(received->method, "POST");
-        EXPECT_EQ(received->target, "/v1/videos?x=1");
-        EXPECT_EQ(received->path, "/v1/videos");
-        EXPECT_EQ(received->query, "x=1");
+        EXPECT_EQ(received->Method, "POST");
+        EXPECT_EQ(received->Target, "/v1/videos?x=1");
+        EXPECT_EQ(received->Path, "/v1/videos");
+        EXPECT_EQ(received->Query, "x=1");
         EXPECT_EQ(received->Header("HOST"), "x");
-        EXPECT_EQ(received->body.size(), bodyCase.body.size());
-        EXPECT_TRUE(received->body == bodyCase.body);
-        EXPECT_EQ(received->bodyLength, bodyCase.body.size());
+        EXPECT_EQ(received->Body.size(), bodyCase.Body.size());
+        EXPECT_TRUE(received->Body == bodyCase.Body);
+        EXPECT_EQ(received->BodyLength, bodyCase.Body.size());
         EXPECT_TRUE(connection.KeepAlive());
       }
       EXPECT_FALSE(connection.Next());
-      EXPECT_EQ(stream.written, "");
+      EXPECT_EQ(stream.Written, "");
     }
   }
 }
@@ -111,17 +111,17 @@ TEST(HttpConnectionTest, RepliesCarryContentLengthAndDropTheirOwnFraming) {
   TrickleStream stream("HEAD / HTTP/1.1\r\n\r\nGET / HTTP/1.1\r\n\r\n", 64);
   HttpConnection connection(stream, true);
   Reply reply = Reply::JSON(404, R"({"error":"x"})");
-  reply.headers.emplace_back("content-length", "999");
-  reply.headers.emplace_back("Connection", "keep-alive");
+  reply.Headers.emplace_back("content-length", "999");
+  reply.Headers.emplace_back("Connection", "keep-alive");
 
   ASSERT_TRUE(connection.Next());
   ASSERT_TRUE(connection.Send(reply, false));
-  EXPECT_EQ(stream.written,
+  EXPECT_EQ(stream.Written,
             "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 13\r\n\r\n");  // HEAD: no body
-  stream.written.clear();
+  stream.Written.clear();
   ASSERT_TRUE(connection.Next());
   ASSERT_TRUE(connection.Send(reply, true));
-  EXPECT_EQ(stream.written,
+  EXPECT_EQ(stream.Written,
             "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 13\r\n"
             "Connection: close\r\n\r\n{\"error\":\"x\"}");
 }
@@ -174,38 +174,38 @@ std::string inflated(const std::string& data, int windowBits) {
 // eight MiB of it fit in a small fraction on the wire and come back exact.
 TEST(HttpConnectionTest, GeneratedBodiesAreSentChunkedAndCodedAsTheySay) {
   struct Case {
-    TransferCoding coding;
-    std::string transferEncoding;
-    int windowBits;  // 0: not compressed
+    TransferCoding Coding;
+    std::string TransferEncoding;
+    int WindowBits;  // 0: not compressed
   };
   const Case cases[] = {
       {TransferCoding::Identity, "chunked", 0},
       {TransferCoding::Gzip, "gzip, chunked", 31},
       {TransferCoding::Deflate, "deflate, chunked", 15},
   };
-  const GeneratedBody generated{.prefix = R"({"data":[{"url":"https://cdn/)",
-                                .fill = 'a',
-                                .fillSize = (8 << 20) + 3,
-                                .suffix = R"("}]})",
-                                .coding = TransferCoding::Identity};
-  const std::string whole = generated.prefix + std::string(generated.fillSize, 'a') + generated.suffix;
+  const GeneratedBody generated{.Prefix = R"({"data":[{"url":"https://cdn/)",
+                                .Fill = 'a',
+                                .FillSize = (8 << 20) + 3,
+                                .Suffix = R"("}]})",
+                                .Coding = TransferCoding::Identity};
+  const std::string whole = generated.Prefix + std::string(generated.FillSize, 'a') + generated.Suffix;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.transferEncoding);
+    SCOPED_TRACE(c.TransferEncoding);
     GeneratedBody body = generated;
-    body.coding = c.coding;
+    body.Coding = c.Coding;
     EXPECT_EQ(body.Size(), whole.size());
     TrickleStream stream("GET / HTTP/1.1\r\n\r\n", 64);
     HttpConnection connection(stream, true);
     ASSERT_TRUE(connection.Next());
     ASSERT_TRUE(connection.Send(Reply::Generated(400, body), false));
-    const std::string head = "HTTP/1.1 400 Bad Request\r\nTransfer-Encoding: " + c.transferEncoding + "\r\n\r\n";
-    ASSERT_TRUE(stream.written.starts_with(head)) << stream.written.substr(0, 200);
-    const std::string coded = unchunk(std::string_view(stream.written).substr(head.size()));
-    if (c.windowBits == 0) {
+    const std::string head = "HTTP/1.1 400 Bad Request\r\nTransfer-Encoding: " + c.TransferEncoding + "\r\n\r\n";
+    ASSERT_TRUE(stream.Written.starts_with(head)) << stream.Written.substr(0, 200);
+    const std::string coded = unchunk(std::string_view(stream.Written).substr(head.size()));
+    if (c.WindowBits == 0) {
       EXPECT_TRUE(coded == whole);
     } else {
       EXPECT_LT(coded.size(), whole.size() / 100);
-      EXPECT_TRUE(inflated(coded, c.windowBits) == whole);
+      EXPECT_TRUE(inflated(coded, c.WindowBits) == whole);
     }
   }
 }
@@ -230,7 +230,7 @@ TEST(HttpConnectionTest, AGeneratedBodyEndsWithTheConnection) {
   FailingStream stream("GET / HTTP/1.1\r\n\r\n", 1 << 20);
   HttpConnection connection(stream, true);
   ASSERT_TRUE(connection.Next());
-  const GeneratedBody endless{.fillSize = std::uint64_t{1} << 40};  // a TiB: only a stop ends it in time
+  const GeneratedBody endless{.FillSize = std::uint64_t{1} << 40};  // a TiB: only a stop ends it in time
   EXPECT_FALSE(connection.Send(Reply::Generated(200, endless), false));
 }
 
@@ -239,7 +239,7 @@ TEST(HttpConnectionTest, ARawReplyGoesOutAsItStands) {
   HttpConnection connection(stream, true);
   ASSERT_TRUE(connection.Next());
   ASSERT_TRUE(connection.Send(Reply::Raw("HTTP/1.1 2x0 OK\r\n\r\n"), false));
-  EXPECT_EQ(stream.written, "HTTP/1.1 2x0 OK\r\n\r\n");
+  EXPECT_EQ(stream.Written, "HTTP/1.1 2x0 OK\r\n\r\n");
 }
 
 }  // namespace

@@ -92,11 +92,11 @@ TEST(ProgramTest, ServesTheSimulationUntilSignalled) {
 
     RawClient client(std::stoi(baseURL.substr(baseURL.rfind(':') + 1)));
     client.Send(PostRequest("/v1/videos", "{}"));
-    ASSERT_EQ(client.Receive()->status, 200);
+    ASSERT_EQ(client.Receive()->Status, 200);
     client.Send(GetRequest("/v1/videos/task-1"));
     const std::optional<RawClient::Response> status = client.Receive();
     ASSERT_TRUE(status);
-    EXPECT_NE(status->body.find(R"("progress":50)"), std::string::npos) << status->body;
+    EXPECT_NE(status->Body.find(R"("progress":50)"), std::string::npos) << status->Body;
 
     EXPECT_EQ(fake.stop(signal), 0);
   }
@@ -105,27 +105,27 @@ TEST(ProgramTest, ServesTheSimulationUntilSignalled) {
 // The certificate written is the one served, for the names asked for.
 TEST(ProgramTest, WritesTheCertificateForTls) {
   struct Case {
-    std::vector<std::string> names;  // options
-    std::string host;                // the name a client verifies
+    std::vector<std::string> Names;  // options
+    std::string Host;                // the name a client verifies
   };
   const Case cases[] = {{{}, "127.0.0.1"}, {{"--tls-names", "DNS:oxlen-fake.test"}, "oxlen-fake.test"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.host);
+    SCOPED_TRACE(c.Host);
     support::TempDir dir;
     const std::string ready = dir.Path() + "/ready";
     const std::string cert = dir.Path() + "/cert.pem";
     std::vector<std::string> args = {"--tls", "--cert-file", cert, "--ready-file", ready};
-    args.insert(args.end(), c.names.begin(), c.names.end());
+    args.insert(args.end(), c.Names.begin(), c.Names.end());
     FakeProcess fake(args);
     ASSERT_TRUE(fake.started());
     const std::string baseURL = waitForFile(ready);
     ASSERT_TRUE(baseURL.starts_with("https://127.0.0.1:")) << baseURL;
 
-    RawClient client(std::stoi(baseURL.substr(baseURL.rfind(':') + 1)), support::ReadFile(cert), c.host);
+    RawClient client(std::stoi(baseURL.substr(baseURL.rfind(':') + 1)), support::ReadFile(cert), c.Host);
     client.Send(GetRequest("/"));
     const std::optional<RawClient::Response> reply = client.Receive();
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->Status, 200);
     EXPECT_EQ(fake.stop(SIGTERM), 0);
   }
 }
@@ -138,10 +138,10 @@ TEST(ProgramTest, RejectsBadOptions) {
                                                                 {"--bogus"},
                                                                 {"--port"}}) {
     support::RunOptions options;
-    options.program = OXLEN_FAKE_BINARY;
+    options.Program = OXLEN_FAKE_BINARY;
     const support::RunResult result = support::Run(args, options);
-    EXPECT_EQ(result.exit, 2) << args.front();
-    EXPECT_NE(result.err.find("usage: oxlen-fake"), std::string::npos) << result.err;
+    EXPECT_EQ(result.Exit, 2) << args.front();
+    EXPECT_NE(result.Err.find("usage: oxlen-fake"), std::string::npos) << result.Err;
   }
 }
 

@@ -41,7 +41,7 @@ int connectToLoopback(int port) {
 }  // namespace
 
 std::optional<std::string> RawClient::Response::Header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
+  for (const auto& [key, value] : Headers) {
     if (EqualsIgnoringCase(key, name)) return value;
   }
   return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<RawClient::Response> RawClient::Receive() {
   std::size_t lineStart = 0;
   std::size_t lineEnd = head.find("\r\n");
   const std::string statusLine = head.substr(0, lineEnd);
-  response.status = std::stoi(statusLine.substr(statusLine.find(' ') + 1, 3));
+  response.Status = std::stoi(statusLine.substr(statusLine.find(' ') + 1, 3));
   while (lineEnd != std::string::npos) {
     lineStart = lineEnd + 2;
     lineEnd = head.find("\r\n", lineStart);
@@ -145,15 +145,15 @@ std::optional<RawClient::Response> RawClient::Receive() {
     const std::size_t colon = line.find(':');
     std::size_t valueStart = colon + 1;
     while (valueStart < line.size() && line[valueStart] == ' ') ++valueStart;
-    response.headers.emplace_back(line.substr(0, colon), line.substr(valueStart));
+    response.Headers.emplace_back(line.substr(0, colon), line.substr(valueStart));
   }
-  if (response.status < 200) return response;
+  if (response.Status < 200) return response;
 
   const std::size_t length = std::stoul(response.Header("Content-Length").value_or("0"));
   while (buffer_.size() < length) {
     if (!Fill()) return std::nullopt;
   }
-  response.body = buffer_.substr(0, length);
+  response.Body = buffer_.substr(0, length);
   buffer_.erase(0, length);
   return response;
 }

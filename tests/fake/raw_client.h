@@ -19,9 +19,9 @@ namespace fake {
 class RawClient {
  public:
   struct Response {
-    int status = 0;
-    HeaderList headers;
-    std::string body;
+    int Status = 0;
+    HeaderList Headers;
+    std::string Body;
     std::optional<std::string> Header(std::string_view name) const;
   };
 

@@ -10,8 +10,8 @@ namespace {
 
 // Sends one request on a keep-alive connection and returns status and parsed body.
 struct Exchange {
-  int status = 0;
-  nlohmann::json body;
+  int Status = 0;
+  nlohmann::json Body;
 };
 
 class SimulationTest : public testing::Test {
@@ -24,21 +24,21 @@ class SimulationTest : public testing::Test {
     const std::optional<RawClient::Response> response = client_.Receive();
     if (!response) throw std::runtime_error("no response");
     EXPECT_EQ(response->Header("Content-Type"), "application/json");
-    return {response->status, nlohmann::json::parse(response->body)};
+    return {response->Status, nlohmann::json::parse(response->Body)};
   }
 
-  Service service_{Options{.progressStep = 25}};
+  Service service_{Options{.ProgressStep = 25}};
   RawClient client_{service_.Port()};
 };
 
 TEST_F(SimulationTest, VideoTaskAdvancesWithEachLookupUntilCompleted) {
   const Exchange created = post("/v1/videos");
-  ASSERT_EQ(created.status, 200);
-  EXPECT_EQ(created.body["id"], "task-1");
-  EXPECT_EQ(created.body["status"], "queued");
-  EXPECT_EQ(created.body["progress"], 0);
-  EXPECT_TRUE(created.body["created_at"].is_number_integer());
-  EXPECT_EQ(post("/v1/videos").body["id"], "task-2");
+  ASSERT_EQ(created.Status, 200);
+  EXPECT_EQ(created.Body["id"], "task-1");
+  EXPECT_EQ(created.Body["status"], "queued");
+  EXPECT_EQ(created.Body["progress"], 0);
+  EXPECT_TRUE(created.Body["created_at"].is_number_integer());
+  EXPECT_EQ(post("/v1/videos").Body["id"], "task-2");
 
   // Both lookup routes advance the same task; the path form is percent-decoded.
   const std::vector<std::string> lookups = {"/oxlenapi?model_name=m&video_id=task-1", "/v1/videos/task-1",
@@ -48,25 +48,25 @@ TEST_F(SimulationTest, VideoTaskAdvancesWithEachLookupUntilCompleted) {
       {"in_progress", 25}, {"in_progress", 50}, {"in_progress", 75}, {"completed", 100}, {"completed", 100}};
   for (std::size_t i = 0; i < lookups.size(); ++i) {
     const Exchange status = get(lookups[i]);
-    ASSERT_EQ(status.status, 200) << lookups[i];
-    EXPECT_EQ(status.body["id"], "task-1");
-    EXPECT_EQ(status.body["status"], expected[i].first) << i;
-    EXPECT_EQ(status.body["progress"], expected[i].second) << i;
-    EXPECT_EQ(status.body.contains("url"), expected[i].first == "completed") << i;
+    ASSERT_EQ(status.Status, 200) << lookups[i];
+    EXPECT_EQ(status.Body["id"], "task-1");
+    EXPECT_EQ(status.Body["status"], expected[i].first) << i;
+    EXPECT_EQ(status.Body["progress"], expected[i].second) << i;
+    EXPECT_EQ(status.Body.contains("url"), expected[i].first == "completed") << i;
   }
-  EXPECT_EQ(get("/v1/videos/task-1").body["url"], service_.BaseURL() + "/files/video-1.mp4");
+  EXPECT_EQ(get("/v1/videos/task-1").Body["url"], service_.BaseURL() + "/files/video-1.mp4");
 
   // The other task kept its own state.
-  EXPECT_EQ(get("/v1/videos/task-2").body["progress"], 25);
+  EXPECT_EQ(get("/v1/videos/task-2").Body["progress"], 25);
 }
 
 TEST_F(SimulationTest, ImageGenerationAnswersOneURLPerRequest) {
   for (int n = 1; n <= 2; ++n) {
     const Exchange image = post("/v1/images/generations");
-    ASSERT_EQ(image.status, 200);
-    EXPECT_TRUE(image.body["created"].is_number_integer());
-    ASSERT_EQ(image.body["data"].size(), 1u);
-    EXPECT_EQ(image.body["data"][0]["url"], service_.BaseURL() + "/files/img-" + std::to_string(n) + ".png");
+    ASSERT_EQ(image.Status, 200);
+    EXPECT_TRUE(image.Body["created"].is_number_integer());
+    ASSERT_EQ(image.Body["data"].size(), 1u);
+    EXPECT_EQ(image.Body["data"][0]["url"], service_.BaseURL() + "/files/img-" + std::to_string(n) + ".png");
   }
 }
 
@@ -79,22 +79,22 @@ TEST_F(SimulationTest, UnknownTasksAndRoutesAnswerNotFound) {
   };
   for (const auto& [target, error] : cases) {
     const Exchange answer = get(target);
-    EXPECT_EQ(answer.status, 404) << target;
-    EXPECT_EQ(answer.body, nlohmann::json({{"error", error}})) << target;
+    EXPECT_EQ(answer.Status, 404) << target;
+    EXPECT_EQ(answer.Body, nlohmann::json({{"error", error}})) << target;
   }
-  EXPECT_EQ(post("/").status, 404);
-  EXPECT_EQ(get("/").status, 200);
+  EXPECT_EQ(post("/").Status, 404);
+  EXPECT_EQ(get("/").Status, 200);
 }
 
 TEST(SimulationStepTest, ProgressStepIsConfigurable) {
-  Service service(Options{.progressStep = 40});
+  Service service(Options{.ProgressStep = 40});
   RawClient client(service.Port());
   client.Send(PostRequest("/v1/videos", "{}"));
-  ASSERT_EQ(client.Receive()->status, 200);
+  ASSERT_EQ(client.Receive()->Status, 200);
   std::vector<int> progress;
   for (int i = 0; i < 3; ++i) {
     client.Send(GetRequest("/v1/videos/task-1"));
-    progress.push_back(nlohmann::json::parse(client.Receive()->body)["progress"].get<int>());
+    progress.push_back(nlohmann::json::parse(client.Receive()->Body)["progress"].get<int>());
   }
   EXPECT_EQ(progress, (std::vector<int>{40, 80, 100}));
 }

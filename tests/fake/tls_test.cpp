@@ -7,7 +7,7 @@ namespace fake {
 namespace {
 
 TEST(TlsTest, CertificateVerifiesForTheAddressAndLocalhost) {
-  Service service(Options{.tls = true});
+  Service service(Options{.TLS = true});
   EXPECT_TRUE(service.BaseURL().starts_with("https://127.0.0.1:"));
   const std::string pem = service.CertificatePEM();
   ASSERT_TRUE(pem.starts_with("-----BEGIN CERTIFICATE-----")) << pem;
@@ -18,19 +18,19 @@ TEST(TlsTest, CertificateVerifiesForTheAddressAndLocalhost) {
     client.Send(PostRequest("/v1/videos", "{}"));
     const std::optional<RawClient::Response> created = client.Receive();
     ASSERT_TRUE(created) << host;
-    EXPECT_EQ(created->status, 200);
+    EXPECT_EQ(created->Status, 200);
     client.Send(GetRequest("/oxlenapi?video_id=task-1"));
     const std::optional<RawClient::Response> status = client.Receive();
     ASSERT_TRUE(status) << host;
-    EXPECT_EQ(status->status, 200);
+    EXPECT_EQ(status->Status, 200);
   }
   EXPECT_EQ(service.Connections(), 2);
   EXPECT_EQ(service.Requests().size(), 4u);
 }
 
 TEST(TlsTest, HandshakeFailsForAnotherNameOrAnUntrustedCertificate) {
-  Service service(Options{.tls = true});
-  Service stranger(Options{.tls = true});
+  Service service(Options{.TLS = true});
+  Service stranger(Options{.TLS = true});
   EXPECT_THROW(RawClient(service.Port(), service.CertificatePEM(), "example.test"), std::runtime_error);
   EXPECT_THROW(RawClient(service.Port(), stranger.CertificatePEM(), "127.0.0.1"), std::runtime_error);
   EXPECT_TRUE(service.Requests().empty());

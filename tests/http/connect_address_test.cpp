@@ -9,10 +9,10 @@ namespace http {
 namespace {
 
 struct Case {
-  std::string url;
-  std::optional<ProxyAddress> proxy;
-  std::optional<long> triedPort;
-  std::string address;
+  std::string URL;
+  std::optional<ProxyAddress> Proxy;
+  std::optional<long> TriedPort;
+  std::string Address;
 };
 
 // Which address a refused connect names, over the ports libcurl reports: the
@@ -32,9 +32,9 @@ TEST(ConnectAddress, NamesTheProxyWhenItsPortOrNoneWasTried) {
       {"http://service:8080/v1", proxy, 8080, "service port 8080"},
   };
   for (const Case& c : cases) {
-    const std::string tried = c.triedPort ? std::to_string(*c.triedPort) : "unknown";
-    EXPECT_EQ(ConnectAddress(url::ParseURL(c.url), c.proxy, c.triedPort), c.address)
-        << c.url << " tried " << tried << (c.proxy ? " with a proxy" : "");
+    const std::string tried = c.TriedPort ? std::to_string(*c.TriedPort) : "unknown";
+    EXPECT_EQ(ConnectAddress(url::ParseURL(c.URL), c.Proxy, c.TriedPort), c.Address)
+        << c.URL << " tried " << tried << (c.Proxy ? " with a proxy" : "");
   }
 }
 

@@ -14,10 +14,10 @@ namespace http {
 namespace {
 
 struct Case {
-  std::string target;
-  std::map<std::string, std::string> env;
-  std::optional<std::string> proxy;  // "host port"
-  bool namesDifferInCase = false;    // only where names of variables do (not on Windows)
+  std::string Target;
+  std::map<std::string, std::string> Env;
+  std::optional<std::string> Proxy;  // "host port"
+  bool NamesDifferInCase = false;    // only where names of variables do (not on Windows)
 };
 
 bool environmentNamesDifferInCase() {
@@ -45,16 +45,16 @@ TEST(ProxyEnvironment, NamesTheProxyTheVariablesChooseForTheURL) {
   };
   const bool namesDifferInCase = environmentNamesDifferInCase();
   for (const Case& c : cases) {
-    if (c.namesDifferInCase && !namesDifferInCase) continue;
-    SCOPED_TRACE(c.target);
+    if (c.NamesDifferInCase && !namesDifferInCase) continue;
+    SCOPED_TRACE(c.Target);
     std::vector<std::unique_ptr<ScopedEnv>> env;
     for (const char* name :
          {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
       env.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
     }
-    for (const auto& [name, value] : c.env) env.push_back(std::make_unique<ScopedEnv>(name, value));
-    const std::optional<ProxyAddress> found = ProxyFor(url::ParseURL(c.target));
-    EXPECT_EQ(found ? std::optional<std::string>(found->host + " " + found->port) : std::nullopt, c.proxy);
+    for (const auto& [name, value] : c.Env) env.push_back(std::make_unique<ScopedEnv>(name, value));
+    const std::optional<ProxyAddress> found = ProxyFor(url::ParseURL(c.Target));
+    EXPECT_EQ(found ? std::optional<std::string>(found->Host + " " + found->Port) : std::nullopt, c.Proxy);
     // Put back in reverse, so that a variable set twice ends as it began.
     while (!env.empty()) env.pop_back();
   }

@@ -24,11 +24,11 @@ const std::string certPem = "/etc/ssl/cert.pem";
 const std::string directory = "/etc/ssl/certs";
 
 struct Case {
-  const char* what;
-  std::vector<std::string> files;        // made below the root
-  std::vector<std::string> directories;  // made below the root
-  std::string file;                      // expected, below the root; empty: none
-  std::string directoryFound;            // expected, below the root; empty: none
+  const char* What;
+  std::vector<std::string> Files;        // made below the root
+  std::vector<std::string> Directories;  // made below the root
+  std::string File;                      // expected, below the root; empty: none
+  std::string DirectoryFound;            // expected, below the root; empty: none
 };
 
 // A root with some of the places filled in; the first bundle file that is a
@@ -49,15 +49,15 @@ TEST(TrustStore, TakesTheFirstBundleFileThatExistsElseTheDirectory) {
       {"the directory's place taken by a file", {"/etc/ssl/certs"}, {}, "", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     ScopedEnv file("SSL_CERT_FILE", std::nullopt);
     ScopedEnv dir("SSL_CERT_DIR", std::nullopt);
     const support::TempDir root;
-    for (const std::string& d : c.directories) fs::create_directories(root.Path() + d);
-    for (const std::string& f : c.files) root.Write(f.substr(1), "certificates\n");
+    for (const std::string& d : c.Directories) fs::create_directories(root.Path() + d);
+    for (const std::string& f : c.Files) root.Write(f.substr(1), "certificates\n");
     const TrustStore found = FindTrustStore(root.Path());
-    EXPECT_EQ(found.File, c.file.empty() ? "" : root.Path() + c.file);
-    EXPECT_EQ(found.Directory, c.directoryFound.empty() ? "" : root.Path() + c.directoryFound);
+    EXPECT_EQ(found.File, c.File.empty() ? "" : root.Path() + c.File);
+    EXPECT_EQ(found.Directory, c.DirectoryFound.empty() ? "" : root.Path() + c.DirectoryFound);
   }
 }
 
@@ -83,8 +83,8 @@ TEST(TrustStore, TheVariablesComeFirst) {
   const support::TempDir root;
   root.Write(debian.substr(1), "certificates\n");
   struct Variables {
-    std::optional<std::string> file, dir;
-    std::string foundFile, foundDirectory;  // empty: the Debian bundle below the root is found
+    std::optional<std::string> File, Dir;
+    std::string FoundFile, FoundDirectory;  // empty: the Debian bundle below the root is found
   };
   const Variables cases[] = {
       {"/my/roots.pem", std::nullopt, "/my/roots.pem", ""},
@@ -93,16 +93,16 @@ TEST(TrustStore, TheVariablesComeFirst) {
       {"", "", "", ""},
   };
   for (const Variables& c : cases) {
-    SCOPED_TRACE(c.file.value_or("(unset)") + " " + c.dir.value_or("(unset)"));
-    ScopedEnv file("SSL_CERT_FILE", c.file);
-    ScopedEnv dir("SSL_CERT_DIR", c.dir);
+    SCOPED_TRACE(c.File.value_or("(unset)") + " " + c.Dir.value_or("(unset)"));
+    ScopedEnv file("SSL_CERT_FILE", c.File);
+    ScopedEnv dir("SSL_CERT_DIR", c.Dir);
     const TrustStore found = FindTrustStore(root.Path());
-    if (c.foundFile.empty() && c.foundDirectory.empty()) {
+    if (c.FoundFile.empty() && c.FoundDirectory.empty()) {
       EXPECT_EQ(found.File, root.Path() + debian);
       EXPECT_EQ(found.Directory, "");
     } else {
-      EXPECT_EQ(found.File, c.foundFile);
-      EXPECT_EQ(found.Directory, c.foundDirectory);
+      EXPECT_EQ(found.File, c.FoundFile);
+      EXPECT_EQ(found.Directory, c.FoundDirectory);
     }
   }
 }

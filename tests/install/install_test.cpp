@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct InstalledFile {
-  std::string path;                   // below the prefix
-  std::vector<std::string> contents;  // the arguments that print it; empty: the manual page
+  std::string Path;                   // below the prefix
+  std::vector<std::string> Contents;  // the arguments that print it; empty: the manual page
 };
 
 const std::vector<InstalledFile> installedFiles = {
@@ -40,27 +40,27 @@ std::set<std::string> filesBelow(const std::string& root) {
 
 void expectInstalledAt(const std::string& root) {
   std::set<std::string> expected;
-  for (const InstalledFile& file : installedFiles) expected.insert(file.path);
+  for (const InstalledFile& file : installedFiles) expected.insert(file.Path);
   EXPECT_EQ(filesBelow(root), expected);
 
   for (const InstalledFile& file : installedFiles) {
-    SCOPED_TRACE(file.path);
-    const std::string installed = root + "/" + file.path;
+    SCOPED_TRACE(file.Path);
+    const std::string installed = root + "/" + file.Path;
     if (!fs::exists(installed)) continue;
-    if (file.path == "bin/oxlen") {
+    if (file.Path == "bin/oxlen") {
       const fs::perms perms = fs::status(installed).permissions();
       EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none);
       support::RunOptions options;
-      options.program = installed;
+      options.Program = installed;
       const support::RunResult r = support::Run({"--version"}, options);
-      EXPECT_EQ(r.exit, 0) << r.err;
-      EXPECT_EQ(r.out, "oxlen version " OXLEN_VERSION "\n");
-    } else if (file.contents.empty()) {
+      EXPECT_EQ(r.Exit, 0) << r.Err;
+      EXPECT_EQ(r.Out, "oxlen version " OXLEN_VERSION "\n");
+    } else if (file.Contents.empty()) {
       EXPECT_EQ(support::ReadFile(installed), support::ReadFile(OXLEN_SOURCE_DIR "/doc/oxlen.1"));
     } else {
-      const support::RunResult r = support::Run(file.contents);
-      ASSERT_EQ(r.exit, 0) << r.err;
-      EXPECT_EQ(support::ReadFile(installed), r.out);
+      const support::RunResult r = support::Run(file.Contents);
+      ASSERT_EQ(r.Exit, 0) << r.Err;
+      EXPECT_EQ(support::ReadFile(installed), r.Out);
     }
   }
 }

@@ -36,16 +36,16 @@ void walkHelp(const std::string& path, std::map<std::string, Names>& commands) {
   for (std::string word; words >> word;) args.push_back(word);
   args.push_back("--help");
   const support::RunResult r = support::Run(args);
-  ASSERT_EQ(r.exit, 0) << path << ": " << r.err;
+  ASSERT_EQ(r.Exit, 0) << path << ": " << r.Err;
 
   Names& options = commands[path];
   static const std::regex optionLine(R"(^ +(?:-\w, )?--([a-z][a-z0-9-]*)\b.*)");
-  for (const std::string& line : helpSection(r.out, "Flags:")) {
+  for (const std::string& line : helpSection(r.Out, "Flags:")) {
     std::smatch m;
     if (std::regex_match(line, m, optionLine) && (path.empty() || m[1] != "help")) options.insert(m[1]);
   }
   static const std::regex commandLine(R"(^  ([a-z][a-z0-9-]*) .*)");
-  for (const std::string& line : helpSection(r.out, "Available Commands:")) {
+  for (const std::string& line : helpSection(r.Out, "Available Commands:")) {
     std::smatch m;
     if (std::regex_match(line, m, commandLine)) walkHelp(path.empty() ? m[1].str() : path + " " + m[1].str(), commands);
   }

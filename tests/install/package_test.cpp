@@ -31,9 +31,9 @@ constexpr const char* sourceDateEpoch = "1700000000";  // 2023-11-14 22:13:20 UT
 support::RunResult runTool(const std::string& program, const std::vector<std::string>& args,
                            const std::string& cwd = "", const support::Env& env = {}) {
   support::RunOptions options;
-  options.program = program;
-  options.cwd = cwd;
-  options.env = env;
+  options.Program = program;
+  options.Cwd = cwd;
+  options.Env = env;
   return support::Run(args, options);
 }
 
@@ -54,12 +54,12 @@ class DebianPackage : public ::testing::Test {
     const support::RunResult r =
         runTool(OXLEN_CPACK, {"--config", OXLEN_BUILD_DIR "/CPackConfig.cmake", "-B", dir_->Path() + "/out"},
                 dir_->Path(), {{"SOURCE_DATE_EPOCH", sourceDateEpoch}});
-    cpackLog_ = r.out + r.err;
-    if (r.exit != 0) return;
-    const std::string arch = runTool("dpkg", {"--print-architecture"}).out;
+    cpackLog_ = r.Out + r.Err;
+    if (r.Exit != 0) return;
+    const std::string arch = runTool("dpkg", {"--print-architecture"}).Out;
     deb_ = dir_->Path() + "/out/oxlen_" OXLEN_VERSION "_" + arch.substr(0, arch.find('\n')) + ".deb";
     root_ = dir_->Path() + "/root";
-    unpackLog_ = runTool("dpkg", {"-x", deb_, root_}).err;
+    unpackLog_ = runTool("dpkg", {"-x", deb_, root_}).Err;
   }
 
   static void TearDownTestSuite() {
@@ -88,20 +88,20 @@ std::string DebianPackage::root_;
 
 TEST_F(DebianPackage, InstalledProgramRunsAndTheControlFieldsNameItsRuntime) {
   support::RunOptions options;
-  options.program = root_ + "/usr/bin/oxlen";
+  options.Program = root_ + "/usr/bin/oxlen";
   const support::RunResult version = support::Run({"--version"}, options);
-  EXPECT_EQ(version.exit, 0) << version.err;
-  EXPECT_EQ(version.out, "oxlen version " OXLEN_VERSION "\n");
+  EXPECT_EQ(version.Exit, 0) << version.Err;
+  EXPECT_EQ(version.Out, "oxlen version " OXLEN_VERSION "\n");
 
   const support::RunResult fields = runTool("dpkg-deb", {"-f", deb_, "Package", "Version"});
-  EXPECT_EQ(fields.out, "Package: oxlen\nVersion: " OXLEN_VERSION "\n") << fields.err;
+  EXPECT_EQ(fields.Out, "Package: oxlen\nVersion: " OXLEN_VERSION "\n") << fields.Err;
   // libcurl from the release whose options the program sets, under either of
   // its package names (Debian 13 renamed it), beside what the libraries need.
   const support::RunResult depends = runTool("dpkg-deb", {"-f", deb_, "Depends"});
-  EXPECT_NE(depends.out.find("libcurl4 (>= 7.85) | libcurl4t64 (>= 7.85)"), std::string::npos) << depends.out;
-  EXPECT_EQ(depends.out.find("7.16"), std::string::npos) << depends.out;
+  EXPECT_NE(depends.Out.find("libcurl4 (>= 7.85) | libcurl4t64 (>= 7.85)"), std::string::npos) << depends.Out;
+  EXPECT_EQ(depends.Out.find("7.16"), std::string::npos) << depends.Out;
   for (const char* library : {"libc6 (>= ", "libstdc++6 (>= "}) {
-    EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
+    EXPECT_NE(depends.Out.find(library), std::string::npos) << depends.Out;
   }
 }
 
@@ -111,8 +111,8 @@ TEST_F(DebianPackage, ReleaseProgramIsHardened) {
   const std::string readelf = findProgram("readelf");
   if (readelf.empty()) GTEST_SKIP() << "readelf (binutils) is not installed";
   const std::string program = root_ + "/usr/bin/oxlen";
-  EXPECT_NE(runTool(readelf, {"-W", "-l", program}).out.find("GNU_RELRO"), std::string::npos);
-  EXPECT_NE(runTool(readelf, {"-W", "-d", program}).out.find("BIND_NOW"), std::string::npos);
+  EXPECT_NE(runTool(readelf, {"-W", "-l", program}).Out.find("GNU_RELRO"), std::string::npos);
+  EXPECT_NE(runTool(readelf, {"-W", "-d", program}).Out.find("BIND_NOW"), std::string::npos);
 }
 
 // Debian's checker of packages finds no error and no warning: a copyright
@@ -123,8 +123,8 @@ TEST_F(DebianPackage, LintianFindsNoErrorOrWarning) {
   const support::TempDir scratch;
   const support::RunResult r = runTool(lintian, {"--fail-on", "error,warning", deb_}, scratch.Path(),
                                        {{"TMPDIR", scratch.Path()}, {"HOME", scratch.Path()}});
-  EXPECT_EQ(r.exit, 0) << r.out << r.err;
-  std::istringstream lines(r.out);
+  EXPECT_EQ(r.Exit, 0) << r.Out << r.Err;
+  std::istringstream lines(r.Out);
   for (std::string line; std::getline(lines, line);) {
     EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
   }
@@ -133,9 +133,9 @@ TEST_F(DebianPackage, LintianFindsNoErrorOrWarning) {
 // The manual page and the changelog carry the release's date, and the
 // copyright file the licence of the sources.
 TEST_F(DebianPackage, DocumentsAreDatedByTheReleaseAndCarryTheLicence) {
-  const std::string page = runTool("gzip", {"-dc", root_ + "/usr/share/man/man1/oxlen.1.gz"}).out;
+  const std::string page = runTool("gzip", {"-dc", root_ + "/usr/share/man/man1/oxlen.1.gz"}).Out;
   EXPECT_EQ(firstLine(page), R"(.TH OXLEN 1 "2023-11-14" "oxlen )" OXLEN_VERSION R"(" "User Commands")");
-  const std::string changelog = runTool("gzip", {"-dc", root_ + "/usr/share/doc/oxlen/changelog.gz"}).out;
+  const std::string changelog = runTool("gzip", {"-dc", root_ + "/usr/share/doc/oxlen/changelog.gz"}).Out;
   EXPECT_EQ(firstLine(changelog), "oxlen (" OXLEN_VERSION ") unstable; urgency=medium");
   EXPECT_TRUE(lastLine(changelog).ends_with(">  Tue, 14 Nov 2023 22:13:20 +0000")) << changelog;
 
@@ -163,17 +163,17 @@ TEST_F(DebianPackage, FilesLieWhereDebiansShellsAndManLook) {
   support::Env env = {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", home.Path()}, {"XDG_DATA_DIRS", std::nullopt}};
   if (const std::string zsh = findProgram("zsh"); !zsh.empty()) {
     support::RunOptions options;
-    options.program = zsh;
-    options.env = env;
+    options.Program = zsh;
+    options.Env = env;
     const support::RunResult r = support::Run({"-fc", "print -l $fpath"}, options);
-    EXPECT_NE(r.out.find("/usr/share/zsh/vendor-completions\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.Out.find("/usr/share/zsh/vendor-completions\n"), std::string::npos) << r.Out;
   }
   if (const std::string fish = findProgram("fish"); !fish.empty()) {
     support::RunOptions options;
-    options.program = fish;
-    options.env = env;
+    options.Program = fish;
+    options.Env = env;
     const support::RunResult r = support::Run({"-c", "string join \\n -- $fish_complete_path"}, options);
-    EXPECT_NE(r.out.find("/usr/share/fish/vendor_completions.d\n"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.Out.find("/usr/share/fish/vendor_completions.d\n"), std::string::npos) << r.Out << r.Err;
   }
 }
 

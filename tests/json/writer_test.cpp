@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 struct EscapeCase {
-  std::string raw;
-  std::string quoted;
+  std::string Raw;
+  std::string Quoted;
 };
 
 TEST(Quote, EscapesByTheProgramsRules) {
@@ -29,8 +32,8 @@ TEST(Quote, EscapesByTheProgramsRules) {
       {"\x7f", "\"\x7f\""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(json::Quote(c.raw), c.quoted) << c.raw;
-    EXPECT_EQ(json::EscapedLength(c.raw) + 2, c.quoted.size()) << c.raw;
+    EXPECT_EQ(json::Quote(c.Raw), c.Quoted) << c.Raw;
+    EXPECT_EQ(json::EscapedLength(c.Raw) + 2, c.Quoted.size()) << c.Raw;
   }
 }
 
@@ -107,6 +110,26 @@ TEST(Writer, CompactAndIndentedLayouts) {
 })");
 }
 
+// A member of each kind; a text literal is a string, not a switch, and an
+// int is an integer.
+TEST(Writer, MembersOfEachKind) {
+  json::StringSink sink;
+  json::Writer w(sink, json::Layout::Compact);
+  const std::string owned = "owned <text>";
+  w.BeginObject();
+  w.Member("literal", "text");
+  w.Member("owned", owned);
+  w.Member("view", std::string_view(owned).substr(0, 5));
+  w.Member("int", 7);
+  w.Member("wide", std::int64_t{-9007199254740993});
+  w.Member("on", true);
+  w.Member("off", false);
+  w.EndObject();
+  EXPECT_EQ(sink.Text(),
+            R"({"literal":"text","owned":"owned \u003ctext\u003e","view":"owned","int":7,"wide":-9007199254740993,)"
+            R"("on":true,"off":false})");
+}
+
 }  // namespace
 
 namespace {
@@ -115,14 +138,14 @@ namespace {
 class PieceSink : public json::Sink {
  public:
   void Append(std::string_view text) override {
-    if (!text.empty()) pieces.emplace_back(text);
+    if (!text.empty()) Pieces.emplace_back(text);
   }
   std::string joined() const {
     std::string all;
-    for (const std::string& piece : pieces) all += piece;
+    for (const std::string& piece : Pieces) all += piece;
     return all;
   }
-  std::vector<std::string> pieces;
+  std::vector<std::string> Pieces;
 };
 
 TEST(BufferedSink, HandsOnTheSameBytesAsTheWholeDocument) {
@@ -146,10 +169,10 @@ TEST(BufferedSink, HandsOnTheSameBytesAsTheWholeDocument) {
     EXPECT_EQ(target.joined(), whole.Text()) << limit;
     if (limit == 1u << 20) {
       // A document smaller than the buffer leaves in one piece.
-      EXPECT_EQ(target.pieces.size(), 1u);
+      EXPECT_EQ(target.Pieces.size(), 1u);
     } else {
       // The long run is handed on as it lies, not copied through the buffer.
-      EXPECT_NE(std::find(target.pieces.begin(), target.pieces.end(), std::string(100, 'a')), target.pieces.end())
+      EXPECT_NE(std::find(target.Pieces.begin(), target.Pieces.end(), std::string(100, 'a')), target.Pieces.end())
           << limit;
     }
   }

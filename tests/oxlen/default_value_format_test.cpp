@@ -18,37 +18,41 @@ namespace {
 // formatter must match byte for byte. Scalars go through the formatter
 // itself: the tables below pin them down.
 struct ModelNode {
-  char kind = 'n';
-  std::string key;
-  std::string_view text;
-  std::vector<std::size_t> children;
+  char Kind = 'n';
+  std::string Key;
+  std::string_view Text;
+  std::vector<std::size_t> Children;
 };
 
+// The format of a text that must be one JSON value.
+std::string formatted(std::string_view jsonText) { return FormatDefaultValue(json::CheckJSON(std::string(jsonText))); }
+
 std::string modelFormat(std::string_view jsonText) {
-  json::Cursor cursor(jsonText);
+  const json::CheckedJSON checked = json::CheckJSON(std::string(jsonText));
+  json::Cursor cursor(checked);
   std::vector<ModelNode> nodes;
   std::vector<std::size_t> open;
   std::string key;
   auto add = [&](std::string name) {
     ModelNode node;
-    node.kind = cursor.Peek();
-    node.key = std::move(name);
-    if (node.kind == '{') {
+    node.Kind = cursor.Peek();
+    node.Key = std::move(name);
+    if (node.Kind == '{') {
       cursor.BeginObject();
-    } else if (node.kind == '[') {
+    } else if (node.Kind == '[') {
       cursor.BeginArray();
     } else {
-      node.text = cursor.SkipValue();
+      node.Text = cursor.SkipValue();
     }
     std::size_t index = nodes.size();
-    if (!open.empty()) nodes[open.back()].children.push_back(index);
-    bool container = node.kind == '{' || node.kind == '[';
+    if (!open.empty()) nodes[open.back()].Children.push_back(index);
+    bool container = node.Kind == '{' || node.Kind == '[';
     nodes.push_back(std::move(node));
     if (container) open.push_back(index);
   };
   add("");
   while (!open.empty()) {
-    bool more = nodes[open.back()].kind == '{' ? cursor.NextMember(key) : cursor.NextElement();
+    bool more = nodes[open.back()].Kind == '{' ? cursor.NextMember(key) : cursor.NextElement();
     if (more) {
       add(key);
     } else {
@@ -56,40 +60,40 @@ std::string modelFormat(std::string_view jsonText) {
     }
   }
   for (ModelNode& node : nodes) {
-    if (node.kind != '{') continue;
-    std::stable_sort(node.children.begin(), node.children.end(),
-                     [&](std::size_t a, std::size_t b) { return nodes[a].key < nodes[b].key; });
+    if (node.Kind != '{') continue;
+    std::stable_sort(node.Children.begin(), node.Children.end(),
+                     [&](std::size_t a, std::size_t b) { return nodes[a].Key < nodes[b].Key; });
     std::vector<std::size_t> unique;
-    for (std::size_t i = 0; i < node.children.size(); ++i) {
-      std::size_t child = node.children[i];
-      bool shadowed = i + 1 < node.children.size() && nodes[node.children[i + 1]].key == nodes[child].key;
+    for (std::size_t i = 0; i < node.Children.size(); ++i) {
+      std::size_t child = node.Children[i];
+      bool shadowed = i + 1 < node.Children.size() && nodes[node.Children[i + 1]].Key == nodes[child].Key;
       if (!shadowed) unique.push_back(child);
     }
-    node.children = std::move(unique);
+    node.Children = std::move(unique);
   }
   std::string out;
   std::vector<std::pair<std::size_t, std::size_t>> writing;
   auto write = [&](std::size_t index) {
     const ModelNode& node = nodes[index];
-    if (node.kind == '{' || node.kind == '[') {
-      out += node.kind == '{' ? "map[" : "[";
+    if (node.Kind == '{' || node.Kind == '[') {
+      out += node.Kind == '{' ? "map[" : "[";
       writing.emplace_back(index, 0);
     } else {
-      out += FormatDefaultValue(node.text);
+      out += formatted(node.Text);
     }
   };
   write(0);
   while (!writing.empty()) {
     auto& [index, position] = writing.back();
     const ModelNode& node = nodes[index];
-    if (position == node.children.size()) {
+    if (position == node.Children.size()) {
       out += ']';
       writing.pop_back();
       continue;
     }
     if (position > 0) out += ' ';
-    std::size_t child = node.children[position++];
-    if (node.kind == '{') out += nodes[child].key + ":";
+    std::size_t child = node.Children[position++];
+    if (node.Kind == '{') out += nodes[child].Key + ":";
     write(child);
   }
   return out;
@@ -139,8 +143,8 @@ class RandomJSON {
 
 TEST(FormatDefaultValueTest, NumbersInShortestFormWithExponentsOutsideTheMiddleRange) {
   struct Case {
-    std::string json;
-    std::string text;
+    std::string JSON;
+    std::string Text;
   };
   const Case cases[] = {
       {"500", "500"},
@@ -163,13 +167,13 @@ TEST(FormatDefaultValueTest, NumbersInShortestFormWithExponentsOutsideTheMiddleR
       {"[1,[2,\"x y\"],{}]", "[1 [2 x y] map[]]"},
       {R"({"z":null,"a":{"y":false,"x":"\u0041"}})", "map[a:map[x:A y:false] z:<nil>]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatDefaultValue(c.json), c.text) << c.json;
+  for (const Case& c : cases) EXPECT_EQ(formatted(c.JSON), c.Text) << c.JSON;
 }
 
 TEST(FormatDefaultValueTest, ObjectsInNameOrderWithTheLastOfEqualNames) {
   struct Case {
-    std::string json;
-    std::string text;
+    std::string JSON;
+    std::string Text;
   };
   const Case cases[] = {
       {R"({"b":1,"a":2,"b":3})", "map[a:2 b:3]"},
@@ -182,8 +186,8 @@ TEST(FormatDefaultValueTest, ObjectsInNameOrderWithTheLastOfEqualNames) {
       {R"( { "b" : [ ] , "a" : { } } )", "map[a:map[] b:[]]"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatDefaultValue(c.json), c.text) << c.json;
-    EXPECT_EQ(modelFormat(c.json), c.text) << c.json;
+    EXPECT_EQ(formatted(c.JSON), c.Text) << c.JSON;
+    EXPECT_EQ(modelFormat(c.JSON), c.Text) << c.JSON;
   }
 }
 
@@ -191,14 +195,14 @@ TEST(FormatDefaultValueTest, AgreesWithTheNodeModelOnRandomTexts) {
   RandomJSON random(17);
   for (int i = 0; i < 5000; ++i) {
     std::string json = random.next();
-    ASSERT_EQ(FormatDefaultValue(json), modelFormat(json)) << json;
+    ASSERT_EQ(formatted(json), modelFormat(json)) << json;
   }
 }
 
 TEST(FormatDefaultValueTest, AnyNestingWithoutRecursion) {
   constexpr int depth = 200000;
   std::string arrays = std::string(depth, '[') + std::string(depth, ']');
-  EXPECT_EQ(FormatDefaultValue(arrays), arrays);
+  EXPECT_EQ(formatted(arrays), arrays);
 
   std::string objects;
   std::string text;
@@ -208,7 +212,7 @@ TEST(FormatDefaultValueTest, AnyNestingWithoutRecursion) {
   }
   objects += "1" + std::string(depth, '}');
   text += "1" + std::string(depth, ']');
-  EXPECT_EQ(FormatDefaultValue(objects), text);
+  EXPECT_EQ(formatted(objects), text);
 
   // Every level sorted anew: the case whose cost grew with depth squared when each closing object moved its text.
   constexpr int sortedDepth = 100000;
@@ -224,7 +228,7 @@ TEST(FormatDefaultValueTest, AnyNestingWithoutRecursion) {
     unsorted += '}';
     sorted += " b:0]";
   }
-  EXPECT_EQ(FormatDefaultValue(unsorted), sorted);
+  EXPECT_EQ(formatted(unsorted), sorted);
 }
 
 }  // namespace

@@ -71,9 +71,9 @@ TEST(LocalImageTest, AFileThatChangesAfterItWasSizedFailsWithTheFileError) {
   support::TempDir dir;
   const std::string content = randomBytes(2 * LocalImage::BlockBytes + 10, 1);
   struct Case {
-    std::string name;
-    std::function<void(const std::string&)> change;
-    std::string cause;  // after "file error: " and the path's verb
+    std::string Name;
+    std::function<void(const std::string&)> Change;
+    std::string Cause;  // after "file error: " and the path's verb
   };
   const Case cases[] = {
       {"shrinks", [](const std::string& path) { std::filesystem::resize_file(path, LocalImage::BlockBytes + 5); },
@@ -86,28 +86,28 @@ TEST(LocalImageTest, AFileThatChangesAfterItWasSizedFailsWithTheFileError) {
     return "file error: " + cause.replace(cause.find('%'), 1, path);
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     // Between the check and its turn: nothing of it is read.
     {
-      const std::string path = dir.Write(c.name + "-before.png", content);
+      const std::string path = dir.Write(c.Name + "-before.png", content);
       LocalImage image = openImage(path, "image/png");
-      c.change(path);
-      EXPECT_EQ(failureOf([&] { image.Restart(); }), expected(c.cause, path));
+      c.Change(path);
+      EXPECT_EQ(failureOf([&] { image.Restart(); }), expected(c.Cause, path));
     }
     // While it is read, once its first block is out (a file that goes then is
     // still open, and read to its end).
-    if (c.name != "goes") {
-      const std::string path = dir.Write(c.name + "-during.png", content);
+    if (c.Name != "goes") {
+      const std::string path = dir.Write(c.Name + "-during.png", content);
       LocalImage image = openImage(path, "image/png");
       image.Restart();
       std::string buffer(1000, '\0');
       ASSERT_EQ(image.Read(buffer.data(), buffer.size()), buffer.size());
-      c.change(path);
+      c.Change(path);
       EXPECT_EQ(failureOf([&] {
                   while (image.Read(buffer.data(), buffer.size()) != 0) {
                   }
                 }),
-                expected(c.cause, path));
+                expected(c.Cause, path));
     }
   }
 }

@@ -12,6 +12,7 @@
 
 #include "json/writer.h"
 #include "oxlen/local_image.h"
+#include "support/expect_throw.h"
 #include "support/run_binary.h"
 #include "text/base64.h"
 
@@ -38,9 +39,9 @@ TEST(MediaInputTest, PassesURLsAndDataURIsThroughUnchanged) {
 TEST(MediaInputTest, TurnsLocalFilesIntoDataURIs) {
   support::TempDir dir;
   struct Case {
-    std::string name;
-    std::string content;
-    std::string expected;
+    std::string Name;
+    std::string Content;
+    std::string Expected;
   };
   const Case cases[] = {
       {"photo.PNG", "foobar", "data:image/png;base64,Zm9vYmFy"},
@@ -52,8 +53,8 @@ TEST(MediaInputTest, TurnsLocalFilesIntoDataURIs) {
       {"scan.bmp", "abcd", "data:application/octet-stream;base64,YWJjZA=="},
   };
   for (const Case& c : cases) {
-    std::string path = dir.Write(c.name, c.content);
-    EXPECT_EQ(written(path), c.expected) << c.name;
+    std::string path = dir.Write(c.Name, c.Content);
+    EXPECT_EQ(written(path), c.Expected) << c.Name;
   }
   std::filesystem::create_directory(dir.Path() + "/images.d");
   std::string inFolder = dir.Write("images.d/photo", "abc");
@@ -84,9 +85,9 @@ TEST(MediaInputTest, AFileLargerThanOneReadChunkIsEncodedWhole) {
 TEST(MediaInputTest, UnreadableInputsFailWithTheFileError) {
   support::TempDir dir;
   struct Case {
-    std::string input;
-    std::string error;
-    std::errc code;
+    std::string Input;
+    std::string Error;
+    std::errc Code;
   };
   const Case cases[] = {
       {dir.Path() + "/missing.png", "open " + dir.Path() + "/missing.png: no such file or directory",
@@ -101,13 +102,8 @@ TEST(MediaInputTest, UnreadableInputsFailWithTheFileError) {
        std::errc::no_such_file_or_directory},
   };
   for (const Case& c : cases) {
-    try {
-      written(c.input);
-      ADD_FAILURE() << "no error for " << c.input;
-    } catch (const std::system_error& error) {
-      EXPECT_EQ(error.what(), c.error);
-      EXPECT_EQ(error.code(), c.code);
-    }
+    support::ExpectThrowWithMessage<std::system_error>(
+        [&] { written(c.Input); }, c.Error, [&](const std::system_error& error) { EXPECT_EQ(error.code(), c.Code); });
   }
 }
 

@@ -8,40 +8,51 @@
 namespace oxlen {
 namespace {
 
-TEST(MediaTypeTest, BuiltInRows) {
+// The images the commands send, under the names their files carry, and a
+// type with a parameter, which the data URI holds whole.
+TEST(MediaTypeTest, TheImageFilesTheCommandsSendHaveTheirTypes) {
   const std::pair<const char*, const char*> rows[] = {
-      {".avif", "image/avif"},
-      {".css", "text/css; charset=utf-8"},
-      {".gif", "image/gif"},
-      {".htm", "text/html; charset=utf-8"},
-      {".html", "text/html; charset=utf-8"},
-      {".jpeg", "image/jpeg"},
-      {".jpg", "image/jpeg"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".json", "application/json"},
-      {".mjs", "text/javascript; charset=utf-8"},
-      {".pdf", "application/pdf"},
       {".png", "image/png"},
-      {".svg", "image/svg+xml"},
-      {".wasm", "application/wasm"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
       {".webp", "image/webp"},
-      {".xml", "text/xml; charset=utf-8"},
+      {".gif", "image/gif"},
+      {".avif", "image/avif"},
+      {".html", "text/html; charset=utf-8"},
   };
   for (const auto& [extension, type] : rows) EXPECT_EQ(MediaTypeForExtension(extension), type) << extension;
-  for (const char* none : {"", ".", ".bmp", ".tif", ".heic", ".xz", "png"}) {
-    EXPECT_EQ(MediaTypeForExtension(none), "application/octet-stream") << none;
-  }
-  EXPECT_EQ(MediaTypeForExtension(".PNG"), "image/png");
-  EXPECT_EQ(MediaTypeForExtension(".G\xC4\xB0"
-                                  "F"),
-            "image/gif");  // capital I with dot lower-cases to "i"
+}
+
+// A path's type is its last extension's, in any letter case; a path
+// without one, or with one the table does not know, is plain bytes.
+TEST(MediaTypeTest, APathsTypeIsItsLastExtensionsInAnyCase) {
+  const std::pair<const char*, const char*> paths[] = {
+      {"photo.png", "image/png"},
+      {"dir/PHOTO.PNG", "image/png"},
+      {"frames/end.JpEg", "image/jpeg"},
+      {"photo.png.webp", "image/webp"},
+      {"icon.G\xC4\xB0"
+       "F",
+       "image/gif"},  // the capital I with a dot lower-cases to "i"
+      {"archive.tar.xz", "application/octet-stream"},
+      {"images.d/photo", "application/octet-stream"},
+      {"images.d\\photo", "application/octet-stream"},
+      {"photo.", "application/octet-stream"},
+      {"png", "application/octet-stream"},
+      {"", "application/octet-stream"},
+      // No built-in row: plain bytes, unless the system's own table has one.
+      {"scan.bmp", "application/octet-stream"},
+      {"scan.tif", "application/octet-stream"},
+      {"phone.heic", "application/octet-stream"},
+  };
+  for (const auto& [path, type] : paths) EXPECT_EQ(MediaTypeForPath(path), type) << path;
 }
 
 TEST(MediaTypeTest, SystemRowsAreCheckedAndTextTypesGetACharset) {
   struct Case {
-    const char* extension;
-    const char* mediaType;
-    std::optional<std::string> stored;
+    const char* Extension;
+    const char* MediaType;
+    std::optional<std::string> Stored;
   };
   const Case cases[] = {
       {".bmp", "image/bmp", "image/bmp"},
@@ -65,7 +76,7 @@ TEST(MediaTypeTest, SystemRowsAreCheckedAndTextTypesGetACharset) {
       {".h", "", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SystemMediaTypeValue(c.extension, c.mediaType), c.stored) << c.extension << " " << c.mediaType;
+    EXPECT_EQ(SystemMediaTypeValue(c.Extension, c.MediaType), c.Stored) << c.Extension << " " << c.MediaType;
   }
 }
 

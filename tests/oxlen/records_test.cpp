@@ -9,6 +9,7 @@
 
 #include "json/reader.h"
 #include "oxlen/reply_decoding.h"
+#include "support/expect_throw.h"
 
 namespace oxlen {
 namespace {
@@ -83,7 +84,7 @@ TEST(VideoRequestJSONTest, EmptyMembersAreLeftOut) {
 
 VideoStatus decodeStatus(std::string_view text) {
   VideoStatus status;
-  DecodeJSON(text, status);
+  DecodeJSON(std::string(text), status);
   return status;
 }
 
@@ -159,19 +160,10 @@ TEST(DecodeTest, WrongTypesAndTrailingTextFailTheDecode) {
 }
 
 TEST(DecodeTest, ErrorTextsNameTheFieldAndTheParserComplaint) {
-  try {
-    decodeStatus(R"({"seconds":8})");
-    FAIL();
-  } catch (const json::DecodeError& error) {
-    EXPECT_STREQ(error.what(), "cannot decode number 8 into field \"seconds\" of type string");
-  }
-  try {
-    decodeStatus(" ");
-    FAIL();
-  } catch (const json::DecodeError& error) {
-    EXPECT_NE(std::string(error.what()).find("unexpected end of input"), std::string::npos) << error.what();
-    EXPECT_EQ(std::string(error.what()).find("[json.exception"), std::string::npos) << error.what();
-  }
+  support::ExpectThrowWithMessage<json::DecodeError>([&] { decodeStatus(R"({"seconds":8})"); },
+                                                     "cannot decode number 8 into field \"seconds\" of type string");
+  support::ExpectThrowWithMessage<json::DecodeError>(
+      [] { decodeStatus(" "); }, "syntax error at byte 2: unexpected end of input; expected a value");
 }
 
 TEST(DecodeTest, AnyNestingIsWalkedWithoutRecursion) {
@@ -213,9 +205,9 @@ TEST(DecodeTest, ImageItemsWithoutMembersKeepTheirPlaces) {
 // Readings of the reply text that differ from a lenient parser.
 TEST(DecodeTest, WireEdgeCases) {
   struct Case {
-    std::string reply;
-    bool decodes;
-    std::string reason;  // FailureReason when it decodes
+    std::string Reply;
+    bool Decodes;
+    std::string Reason;  // FailureReason when it decodes
   };
   const Case cases[] = {
       // A byte-order mark is not white space: the reply is not one JSON value.
@@ -246,11 +238,11 @@ TEST(DecodeTest, WireEdgeCases) {
       {R"({"error":"1e400"})", true, "1e400"},
   };
   for (const Case& c : cases) {
-    if (!c.decodes) {
-      EXPECT_THROW(decodeStatus(c.reply), json::DecodeError) << c.reply;
+    if (!c.Decodes) {
+      EXPECT_THROW(decodeStatus(c.Reply), json::DecodeError) << c.Reply;
       continue;
     }
-    EXPECT_EQ(decodeStatus(c.reply).FailureReason(), c.reason) << c.reply;
+    EXPECT_EQ(decodeStatus(c.Reply).FailureReason(), c.Reason) << c.Reply;
   }
   EXPECT_EQ(decodeStatus(R"({"status":"\udfff"})").Status, "\xef\xbf\xbd");
 }
@@ -279,8 +271,8 @@ TEST(VideoStatusTest, ResultURLAndStableID) {
 
 TEST(VideoStatusTest, FailureReasonFromTheErrorMember) {
   struct Case {
-    std::string reply;
-    std::string reason;
+    std::string Reply;
+    std::string Reason;
   };
   const Case cases[] = {
       {R"({})", "unknown error"},
@@ -304,7 +296,7 @@ TEST(VideoStatusTest, FailureReasonFromTheErrorMember) {
       {R"({"error":"exact","ERROR":"folded"})", "exact"},
       {R"({"ERROR":"folded","error":null})", "unknown error"},
   };
-  for (const Case& c : cases) EXPECT_EQ(decodeStatus(c.reply).FailureReason(), c.reason) << c.reply;
+  for (const Case& c : cases) EXPECT_EQ(decodeStatus(c.Reply).FailureReason(), c.Reason) << c.Reply;
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace {
 
 TEST(FileManagerStart, OnlyTheFileManagerAsParentCounts) {
   struct Case {
-    std::optional<std::wstring> parent;
-    bool expected;
+    std::optional<std::wstring> Parent;
+    bool Expected;
   };
   const Case cases[] = {
       {L"explorer.exe", true},
@@ -23,8 +23,8 @@ TEST(FileManagerStart, OnlyTheFileManagerAsParentCounts) {
       {std::nullopt, false},  // the parent has ended or cannot be read
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::StartedFromFileManager([&] { return c.parent; }), c.expected)
-        << (c.parent ? std::string(c.parent->begin(), c.parent->end()) : "no parent");
+    EXPECT_EQ(platform::StartedFromFileManager([&] { return c.Parent; }), c.Expected)
+        << (c.Parent ? std::string(c.Parent->begin(), c.Parent->end()) : "no parent");
   }
 }
 

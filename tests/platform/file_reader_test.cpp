@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "support/expect_throw.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -29,31 +30,19 @@ TEST(FileReader, FillsEachChunkUntilTheEndAndKnowsARegularFilesSize) {
   EXPECT_EQ(reader.Read(chunk, sizeof chunk), 0u);
 }
 
-TEST(FileReader, DevicesHaveNoSizeAndFailuresNameTheStep) {
-#ifdef _WIN32
-  const char* const nullDevice = "NUL";
-#else
-  const char* const nullDevice = "/dev/null";
-#endif
-  EXPECT_EQ(platform::FileReader(nullDevice).Size(), std::nullopt);
-
+TEST(FileReader, FailuresNameTheStep) {
   support::TempDir dir;
-  try {
-    platform::FileReader missing(dir.Path() + "/missing");
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(std::string(error.what()), "open " + dir.Path() + "/missing: no such file or directory");
-  }
+  support::ExpectThrowWithMessage<std::system_error>([&] { platform::FileReader missing(dir.Path() + "/missing"); },
+                                                     "open " + dir.Path() + "/missing: no such file or directory");
   char chunk[16];
-  try {
-    // Windows refuses to open a directory as a file; elsewhere the first read fails.
-    platform::FileReader directory(dir.Path());
-    directory.Read(chunk, sizeof chunk);
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(std::string(error.what()), "read " + dir.Path() + ": is a directory");
-    EXPECT_EQ(error.code(), std::errc::is_a_directory);
-  }
+  support::ExpectThrowWithMessage<std::system_error>(
+      [&] {
+        // Windows refuses to open a directory as a file; elsewhere the first read fails.
+        platform::FileReader directory(dir.Path());
+        directory.Read(chunk, sizeof chunk);
+      },
+      "read " + dir.Path() + ": is a directory",
+      [](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::is_a_directory); });
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "platform/descriptor_posix.h"
 #include "platform/files.h"
+#include "support/expect_throw.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -40,7 +41,7 @@ class ScopedUmask {
 
 TEST(CleanPath, ResolvesLexically) {
   struct Case {
-    std::string in, want;
+    std::string In, Want;
   };
   const Case cases[] = {
       {"", "."},
@@ -57,7 +58,7 @@ TEST(CleanPath, ResolvesLexically) {
       {"a/..", "."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::CleanPath(c.in), c.want) << "in: " << c.in;
+    EXPECT_EQ(platform::CleanPath(c.In), c.Want) << "in: " << c.In;
   }
 }
 
@@ -75,13 +76,9 @@ TEST(ReadFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   // The device first: a FIFO opened the old way would wait for a writer forever.
   for (const std::string& path : {std::string("/dev/null"), fifo}) {
-    try {
-      platform::ReadFile(path);
-      FAIL() << path << ": no error";
-    } catch (const std::system_error& error) {
-      EXPECT_FALSE(platform::IsNotFound(error));
-      EXPECT_STREQ(error.what(), ("read " + path + ": not a regular file").c_str());
-    }
+    support::ExpectThrowWithMessage<std::system_error>(
+        [&] { platform::ReadFile(path); }, "read " + path + ": not a regular file",
+        [&](const std::system_error& error) { EXPECT_FALSE(platform::IsNotFound(error)); });
   }
 }
 
@@ -180,12 +177,9 @@ TEST(WriteFileAtomic, RefusesWhatIsNotARegularFileAndLeavesIt) {
       SCOPED_TRACE(path + " -> " + node);
       std::filesystem::remove(link);
       std::filesystem::create_symlink(node, link);
-      try {
-        platform::WriteFileAtomic(path, "api_key: \"sk-12345678\"\n", 0600);
-        ADD_FAILURE() << "no error";
-      } catch (const std::system_error& error) {
-        EXPECT_STREQ(error.what(), ("write " + node + ": not a regular file").c_str());
-      }
+      support::ExpectThrowWithMessage<std::system_error>(
+          [&] { platform::WriteFileAtomic(path, "api_key: \"sk-12345678\"\n", 0600); },
+          "write " + node + ": not a regular file");
       EXPECT_EQ(std::filesystem::symlink_status(node).type(), type);
     }
   }
@@ -373,10 +367,10 @@ TEST(WriteFileAtomic, ASignalSentDuringTheWriteEndsTheProcessOnceTheTemporaryFil
 // stay. A link that leads nowhere goes.
 TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
   struct Case {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> links;  // name -> target, made in order
-    std::vector<std::string> files;                          // regular files made first
-    std::vector<std::string> left;                           // entries left below the directory
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Links;  // name -> target, made in order
+    std::vector<std::string> Files;                          // regular files made first
+    std::vector<std::string> Left;                           // entries left below the directory
   };
   const std::vector<Case> cases = {
       {"a link to a file", {{"config.yml", "real.yml"}}, {"real.yml"}, {}},
@@ -389,10 +383,10 @@ TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
       {"a link into a missing directory", {{"config.yml", "no/such/dir/config.yml"}}, {}, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     support::TempDir dir;
-    for (const std::string& file : c.files) dir.Write(file, "api_key: \"sk-12345678\"\n");
-    for (const auto& [name, target] : c.links) {
+    for (const std::string& file : c.Files) dir.Write(file, "api_key: \"sk-12345678\"\n");
+    for (const auto& [name, target] : c.Links) {
       ASSERT_EQ(::symlink(target.c_str(), (dir.Path() + "/" + name).c_str()), 0);
     }
     EXPECT_TRUE(platform::RemoveRegularFile(dir.Path() + "/config.yml"));
@@ -401,7 +395,7 @@ TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
       left.push_back(entry.path().lexically_relative(dir.Path()).string());
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(left, c.Left);
   }
 }
 
@@ -437,13 +431,10 @@ TEST(RemoveRegularFile, RefusesWhatIsNotARegularFileAndRemovesNothing) {
     for (const bool linked : {false, true}) {
       SCOPED_TRACE(node + (linked ? " through a link" : ""));
       std::filesystem::create_symlink(node, link);
-      try {
-        platform::RemoveRegularFile(linked ? link : node);
-        ADD_FAILURE() << "no error";
-      } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code(), std::errc::invalid_argument);
-        EXPECT_STREQ(error.what(), ("remove " + node + ": not a regular file").c_str());
-      }
+      const std::string& target = linked ? link : node;
+      support::ExpectThrowWithMessage<std::system_error>(
+          [&] { platform::RemoveRegularFile(target); }, "remove " + node + ": not a regular file",
+          [&](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::invalid_argument); });
       EXPECT_EQ(std::filesystem::symlink_status(node).type(), type);
       EXPECT_TRUE(std::filesystem::is_symlink(link));
       std::filesystem::remove(link);
@@ -453,12 +444,10 @@ TEST(RemoveRegularFile, RefusesWhatIsNotARegularFileAndRemovesNothing) {
   // A loop of links leads to no file either: an error, and both links stay.
   ASSERT_EQ(::symlink("loop-b", (dir.Path() + "/loop-a").c_str()), 0);
   ASSERT_EQ(::symlink("loop-a", (dir.Path() + "/loop-b").c_str()), 0);
-  try {
-    platform::RemoveRegularFile(dir.Path() + "/loop-a");
-    ADD_FAILURE() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::errc::too_many_symbolic_link_levels) << error.what();
-  }
+  support::ExpectThrowWithMessage<std::system_error>(
+      [&] { platform::RemoveRegularFile(dir.Path() + "/loop-a"); },
+      "remove " + dir.Path() + "/loop-a: too many levels of symbolic links",
+      [](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::too_many_symbolic_link_levels); });
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() + "/loop-a"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() + "/loop-b"));
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/expect_throw.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -22,57 +23,42 @@ TEST(ReadFile, ReturnsExactBytes) {
 TEST(ReadFile, TellsMissingFromOtherFailures) {
   support::TempDir dir;
   const std::string missing = dir.Path() + "/missing";
-  try {
-    platform::ReadFile(missing);
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_TRUE(platform::IsNotFound(error));
-    EXPECT_STREQ(error.what(), ("open " + missing + ": no such file or directory").c_str());
-  }
-  try {
-    platform::ReadFile(dir.Path() + "/missing-dir/file");
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_TRUE(platform::IsNotFound(error));
-  }
-  try {
-    platform::ReadFile(dir.Path());
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_FALSE(platform::IsNotFound(error));
-    EXPECT_EQ(error.code(), std::errc::is_a_directory);
-    EXPECT_STREQ(error.what(), ("read " + dir.Path() + ": is a directory").c_str());
-  }
+  support::ExpectThrowWithMessage<std::system_error>(
+      [&] { platform::ReadFile(missing); }, "open " + missing + ": no such file or directory",
+      [&](const std::system_error& error) { EXPECT_TRUE(platform::IsNotFound(error)); });
+  support::ExpectThrow<std::system_error>(
+      [&] { platform::ReadFile(dir.Path() + "/missing-dir/file"); },
+      [](const std::system_error& error) { EXPECT_TRUE(platform::IsNotFound(error)); });
+  support::ExpectThrowWithMessage<std::system_error>([&] { platform::ReadFile(dir.Path()); },
+                                                     "read " + dir.Path() + ": is a directory",
+                                                     [&](const std::system_error& error) {
+                                                       EXPECT_FALSE(platform::IsNotFound(error));
+                                                       EXPECT_EQ(error.code(), std::errc::is_a_directory);
+                                                     });
 }
 
 TEST(CreateDirectories, FailsWhenAFileIsInTheWay) {
   support::TempDir dir;
   std::string file = dir.Write("file", "x");
-  try {
-    platform::CreateDirectories(file + "/sub", 0700);
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::errc::not_a_directory);
-  }
+  support::ExpectThrow<std::system_error>(
+      [&] { platform::CreateDirectories(file + "/sub", 0700); },
+      [](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::not_a_directory); });
 }
 
 TEST(WriteFileAtomic, FailsWithoutTouchingAnythingWhenTheDirectoryIsMissingOrTheTargetIsADirectory) {
   support::TempDir dir;
-  try {
-    platform::WriteFileAtomic(dir.Path() + "/missing/config.yml", "x", 0600);
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_TRUE(platform::IsNotFound(error));
-  }
+  // The texts name the temporary file, whose name is random.
+  support::ExpectThrow<std::system_error>(
+      [&] { platform::WriteFileAtomic(dir.Path() + "/missing/config.yml", "x", 0600); },
+      [](const std::system_error& error) { EXPECT_TRUE(platform::IsNotFound(error)); });
   std::filesystem::create_directory(dir.Path() + "/config.yml");
-  try {
-    platform::WriteFileAtomic(dir.Path() + "/config.yml", "x", 0600);
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    // Refused as what it is not: a regular file, in the same words on every system.
-    EXPECT_EQ(error.code(), std::errc::invalid_argument) << error.what();
-    EXPECT_TRUE(std::string_view(error.what()).ends_with("config.yml: not a regular file")) << error.what();
-  }
+  support::ExpectThrow<std::system_error>(
+      [&] { platform::WriteFileAtomic(dir.Path() + "/config.yml", "x", 0600); },
+      [](const std::system_error& error) {
+        // Refused as what it is not: a regular file, in the same words on every system.
+        EXPECT_EQ(error.code(), std::errc::invalid_argument) << error.what();
+        EXPECT_TRUE(std::string_view(error.what()).ends_with("config.yml: not a regular file")) << error.what();
+      });
   EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
 }
 
@@ -91,13 +77,9 @@ TEST(RemoveRegularFile, RefusesADirectoryAndLeavesIt) {
   support::TempDir dir;
   const std::string path = platform::JoinPath({dir.Path(), "config.yml"});
   dir.Write("config.yml/inside", "x");
-  try {
-    platform::RemoveRegularFile(path);
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::errc::invalid_argument) << error.what();
-    EXPECT_STREQ(error.what(), ("remove " + path + ": not a regular file").c_str());
-  }
+  support::ExpectThrowWithMessage<std::system_error>(
+      [&] { platform::RemoveRegularFile(path); }, "remove " + path + ": not a regular file",
+      [&](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::invalid_argument) << error.what(); });
   EXPECT_EQ(support::EntriesOf(path), std::vector<std::string>{"inside"});
 }
 

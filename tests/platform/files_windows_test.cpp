@@ -12,13 +12,14 @@
 #include "platform/handle_windows.h"
 #include "platform/stop_request_hold_windows.h"
 #include "platform/wide_text_windows.h"
+#include "support/expect_throw.h"
 #include "support/run_binary.h"
 
 namespace {
 
 TEST(CleanPath, ResolvesLexicallyWithBothSeparatorsAndKeepsTheVolume) {
   struct Case {
-    std::string in, want;
+    std::string In, Want;
   };
   const Case cases[] = {
       {"", "."},
@@ -35,7 +36,7 @@ TEST(CleanPath, ResolvesLexicallyWithBothSeparatorsAndKeepsTheVolume) {
       {"/a/b", "\\a\\b"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::CleanPath(c.in), c.want) << "in: " << c.in;
+    EXPECT_EQ(platform::CleanPath(c.In), c.Want) << "in: " << c.In;
   }
 }
 
@@ -75,13 +76,9 @@ TEST(WriteFileAtomic, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
 TEST(WriteFileAtomic, RefusesAReadOnlyFile) {
   support::TempDir dir;
   const std::string path = dir.Write("config.yml", "old\n", 0444);
-  try {
-    platform::WriteFileAtomic(path, "new\n", 0600);
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::errc::permission_denied);
-    EXPECT_STREQ(error.what(), ("open " + path + ": permission denied").c_str());
-  }
+  support::ExpectThrowWithMessage<std::system_error>(
+      [&] { platform::WriteFileAtomic(path, "new\n", 0600); }, "open " + path + ": permission denied",
+      [&](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::permission_denied); });
   EXPECT_EQ(support::ReadFile(path), "old\n");
 }
 
@@ -100,13 +97,9 @@ TEST(WriteFileAtomic, RefusesWhatIsNotARegularFile) {
 
   for (const std::string& path : {directory, pipe}) {
     SCOPED_TRACE(path);
-    try {
-      platform::WriteFileAtomic(path, "api_key: \"k\"\n", 0600);
-      FAIL() << "no error";
-    } catch (const std::system_error& error) {
-      EXPECT_EQ(error.code(), std::errc::invalid_argument);
-      EXPECT_STREQ(error.what(), ("write " + path + ": not a regular file").c_str());
-    }
+    support::ExpectThrowWithMessage<std::system_error>(
+        [&] { platform::WriteFileAtomic(path, "api_key: \"k\"\n", 0600); }, "write " + path + ": not a regular file",
+        [&](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::invalid_argument); });
   }
   EXPECT_EQ(support::EntriesOf(dir.Path()), std::vector<std::string>{"config.yml"});
   EXPECT_EQ(support::EntriesOf(directory), std::vector<std::string>{"inside"});
@@ -143,12 +136,8 @@ TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
 
   const std::string directory = platform::JoinPath({dir.Path(), "dotfiles"});
   ASSERT_TRUE(makeLink(directory, SYMBOLIC_LINK_FLAG_DIRECTORY));
-  try {
-    platform::RemoveRegularFile(link);
-    ADD_FAILURE() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_STREQ(error.what(), ("remove " + link + ": not a regular file").c_str());
-  }
+  support::ExpectThrowWithMessage<std::system_error>([&] { platform::RemoveRegularFile(link); },
+                                                     "remove " + link + ": not a regular file");
   EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::path(platform::Widen(link))));
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(platform::Widen(directory))));
 }

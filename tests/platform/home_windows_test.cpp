@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/home.h"
+#include "support/expect_throw.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -15,12 +16,7 @@ TEST(HomeDir, IsTheUserProfile) {
 TEST(HomeDir, FailsWhenTheUserProfileIsEmptyOrUnset) {
   for (const std::optional<std::string>& value : {std::optional<std::string>(""), std::optional<std::string>()}) {
     ScopedEnv profile("USERPROFILE", value);
-    try {
-      platform::HomeDir();
-      FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-      EXPECT_STREQ(error.what(), "%userprofile% is not defined");
-    }
+    support::ExpectThrowWithMessage<std::runtime_error>([&] { platform::HomeDir(); }, "%userprofile% is not defined");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/expect_throw.h"
 #include "support/manual_clock.h"
 #include "support/run_binary.h"
 #include "support/scoped_env.h"
@@ -115,13 +116,9 @@ TEST(RunProcess, RunsInTheGivenWorkingDirectory) {
   EXPECT_EQ(platform::RunProcess(launch).Stdout, std::filesystem::canonical(dir.Path()).string() + "\n");
 
   launch.WorkingDirectory = dir.Path() + "/missing";
-  try {
-    platform::RunProcess(launch);
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
-    EXPECT_STREQ(error.what(), ("chdir " + launch.WorkingDirectory + ": no such file or directory").c_str());
-  }
+  support::ExpectThrowWithMessage<std::system_error>(
+      [&] { platform::RunProcess(launch); }, "chdir " + launch.WorkingDirectory + ": no such file or directory",
+      [&](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory); });
   expectNoChildLeft();
 }
 
@@ -138,13 +135,9 @@ TEST(RunProcess, AChildThatOutlivesItsLimitIsKilledAndReaped) {
     launch.Stdout = output;
     launch.Stderr = output;
     launch.Limit = &limit;
-    try {
-      platform::RunProcess(launch);
-      ADD_FAILURE() << "no error";
-    } catch (const std::system_error& error) {
-      EXPECT_EQ(error.code(), std::errc::timed_out);
-      EXPECT_STREQ(error.what(), "sh: killed at its time limit");
-    }
+    support::ExpectThrowWithMessage<std::system_error>(
+        [&] { platform::RunProcess(launch); }, "sh: killed at its time limit",
+        [&](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::timed_out); });
     EXPECT_EQ(clock.Now() - start, std::chrono::seconds(5));
     expectNoChildLeft();
   }
@@ -186,13 +179,9 @@ TEST(RunProcess, MissingProgramIsANotFoundError) {
   for (const std::string program : {"oxlen-test-absent", "oxlen-test-plain"}) {
     platform::ProcessLaunch launch;
     launch.Program = program;
-    try {
-      platform::RunProcess(launch);
-      FAIL() << "no error for " << program;
-    } catch (const std::system_error& error) {
-      EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
-      EXPECT_STREQ(error.what(), (program + ": executable file not found in PATH").c_str());
-    }
+    support::ExpectThrowWithMessage<std::system_error>(
+        [&] { platform::RunProcess(launch); }, program + ": executable file not found in PATH",
+        [&](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory); });
   }
   platform::ProcessLaunch byPath;
   byPath.Program = dir.Path() + "/absent";

@@ -6,6 +6,7 @@
 
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "support/expect_throw.h"
 #include "support/manual_clock.h"
 #include "support/run_binary.h"
 #include "support/scoped_env.h"
@@ -68,13 +69,9 @@ TEST(RunProcess, AChildThatOutlivesItsLimitIsEnded) {
   const platform::Deadline limit(std::chrono::seconds(5), clock);
   platform::ProcessLaunch launch = commandInterpreter("for /l %i in (1,0,2) do @rem");  // a step of 0: no end
   launch.Limit = &limit;
-  try {
-    platform::RunProcess(launch);
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::errc::timed_out);
-    EXPECT_STREQ(error.what(), "cmd.exe: killed at its time limit");
-  }
+  support::ExpectThrowWithMessage<std::system_error>(
+      [&] { platform::RunProcess(launch); }, "cmd.exe: killed at its time limit",
+      [&](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::timed_out); });
   EXPECT_EQ(clock.Now() - start, std::chrono::seconds(5));
 }
 
@@ -82,13 +79,9 @@ TEST(RunProcess, AChildThatOutlivesItsLimitIsEnded) {
 TEST(RunProcess, MissingProgramIsANotFoundError) {
   platform::ProcessLaunch launch;
   launch.Program = "security";
-  try {
-    platform::RunProcess(launch);
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
-    EXPECT_STREQ(error.what(), "security: executable file not found in %PATH%");
-  }
+  support::ExpectThrowWithMessage<std::system_error>(
+      [&] { platform::RunProcess(launch); }, "security: executable file not found in %PATH%",
+      [&](const std::system_error& error) { EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory); });
 }
 
 }  // namespace

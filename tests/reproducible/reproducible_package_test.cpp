@@ -7,6 +7,7 @@
 // "reproducible", shows the cost in ctest's summary.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -33,12 +34,16 @@ bool installed(const std::string& program) {
   }
 }
 
+// A whole build takes minutes: the tools may take as long as the test may.
+constexpr std::chrono::seconds buildTimeLimit{1700};
+
 support::RunResult runTool(const std::string& program, const std::vector<std::string>& args,
                            const std::string& cwd = "") {
   support::RunOptions options;
-  options.program = program;
-  options.cwd = cwd;
-  options.env["SOURCE_DATE_EPOCH"] = sourceDateEpoch;
+  options.TimeLimit = buildTimeLimit;
+  options.Program = program;
+  options.Cwd = cwd;
+  options.Env["SOURCE_DATE_EPOCH"] = sourceDateEpoch;
   return support::Run(args, options);
 }
 
@@ -76,7 +81,7 @@ TEST(ReproduciblePackage, PackedAgainElsewhereItIsTheSameBytes) {
   // The copy's packages, built from scratch by the script under a looser umask.
   const support::RunResult packed =
       runTool("sh", {"-c", "umask 002 && exec \"$0\" \"$1\"", copy + "/scripts/package", out}, work.Path());
-  ASSERT_EQ(packed.exit, 0) << tail(packed.err);
+  ASSERT_EQ(packed.Exit, 0) << tail(packed.Err);
   const std::string sums = support::ReadFile(out + "/SHA256SUMS");
   const std::string debName = sums.substr(sums.find("  ") + 2, sums.find('\n') - sums.find("  ") - 2);
   ASSERT_TRUE(debName.starts_with("oxlen_" OXLEN_VERSION "_") && debName.ends_with(".deb")) << sums;
@@ -86,20 +91,20 @@ TEST(ReproduciblePackage, PackedAgainElsewhereItIsTheSameBytes) {
                                           {"-c", "umask 022 && exec \"$0\" \"$@\"", OXLEN_CPACK, "--config",
                                            OXLEN_BUILD_DIR "/CPackConfig.cmake", "-B", work.Path() + "/here"},
                                           work.Path());
-  ASSERT_EQ(here.exit, 0) << here.out << here.err;
+  ASSERT_EQ(here.Exit, 0) << here.Out << here.Err;
   const std::string ours = work.Path() + "/here/" + debName;
   const std::string theirs = out + "/" + debName;
 
   // Modes, owners and times of the members first, where a difference reads best.
-  EXPECT_EQ(runTool("dpkg-deb", {"--contents", theirs}).out, runTool("dpkg-deb", {"--contents", ours}).out);
-  EXPECT_EQ(runTool("dpkg-deb", {"--info", theirs}).out, runTool("dpkg-deb", {"--info", ours}).out);
+  EXPECT_EQ(runTool("dpkg-deb", {"--contents", theirs}).Out, runTool("dpkg-deb", {"--contents", ours}).Out);
+  EXPECT_EQ(runTool("dpkg-deb", {"--info", theirs}).Out, runTool("dpkg-deb", {"--info", ours}).Out);
   EXPECT_TRUE(support::ReadFile(theirs) == support::ReadFile(ours))
       << debName << " differs between this build tree and a copy packed elsewhere; "
       << "diffoscope shows where (scripts/package twice, from two clones)";
 
   const support::RunResult checked = runTool("sha256sum", {"-c", "SHA256SUMS"}, out);
-  EXPECT_EQ(checked.exit, 0) << checked.out << checked.err;
-  EXPECT_EQ(checked.out, debName + ": OK\n");
+  EXPECT_EQ(checked.Exit, 0) << checked.Out << checked.Err;
+  EXPECT_EQ(checked.Out, debName + ": OK\n");
 }
 
 // The zip holds the stripped program, whose debug link carries a checksum of
@@ -116,26 +121,27 @@ TEST(ReproducibleZip, BuiltInAnotherCloneWithLibcurlBuiltAgainItIsTheSameBytes) 
   const std::string clone = work.Path() + "/another/clone";
   const std::string out = work.Path() + "/packages";
   support::RunOptions options;
-  options.program = "git";
+  options.TimeLimit = buildTimeLimit;
+  options.Program = "git";
   const support::RunResult cloned = support::Run({"clone", "-q", OXLEN_SOURCE_DIR, clone}, options);
-  ASSERT_EQ(cloned.exit, 0) << cloned.err;
+  ASSERT_EQ(cloned.Exit, 0) << cloned.Err;
   // What is not committed yet, as this tree builds it.
   copySources(OXLEN_SOURCE_DIR, clone);
 
   // Every library built again into caches of the clone's own: libcurl from
   // its source package, in another work directory.
-  options.program = "sh";
-  options.cwd = clone;
-  options.env = {{"OXLEN_CURL_CACHE", work.Path() + "/cache/curl"},
+  options.Program = "sh";
+  options.Cwd = clone;
+  options.Env = {{"OXLEN_CURL_CACHE", work.Path() + "/cache/curl"},
                  {"OXLEN_WINDOWS_DEPS", work.Path() + "/cache/windows-deps"},
                  {"WINEPREFIX", clone + "/build-windows/wine"}};
   const support::RunResult packed = support::Run(
       {"-c", "scripts/build-windows oxlen oxlen_completions && scripts/package --windows-only \"$0\"", out}, options);
   // Wine's server for the clone's prefix is gone before the directory is.
   support::Run({"-c", "wineserver -w"}, options);
-  ASSERT_EQ(packed.exit, 0) << tail(packed.err);
+  ASSERT_EQ(packed.Exit, 0) << tail(packed.Err);
   const std::string theirs = out + "/" + fs::path(ours).filename().string();
-  ASSERT_TRUE(fs::exists(theirs)) << packed.out;
+  ASSERT_TRUE(fs::exists(theirs)) << packed.Out;
   EXPECT_TRUE(support::ReadFile(theirs) == support::ReadFile(ours))
       << theirs << " differs from " << ours << "; diffoscope shows where";
 }

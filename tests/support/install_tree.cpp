@@ -9,10 +9,10 @@ namespace support {
 void InstallBuildTree(const std::string& prefix, const std::string& destdir) {
 #if defined(OXLEN_BUILD_DIR) && defined(OXLEN_CMAKE)
   RunOptions options;
-  options.program = OXLEN_CMAKE;
-  options.env["DESTDIR"] = destdir.empty() ? std::nullopt : std::optional<std::string>(destdir);
+  options.Program = OXLEN_CMAKE;
+  options.Env["DESTDIR"] = destdir.empty() ? std::nullopt : std::optional<std::string>(destdir);
   const RunResult r = Run({"--install", OXLEN_BUILD_DIR, "--prefix", prefix}, options);
-  ASSERT_EQ(r.exit, 0) << r.out << r.err;
+  ASSERT_EQ(r.Exit, 0) << r.Out << r.Err;
 #else
   (void)prefix;
   (void)destdir;

@@ -96,20 +96,20 @@ std::vector<std::string> ProgramCommand(const std::vector<std::string>& args) {
 
 RunResult Run(const std::vector<std::string>& args, const Env& env) {
   RunOptions options;
-  options.env = env;
+  options.Env = env;
   return Run(args, options);
 }
 
 RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
   platform::ProcessLaunch launch;
-  launch.Program = options.program;
+  launch.Program = options.Program;
   launch.Args = args;
   std::optional<TempDir> parentDir;
-  if (options.program.empty()) {
+  if (options.Program.empty()) {
     std::string launcher = platform::GetEnv("OXLEN_TEST_LAUNCHER");
-    if (UnderLauncher() && !options.parentName.empty()) {
+    if (UnderLauncher() && !options.ParentName.empty()) {
       parentDir.emplace();
-      const std::string copy = parentDir->Path() + "/" + options.parentName;
+      const std::string copy = parentDir->Path() + "/" + options.ParentName;
       std::filesystem::copy_file(launcher, copy);
       launcher = copy;
     }
@@ -117,25 +117,33 @@ RunResult Run(const std::vector<std::string>& args, const RunOptions& options) {
     launch.Program = command.front();
     launch.Args.assign(command.begin() + 1, command.end());
   }
-  if (!options.parentName.empty() && !parentDir) {
+  if (!options.ParentName.empty() && !parentDir) {
     throw std::logic_error("a parent name needs the launcher (OXLEN_TEST_LAUNCHER)");
   }
-  if (options.descriptorLimit) {
+  if (options.DescriptorLimit) {
     if (UnderRunner()) throw std::logic_error("no descriptor limit for a Windows program");
     launch.Args.insert(
         launch.Args.begin(),
-        {"-c", "ulimit -n " + std::to_string(*options.descriptorLimit) + " && exec \"$0\" \"$@\"", launch.Program});
+        {"-c", "ulimit -n " + std::to_string(*options.DescriptorLimit) + " && exec \"$0\" \"$@\"", launch.Program});
     launch.Program = "/bin/sh";
   }
-  if (options.discardOut) launch.Stdout = platform::ChildOutput::Discard;
-  launch.Stdin = options.stdinData;
-  launch.Environment = childEnvironment(options.env);
-  launch.WorkingDirectory = options.cwd;
-  platform::ProcessResult ended = platform::RunProcess(launch);
+  if (options.DiscardOut) launch.Stdout = platform::ChildOutput::Discard;
+  launch.Stdin = options.StdinData;
+  launch.Environment = childEnvironment(options.Env);
+  launch.WorkingDirectory = options.Cwd;
+  const platform::Deadline limit(options.TimeLimit);
+  launch.Limit = &limit;
+  platform::ProcessResult ended;
+  try {
+    ended = platform::RunProcess(launch);
+  } catch (const platform::ProcessTimedOut& timedOut) {
+    throw std::runtime_error(timedOut.what() + (" (" + std::to_string(options.TimeLimit.count()) + " s)") +
+                             "\nstandard output:\n" + timedOut.Stdout() + "\nstandard error:\n" + timedOut.Stderr());
+  }
   RunResult result;
-  result.exit = ended.Signal ? 128 + ended.Signal : ended.ExitCode;
-  result.out = std::move(ended.Stdout);
-  result.err = std::move(ended.Stderr);
+  result.Exit = ended.Signal ? 128 + ended.Signal : ended.ExitCode;
+  result.Out = std::move(ended.Stdout);
+  result.Err = std::move(ended.Stderr);
   return result;
 }
 

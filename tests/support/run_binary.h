@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,31 +12,36 @@ namespace support {
 using Env = std::map<std::string, std::optional<std::string>>;
 
 struct RunOptions {
-  Env env;
-  std::string cwd;        // empty: the test's working directory
-  std::string stdinData;  // the child's whole standard input
-  std::string program;    // empty: the oxlen binary under test
+  support::Env Env;
+  std::string Cwd;        // empty: the test's working directory
+  std::string StdinData;  // the child's whole standard input
+  std::string Program;    // empty: the oxlen binary under test
   // Through the launcher only (UnderLauncher): the name of the program's
   // parent process, a copy of the launcher under that name ("explorer.exe").
-  std::string parentName;
+  std::string ParentName;
   // The most descriptors the child may have open (ulimit -n), set by a shell
   // that then becomes the child. Not under the runner.
-  std::optional<int> descriptorLimit;
-  // Standard output goes to the null device, not into RunResult::out: for an
+  std::optional<int> DescriptorLimit;
+  // Standard output goes to the null device, not into RunResult::Out: for an
   // output too large to hold.
-  bool discardOut = false;
+  bool DiscardOut = false;
+  // The child is killed when it runs longer, and Run throws with what it
+  // wrote: a hung program fails its test with its output, long before
+  // ctest's own limit.
+  std::chrono::seconds TimeLimit{60};
 };
 
 struct RunResult {
-  int exit = -1;  // exit code, or 128 + signal number
-  std::string out;
-  std::string err;
+  int Exit = -1;  // exit code, or 128 + signal number
+  std::string Out;
+  std::string Err;
 };
 
 // Runs the built program with args. The child starts from this process's
 // environment without any OXLEN_* or proxy variables and with HOME pointing at
 // an empty directory of its own, so a developer's saved key never leaks in;
-// then env is applied.
+// then env is applied. Throws std::runtime_error, with the child's output,
+// when it outlives options.TimeLimit.
 // Under Wine (UnderRunner) without the launcher, where HOME does not
 // reach the program, the config directory is an empty one of the test
 // process's own unless env names one (ctest runs each test in a process of

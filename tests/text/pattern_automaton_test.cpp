@@ -11,8 +11,8 @@
 namespace {
 
 struct Expected {
-  std::size_t depth = 0;
-  std::size_t match = 0;
+  std::size_t Depth = 0;
+  std::size_t Match = 0;
 };
 
 Expected byDefinition(const std::vector<std::string>& patterns, const std::string& read) {
@@ -20,8 +20,8 @@ Expected byDefinition(const std::vector<std::string>& patterns, const std::strin
   for (std::size_t length = 1; length <= read.size(); ++length) {
     const std::string end = read.substr(read.size() - length);
     for (const std::string& pattern : patterns) {
-      if (pattern.starts_with(end)) expected.depth = length;
-      if (pattern == end) expected.match = length;
+      if (pattern.starts_with(end)) expected.Depth = length;
+      if (pattern == end) expected.Match = length;
     }
   }
   return expected;
@@ -64,8 +64,8 @@ TEST(PatternAutomaton, EachStateIsTheLongestEndThatBeginsAPattern) {
         state = automaton.Next(state, static_cast<unsigned char>(text[i]));
       }
       const Expected expected = byDefinition(patterns, text);
-      ASSERT_EQ(automaton.Depth(state), expected.depth);
-      ASSERT_EQ(automaton.MatchLength(state), expected.match);
+      ASSERT_EQ(automaton.Depth(state), expected.Depth);
+      ASSERT_EQ(automaton.MatchLength(state), expected.Match);
     }
   }
 }

@@ -8,8 +8,8 @@ namespace {
 
 TEST(Quote, EscapesLikeErrorMessagesShowValues) {
   struct Case {
-    std::string in;
-    std::string out;
+    std::string In;
+    std::string Out;
   };
   const Case cases[] = {
       {"", R"("")"},
@@ -35,7 +35,7 @@ TEST(Quote, EscapesLikeErrorMessagesShowValues) {
       {"\xef\xbf\xbd", "\"\xef\xbf\xbd\""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(text::Quote(c.in), c.out) << c.out;
+    EXPECT_EQ(text::Quote(c.In), c.Out) << c.Out;
   }
 }
 

@@ -5,9 +5,9 @@
 namespace {
 
 struct Case {
-  std::string in;
-  std::string escaped;  // EscapeUnsafe
-  std::string encoded;  // PercentEncodeUnsafe
+  std::string In;
+  std::string Escaped;  // EscapeUnsafe
+  std::string Encoded;  // PercentEncodeUnsafe
 };
 
 TEST(UnsafeText, NothingThatBreaksOrReordersALineReachesATerminalRaw) {
@@ -47,8 +47,8 @@ TEST(UnsafeText, NothingThatBreaksOrReordersALineReachesATerminalRaw) {
       {"end\xe2\x82", R"(end\xe2\x82)", "end%E2%82"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(text::EscapeUnsafe(c.in), c.escaped) << c.escaped;
-    EXPECT_EQ(text::PercentEncodeUnsafe(c.in), c.encoded) << c.encoded;
+    EXPECT_EQ(text::EscapeUnsafe(c.In), c.Escaped) << c.Escaped;
+    EXPECT_EQ(text::PercentEncodeUnsafe(c.In), c.Encoded) << c.Encoded;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expect_throw.h"
+
 namespace url {
 namespace {
 
@@ -30,29 +32,29 @@ TEST(EncodeFormQueryTest, SortsByNameAndEscapesNamesAndValues) {
 
 TEST(ParseURLTest, SplitsTheParts) {
   URL url = ParseURL("HTTPS://user:pw@Example.com:8443/a%20b/c?x=1&y=2#frag");
-  EXPECT_EQ(url.scheme, "https");
-  EXPECT_EQ(url.userinfo, "user:pw");
-  EXPECT_EQ(url.host, "Example.com:8443");
-  EXPECT_EQ(url.path, "/a%20b/c");
-  EXPECT_EQ(url.rawQuery, "x=1&y=2");
-  EXPECT_EQ(url.fragment, "frag");
+  EXPECT_EQ(url.Scheme, "https");
+  EXPECT_EQ(url.Userinfo, "user:pw");
+  EXPECT_EQ(url.Host, "Example.com:8443");
+  EXPECT_EQ(url.Path, "/a%20b/c");
+  EXPECT_EQ(url.RawQuery, "x=1&y=2");
+  EXPECT_EQ(url.Fragment, "frag");
 
   URL opaque = ParseURL("mailto:someone@example.com");
-  EXPECT_EQ(opaque.scheme, "mailto");
-  EXPECT_EQ(opaque.opaque, "someone@example.com");
+  EXPECT_EQ(opaque.Scheme, "mailto");
+  EXPECT_EQ(opaque.Opaque, "someone@example.com");
 
   URL relative = ParseURL("images/photo.png");
-  EXPECT_EQ(relative.scheme, "");
-  EXPECT_EQ(relative.path, "images/photo.png");
+  EXPECT_EQ(relative.Scheme, "");
+  EXPECT_EQ(relative.Path, "images/photo.png");
 
   URL ipv6 = ParseURL("http://[::1]:8080/x");
-  EXPECT_EQ(ipv6.host, "[::1]:8080");
+  EXPECT_EQ(ipv6.Host, "[::1]:8080");
 }
 
 TEST(ParseURLTest, RejectsWhatCannotBeSentWithTheParsersText) {
   struct Case {
-    std::string input;
-    std::string error;
+    std::string Input;
+    std::string Error;
   };
   const Case cases[] = {
       {"http://a b.com/", "parse \"http://a b.com/\": invalid character \" \" in host name"},
@@ -73,19 +75,14 @@ TEST(ParseURLTest, RejectsWhatCannotBeSentWithTheParsersText) {
        "parse \"http://user:***@exa mple.com/\": invalid character \" \" in host name"},
   };
   for (const Case& c : cases) {
-    try {
-      ParseURL(c.input);
-      ADD_FAILURE() << "parsed: " << c.input;
-    } catch (const URLParseError& error) {
-      EXPECT_EQ(error.what(), c.error);
-    }
+    support::ExpectThrowWithMessage<URLParseError>([&] { ParseURL(c.Input); }, c.Error);
   }
 }
 
 TEST(RedactPasswordTest, HidesOnlyThePasswordOfAnAuthorityEvenInTextThatDoesNotParse) {
   struct Case {
-    std::string input;
-    std::string shown;
+    std::string Input;
+    std::string Shown;
   };
   const Case cases[] = {
       {"https://user:secret@h:1/x?q", "https://user:***@h:1/x?q"},
@@ -98,13 +95,13 @@ TEST(RedactPasswordTest, HidesOnlyThePasswordOfAnAuthorityEvenInTextThatDoesNotP
       {"1http://user:pw@h/", "1http://user:pw@h/"},  // not a scheme's shape
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RedactPassword(c.input), c.shown) << c.input;
+    EXPECT_EQ(RedactPassword(c.Input), c.Shown) << c.Input;
     // The password itself is what the other half of the text hides.
-    const std::string password = Password(c.input);
-    if (c.shown == c.input) {
-      EXPECT_EQ(password, "") << c.input;
+    const std::string password = Password(c.Input);
+    if (c.Shown == c.Input) {
+      EXPECT_EQ(password, "") << c.Input;
     } else {
-      EXPECT_NE(c.input.find(":" + password + "@"), std::string::npos) << c.input;
+      EXPECT_NE(c.Input.find(":" + password + "@"), std::string::npos) << c.Input;
     }
   }
   EXPECT_EQ(Password("https://user:p%40ss%zz@h/"), "p%40ss%zz");
@@ -115,21 +112,17 @@ TEST(RedactPasswordTest, HidesOnlyThePasswordOfAnAuthorityEvenInTextThatDoesNotP
 TEST(CheckSendableTest, ABlankCannotBeSentAsItStands) {
   EXPECT_NO_THROW(CheckSendable("http://h:1/a%20b?q=%20"));
   for (const std::string text : {"http://h:1/a b", "http://h:1/a?b c", "http://u:pw@h:1/a b"}) {
-    try {
-      CheckSendable(text);
-      ADD_FAILURE() << text << ": no error";
-    } catch (const URLParseError& error) {
-      EXPECT_STREQ(error.what(), ("parse \"" + RedactPassword(text) + "\": invalid character \" \" in URL").c_str());
-    }
+    support::ExpectThrowWithMessage<URLParseError>(
+        [&] { CheckSendable(text); }, "parse \"" + RedactPassword(text) + "\": invalid character \" \" in URL");
   }
   EXPECT_THROW(CheckSendable("http://h:1/\x01"), URLParseError);
 }
 
 TEST(HostnameAndPortTest, SplitTheHostOfAParsedURL) {
   struct Case {
-    std::string input;
-    std::string hostname;
-    std::string port;
+    std::string Input;
+    std::string Hostname;
+    std::string Port;
   };
   const Case cases[] = {
       {"http://127.0.0.1:8080/x", "127.0.0.1", "8080"},
@@ -139,16 +132,16 @@ TEST(HostnameAndPortTest, SplitTheHostOfAParsedURL) {
       {"http://u:p@h:/", "h", ""},
   };
   for (const Case& c : cases) {
-    URL parsed = ParseURL(c.input);
-    EXPECT_EQ(Hostname(parsed), c.hostname) << c.input;
-    EXPECT_EQ(Port(parsed), c.port) << c.input;
+    URL parsed = ParseURL(c.Input);
+    EXPECT_EQ(Hostname(parsed), c.Hostname) << c.Input;
+    EXPECT_EQ(Port(parsed), c.Port) << c.Input;
   }
 }
 
 TEST(IsRemoteOrDataTest, AcceptsDataURIsAndHTTPURLsOnly) {
   struct Case {
-    std::string input;
-    bool remote;
+    std::string Input;
+    bool Remote;
   };
   const Case cases[] = {
       {"data:", true},
@@ -170,7 +163,7 @@ TEST(IsRemoteOrDataTest, AcceptsDataURIsAndHTTPURLsOnly) {
       {"data", false},
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsRemoteOrData(c.input), c.remote) << c.input;
+  for (const Case& c : cases) EXPECT_EQ(IsRemoteOrData(c.Input), c.Remote) << c.Input;
 }
 
 }  // namespace

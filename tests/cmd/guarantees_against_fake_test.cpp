@@ -13,6 +13,8 @@
 
 #include "fake/service.h"
 #include "in_process.h"
+#include "support/fixed_environment.h"
+#include "support/manual_clock.h"
 #include "support/scoped_env.h"
 #include "text/utf8.h"
 
@@ -21,8 +23,8 @@ namespace {
 // A key as the tests give it, and the pieces of it that each form the
 // program could write it in keeps as they are: none may appear anywhere.
 struct Key {
-  std::string text;
-  std::vector<std::string> telltales;
+  std::string Text;
+  std::vector<std::string> Telltales;
 };
 
 const Key plainKey = {"sk-echoed-1234567890", {"sk-echoed-1234567890"}};
@@ -39,7 +41,7 @@ const std::string password = "pw-secret-98765";
 const std::string unsafe = "\n\r\x0b\x0c\x1c\x1b\x7f\xc2\x85\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xae\xe2\x81\xa8\xff";
 
 // Text the service sends back: the secrets among the unsafe characters.
-std::string echo(const Key& key) { return "echo" + unsafe + key.text + unsafe + password + "\\n"; }
+std::string echo(const Key& key) { return "echo" + unsafe + key.Text + unsafe + password + "\\n"; }
 
 bool isUnsafeRune(char32_t r) {
   return r < 0x20 || r == 0x7f || (r >= 0x80 && r <= 0x9f) || r == 0x2028 || r == 0x2029 ||
@@ -68,22 +70,22 @@ void expectSafeLine(const std::string& line) {
       return;
     }
     const text::DecodedRune d = text::DecodeRune(std::string_view(line).substr(i));
-    if (d.rune != U'\t' && isUnsafeRune(d.rune)) {
-      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(d.rune) << " raw in: " << line;
+    if (d.Rune != U'\t' && isUnsafeRune(d.Rune)) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(d.Rune) << " raw in: " << line;
       return;
     }
-    i += d.width;
+    i += d.Width;
   }
 }
 
 void expectGuarantees(const inprocess::Ran& ran, const Key& key = plainKey) {
-  for (const std::string* stream : {&ran.out, &ran.err}) {
-    for (const std::string& telltale : key.telltales) EXPECT_EQ(stream->find(telltale), std::string::npos) << *stream;
+  for (const std::string* stream : {&ran.Out, &ran.Err}) {
+    for (const std::string& telltale : key.Telltales) EXPECT_EQ(stream->find(telltale), std::string::npos) << *stream;
     EXPECT_EQ(stream->find(password), std::string::npos) << *stream;
   }
-  for (const std::string& line : linesOf(ran.out)) expectSafeLine(line);
+  for (const std::string& line : linesOf(ran.Out)) expectSafeLine(line);
   int envelopes = 0;
-  for (const std::string& line : linesOf(ran.err)) {
+  for (const std::string& line : linesOf(ran.Err)) {
     if (!line.starts_with(R"({"ok":false)")) {
       expectSafeLine(line);
       continue;
@@ -94,8 +96,8 @@ void expectGuarantees(const inprocess::Ran& ran, const Key& key = plainKey) {
     EXPECT_EQ(line.find("\xe2\x80\xa8"), std::string::npos);
     EXPECT_EQ(line.find("\xe2\x80\xa9"), std::string::npos);
   }
-  EXPECT_LE(envelopes, 1) << ran.err;
-  EXPECT_EQ(envelopes, ran.exit == 0 ? 0 : 1) << ran.err;
+  EXPECT_LE(envelopes, 1) << ran.Err;
+  EXPECT_EQ(envelopes, ran.Exit == 0 ? 0 : 1) << ran.Err;
 }
 
 // A JSON string of text with its bytes as they are: a byte that is not
@@ -127,7 +129,7 @@ std::string quoted(const std::string& text) {
 std::string jsonOf(const nlohmann::json& value, const Key& key) {
   std::string text = value.dump();
   for (const auto& [placeholder, stand] : {std::pair<std::string, std::string>{"\"ECHO\"", echo(key)},
-                                           std::pair<std::string, std::string>{"\"KEY\"", key.text}}) {
+                                           std::pair<std::string, std::string>{"\"KEY\"", key.Text}}) {
     for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
       const std::string replacement = quoted(stand);
       text.replace(at, placeholder.size(), replacement);
@@ -138,20 +140,31 @@ std::string jsonOf(const nlohmann::json& value, const Key& key) {
 }
 
 struct Path {
-  std::string name;
-  std::vector<std::string> args;  // after the global options
+  std::string Name;
+  std::vector<std::string> Args;  // after the global options
   // The replies of the service, by method and path.
-  std::vector<std::pair<std::pair<std::string, std::string>, std::vector<fake::Reply>>> replies;
-  int exit;
+  std::vector<std::pair<std::pair<std::string, std::string>, std::vector<fake::Reply>>> Replies;
+  int Exit;
 };
+
+// No key, no saved store and no base URL but what a test gives.
+support::FixedEnvironment environmentWith(const std::optional<std::string>& key) {
+  support::FixedEnvironment environment({{"OXLEN_CONFIG_DIR", "/nonexistent-oxlen-test-dir"}});
+  if (key) environment.Set("OXLEN_API_KEY", *key);
+  return environment;
+}
 
 class Guarantees : public ::testing::Test {
  protected:
-  ScopedEnv noProxy_{"no_proxy", "*"};
-  ScopedEnv noConfig_{"OXLEN_CONFIG_DIR", "/nonexistent-oxlen-test-dir"};
-  ScopedEnv noKey_{"OXLEN_API_KEY", std::nullopt};
-  ScopedEnv noBaseURL_{"OXLEN_API_BASE_URL", std::nullopt};
+  ScopedEnv noProxy_{"no_proxy", "*"};  // the transport reads the process's own
   fake::Service service_;
+  // The waits between lookups pass at once.
+  support::ManualClock clock_;
+
+  // The whole program in process, the key in its environment when given.
+  inprocess::Ran run(const std::vector<std::string>& args, const std::optional<std::string>& key = std::nullopt) {
+    return inprocess::Run(args, clock_, environmentWith(key));
+  }
 
   // The base URL with the password in its user information.
   std::string baseURL() const { return "http://user:" + password + "@127.0.0.1:" + std::to_string(service_.Port()); }
@@ -189,10 +202,10 @@ void Guarantees::expectGuaranteesOnEveryPath(const Key& key) {
   // form, escaped once more in the envelope.
   const fake::Reply errorDocument = json(500, {{"detail", {{"key", echoed}}}});
   fake::Reply errorText;
-  errorText.status = 502;
-  errorText.body = e;
+  errorText.Status = 502;
+  errorText.Body = e;
   fake::Reply dropped;
-  dropped.drop = true;
+  dropped.Drop = true;
 
   const std::pair<std::string, std::string> images{"POST", "/v1/images/generations"};
   const std::pair<std::string, std::string> create{"POST", "/v1/videos"};
@@ -225,21 +238,21 @@ void Guarantees::expectGuaranteesOnEveryPath(const Key& key) {
       {"status error", statusArgs, {{lookup, {errorObject}}}, 2},
       {"status wait", waitArgs, {{lookup, {status(queued), status(completed)}}}, 0},
       {"status wait failed", waitArgs, {{lookup, {status(queued), status(failedWithArray)}}}, 5},
-      {"status of the key, lookup fails", {"video", "status", key.text}, {{lookup, {dropped}}}, 4},
+      {"status of the key, lookup fails", {"video", "status", key.Text}, {{lookup, {dropped}}}, 4},
       {"doctor", {"doctor"}, {{{"GET", "/"}, {errorText}}}, 0},
       {"key status", {"key", "status"}, {}, 0},
       // What the caller gave, echoed by the program itself.
-      {"dry run", {"--dry-run", "image", "generate", "--prompt", key.text + " " + password}, {}, 0},
-      {"invalid option value", {"image", "generate", "--prompt", "p", "--model", key.text}, {}, 2},
-      {"unknown schema", {"schema", key.text}, {}, 2},
+      {"dry run", {"--dry-run", "image", "generate", "--prompt", key.Text + " " + password}, {}, 0},
+      {"invalid option value", {"image", "generate", "--prompt", "p", "--model", key.Text}, {}, 2},
+      {"unknown schema", {"schema", key.Text}, {}, 2},
   };
   for (const Path& path : paths) {
-    SCOPED_TRACE(path.name);
-    for (const auto& [route, replies] : path.replies) service_.Script(route.first, route.second, replies);
-    std::vector<std::string> args = {"--api-key", key.text, "--base-url", baseURL()};
-    args.insert(args.end(), path.args.begin(), path.args.end());
-    const inprocess::Ran ran = inprocess::Run(args);
-    EXPECT_EQ(ran.exit, path.exit) << ran.err;
+    SCOPED_TRACE(path.Name);
+    for (const auto& [route, replies] : path.Replies) service_.Script(route.first, route.second, replies);
+    std::vector<std::string> args = {"--api-key", key.Text, "--base-url", baseURL()};
+    args.insert(args.end(), path.Args.begin(), path.Args.end());
+    const inprocess::Ran ran = run(args);
+    EXPECT_EQ(ran.Exit, path.Exit) << ran.Err;
     expectGuarantees(ran, key);
   }
 }
@@ -255,9 +268,9 @@ TEST_F(Guarantees, AKeyWithQuotesEscapesAndTextBeyondASCIIIsHiddenInEveryForm) {
 // command line and the environment name are hidden before it reads one.
 TEST_F(Guarantees, ParseErrorsShowNoSecret) {
   struct Case {
-    std::string name;
-    std::vector<std::string> args;
-    std::optional<std::string> keyInEnvironment;
+    std::string Name;
+    std::vector<std::string> Args;
+    std::optional<std::string> KeyInEnvironment;
   };
   const std::string key = "sk_live_SECRET123";
   const std::string base = "--base-url=http://user:" + password + "@127.0.0.1:1";
@@ -267,27 +280,26 @@ TEST_F(Guarantees, ParseErrorsShowNoSecret) {
       {"given after the command", {"video", "generate", "--num-frames", key, "--api-key", key}, {}},
       {"as a command word", {"--api-key", key, key}, {}},
       {"from the environment", {key}, key},
-      {"escaped, as a value", {"--api-key", escapedKey.text, "video", "status", "t", "--timeout", escapedKey.text}, {}},
+      {"escaped, as a value", {"--api-key", escapedKey.Text, "video", "status", "t", "--timeout", escapedKey.Text}, {}},
       {"escaped, from the environment",
-       {"video", "status", "t", "--poll-interval=" + escapedKey.text},
-       escapedKey.text},
+       {"video", "status", "t", "--poll-interval=" + escapedKey.Text},
+       escapedKey.Text},
       {"the password", {base, "video", "generate", "--prompt", "p", "--height", password}, {}},
       // The word given to key set, refused as an option: whole, after a
       // switch letter, or joined to a value.
       {"key set, a dash first", {"key", "set", "-" + key}, {}},
       {"key set, after -h", {"key", "set", "-h" + key}, {}},
       {"key set, two dashes", {"key", "set", "--" + key + "=1"}, {}},
-      {"key set, escaped", {"key", "set", "-" + escapedKey.text}, {}},
+      {"key set, escaped", {"key", "set", "-" + escapedKey.Text}, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScopedEnv inEnvironment{"OXLEN_API_KEY", c.keyInEnvironment};
-    const inprocess::Ran ran = inprocess::Run(c.args);
-    EXPECT_EQ(ran.exit, 1) << ran.err;
-    EXPECT_EQ(ran.out, "");
+    SCOPED_TRACE(c.Name);
+    const inprocess::Ran ran = run(c.Args, c.KeyInEnvironment);
+    EXPECT_EQ(ran.Exit, 1) << ran.Err;
+    EXPECT_EQ(ran.Out, "");
     expectGuarantees(ran, {key, {"SECRET123"}});
     expectGuarantees(ran, escapedKey);
-    EXPECT_NE(ran.err.find("***"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.Err.find("***"), std::string::npos) << ran.Err;
   }
 }
 
@@ -296,15 +308,21 @@ TEST_F(Guarantees, ParseErrorsShowNoSecret) {
 // progress line ends before the result begins.
 TEST(LineEnds, ASecretThatBeginsWithALineFeedHoldsBackNoLineEnd) {
   ScopedEnv noProxy{"no_proxy", "*"};
-  ScopedEnv noConfig{"OXLEN_CONFIG_DIR", "/nonexistent-oxlen-test-dir"};
   fake::Options options;
-  options.progressStep = 100;
+  options.ProgressStep = 100;
   fake::Service service(options);
   const std::string baseURL = "http://user:%0Aabcdefgh@127.0.0.1:" + std::to_string(service.Port());
   cli::MemoryStream both;
-  const int exit = cmd::Execute(
-      {"--api-key", plainKey.text, "--base-url", baseURL, "video", "generate", "--prompt", "p", "--poll-interval", "1"},
-      cli::Output(both, both));
+  support::ManualClock clock;
+  const support::FixedEnvironment environment = environmentWith(std::nullopt);
+  int exit = 0;
+  {
+    const cli::Output output(both, both);
+    cmd::Session session{.Options = {}, .Output = output, .Clock = clock, .Environment = environment};
+    exit = cmd::Execute({"--api-key", plainKey.Text, "--base-url", baseURL, "video", "generate", "--prompt", "p",
+                         "--poll-interval", "1"},
+                        session);
+  }
   EXPECT_EQ(exit, 0) << both.Text();
   EXPECT_EQ(both.Text(),
             "Task submitted: task-1\nStatus: completed\nProgress: 100%\n" + service.BaseURL() + "/files/video-1.mp4\n");
@@ -314,20 +332,19 @@ TEST(LineEnds, ASecretThatBeginsWithALineFeedHoldsBackNoLineEnd) {
 // has 8 bytes: a shorter one could match ordinary words.
 TEST_F(Guarantees, AKeyFromTheEnvironmentIsHiddenFromEightBytesOn) {
   for (const auto& [key, shown] : {std::pair<std::string, std::string>{"12345678", "***"}, {"1234567", "1234567"}}) {
-    ScopedEnv fromEnvironment{"OXLEN_API_KEY", key};
     service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(400, nlohmann::json{{"message", "bad " + key}}.dump())});
-    const inprocess::Ran ran = inprocess::Run({"--base-url", service_.BaseURL(), "video", "status", "t1"});
-    EXPECT_EQ(ran.exit, 2);
-    EXPECT_NE(ran.err.find(R"("message":"Oxlen API HTTP 400: bad )" + shown + "\""), std::string::npos) << ran.err;
+    const inprocess::Ran ran = run({"--base-url", service_.BaseURL(), "video", "status", "t1"}, key);
+    EXPECT_EQ(ran.Exit, 2);
+    EXPECT_NE(ran.Err.find(R"("message":"Oxlen API HTTP 400: bad )" + shown + "\""), std::string::npos) << ran.Err;
   }
 }
 
 // A connection that fails names the URL with its password hidden.
 TEST_F(Guarantees, ANetworkErrorShowsNoPassword) {
-  const inprocess::Ran ran = inprocess::Run(
-      {"--api-key", plainKey.text, "--base-url", "http://user:" + password + "@127.0.0.1:1", "video", "status", "t1"});
-  EXPECT_EQ(ran.exit, 4);
-  EXPECT_NE(ran.err.find("http://user:***@127.0.0.1:1/oxlenapi"), std::string::npos) << ran.err;
+  const inprocess::Ran ran = run(
+      {"--api-key", plainKey.Text, "--base-url", "http://user:" + password + "@127.0.0.1:1", "video", "status", "t1"});
+  EXPECT_EQ(ran.Exit, 4);
+  EXPECT_NE(ran.Err.find("http://user:***@127.0.0.1:1/oxlenapi"), std::string::npos) << ran.Err;
   expectGuarantees(ran);
 }
 

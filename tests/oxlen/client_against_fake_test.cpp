@@ -1,5 +1,3 @@
-#include "oxlen/client.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/pem.h>
@@ -16,7 +14,9 @@
 #include "clierrors/clierrors.h"
 #include "fake/service.h"
 #include "json/reader.h"
+#include "oxlen/client.h"
 #include "platform/environment.h"
+#include "support/expect_throw.h"
 #include "support/run_binary.h"
 #include "support/scoped_env.h"
 
@@ -44,17 +44,17 @@ VideoRequest videoRequest(std::string model, std::string prompt) {
 
 std::vector<std::string> headerNames(const fake::Request& request) {
   std::vector<std::string> names;
-  for (const auto& [name, value] : request.headers) names.push_back(name);
+  for (const auto& [name, value] : request.Headers) names.push_back(name);
   return names;
 }
 
 // What a call threw, as the top level would see it.
 struct Failure {
-  bool isCLIError = false;
-  std::string type, subtype, message;
-  std::int64_t code = 0;
-  int exit = 0;
-  std::string text;
+  bool IsCLIError = false;
+  std::string Type, Subtype, Message;
+  std::int64_t Code = 0;
+  int Exit = 0;
+  std::string Text;
 };
 
 template <typename Call>
@@ -66,7 +66,7 @@ Failure failureOf(Call call) {
   } catch (const clierrors::CLIError& error) {
     failure = {true, error.Type, error.Subtype, error.Message, error.Code, error.Exit, error.what()};
   } catch (const std::exception& error) {
-    failure.text = error.what();
+    failure.Text = error.what();
   }
   return failure;
 }
@@ -108,9 +108,9 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   auto requests = service_.Requests();
   ASSERT_EQ(requests.size(), 1u);
   const fake::Request& sent = requests[0];
-  EXPECT_EQ(sent.method, "POST");
-  EXPECT_EQ(sent.target, "/v1/videos");
-  EXPECT_EQ(sent.body, R"({"model":"oxlen-video","prompt":"a \u003ccat\u003e \u0026 \"dog\"\n","height":720,)"
+  EXPECT_EQ(sent.Method, "POST");
+  EXPECT_EQ(sent.Target, "/v1/videos");
+  EXPECT_EQ(sent.Body, R"({"model":"oxlen-video","prompt":"a \u003ccat\u003e \u0026 \"dog\"\n","height":720,)"
                        R"("extra_body":{"images":["https://x/a.png"]}})");
   EXPECT_EQ(headerNames(sent), (std::vector<std::string>{"Host", "Authorization", "Content-Type", "User-Agent",
                                                          "X-Source", "Content-Length"}));
@@ -119,7 +119,7 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   EXPECT_EQ(sent.Header("User-Agent"), buildinfo::UserAgent());
   EXPECT_EQ(buildinfo::UserAgent().rfind("oxlen-cli/0.0.1 (", 0), 0u);
   EXPECT_EQ(sent.Header("X-Source"), "cli");
-  EXPECT_EQ(sent.Header("Content-Length"), std::to_string(sent.body.size()));
+  EXPECT_EQ(sent.Header("Content-Length"), std::to_string(sent.Body.size()));
 }
 
 TEST_F(ClientTest, GetCarriesContentTypeButNoBody) {
@@ -127,20 +127,20 @@ TEST_F(ClientTest, GetCarriesContentTypeButNoBody) {
   service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(200, R"({"video_id":"v","status":"completed"})")});
   client.GetVideoStatus(later(), "v", "");
   auto sent = service_.Requests().at(0);
-  EXPECT_EQ(sent.method, "GET");
+  EXPECT_EQ(sent.Method, "GET");
   EXPECT_EQ(headerNames(sent),
             (std::vector<std::string>{"Host", "Authorization", "Content-Type", "User-Agent", "X-Source"}));
   EXPECT_EQ(sent.Header("Content-Type"), "application/json");
-  EXPECT_EQ(sent.bodyLength, 0u);
+  EXPECT_EQ(sent.BodyLength, 0u);
 }
 
 TEST_F(ClientTest, ErrorRepliesBecomeAPIErrorsByTheStatusTable) {
   struct Case {
-    int status;
-    std::string body;
-    std::string type, subtype;
-    int exit;
-    std::string message;
+    int Status;
+    std::string Body;
+    std::string Type, Subtype;
+    int Exit;
+    std::string Message;
   };
   const Case cases[] = {
       {400, R"({"error":{"message":"bad"}})", "validation", "bad_request", 2,
@@ -157,22 +157,22 @@ TEST_F(ClientTest, ErrorRepliesBecomeAPIErrorsByTheStatusTable) {
   };
   Client client = NewClient(service_.BaseURL(), "k");
   for (const Case& c : cases) {
-    service_.Script("POST", "/v1/images/generations", {fake::Reply::JSON(c.status, c.body)});
+    service_.Script("POST", "/v1/images/generations", {fake::Reply::JSON(c.Status, c.Body)});
     Failure failure = failureOf([&] { client.GenerateImage(later(), ImageRequest{}); });
-    EXPECT_TRUE(failure.isCLIError) << c.status;
-    EXPECT_EQ(failure.type, c.type) << c.status;
-    EXPECT_EQ(failure.subtype, c.subtype) << c.status;
-    EXPECT_EQ(failure.exit, c.exit) << c.status;
-    EXPECT_EQ(failure.code, c.status);
-    EXPECT_EQ(failure.message, c.message);
+    EXPECT_TRUE(failure.IsCLIError) << c.Status;
+    EXPECT_EQ(failure.Type, c.Type) << c.Status;
+    EXPECT_EQ(failure.Subtype, c.Subtype) << c.Status;
+    EXPECT_EQ(failure.Exit, c.Exit) << c.Status;
+    EXPECT_EQ(failure.Code, c.Status);
+    EXPECT_EQ(failure.Message, c.Message);
   }
 }
 
 TEST(ParseErrorMessageTest, PicksTheFirstNonEmptyStringMemberElseTheRawBody) {
   struct Case {
-    int status;
-    std::string body;
-    std::string message;
+    int Status;
+    std::string Body;
+    std::string Message;
   };
   const Case cases[] = {
       {404, R"({"detail":"gone"})", "Oxlen API HTTP 404: gone"},
@@ -194,7 +194,7 @@ TEST(ParseErrorMessageTest, PicksTheFirstNonEmptyStringMemberElseTheRawBody) {
       {400, "{\"error\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"detail\":\"deep\"}",
        "Oxlen API HTTP 400: deep"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseErrorMessage(c.status, c.body), c.message) << c.body;
+  for (const Case& c : cases) EXPECT_EQ(ParseErrorMessage(c.Status, c.Body), c.Message) << c.Body;
 }
 
 TEST_F(ClientTest, SuccessfulRepliesDecodeOrFailWithTheDecoderErrorNested) {
@@ -236,9 +236,9 @@ TEST_F(ClientTest, StatusLookupSendsAFormQuery) {
   client.GetVideoStatus(later(), "", "");
   auto requests = service_.Requests();
   ASSERT_EQ(requests.size(), 3u);
-  EXPECT_EQ(requests[0].target, "/oxlenapi?video_id=a+b%2Fc");
-  EXPECT_EQ(requests[1].target, "/oxlenapi?model_name=oxlen+video%26x&video_id=id");
-  EXPECT_EQ(requests[2].target, "/oxlenapi?video_id=");
+  EXPECT_EQ(requests[0].Target, "/oxlenapi?video_id=a+b%2Fc");
+  EXPECT_EQ(requests[1].Target, "/oxlenapi?model_name=oxlen+video%26x&video_id=id");
+  EXPECT_EQ(requests[2].Target, "/oxlenapi?video_id=");
 }
 
 TEST_F(ClientTest, StatusLookupFallsBackToThePathOnlyAfterA404) {
@@ -250,28 +250,28 @@ TEST_F(ClientTest, StatusLookupFallsBackToThePathOnlyAfterA404) {
   service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(404, R"({"error":"first"})")});
   service_.Script("GET", fallbackPath, {fake::Reply::JSON(200, R"({"video_id":"found","status":"completed"})")});
   EXPECT_EQ(client.GetVideoStatus(later(), id, "m").StableID(), "found");
-  EXPECT_EQ(service_.Requests().back().target, fallbackPath);
+  EXPECT_EQ(service_.Requests().back().Target, fallbackPath);
 
   // 404, then a failing fallback of any kind: the first 404 is what the caller sees.
   for (const fake::Reply& second :
        {fake::Reply::JSON(404, R"({"error":"second"})"), fake::Reply::JSON(500, R"({"error":"second"})"), [] {
           fake::Reply drop;
-          drop.drop = true;
+          drop.Drop = true;
           return drop;
         }()}) {
     service_.Script("GET", fallbackPath, {second});
     Failure failure = failureOf([&] { client.GetVideoStatus(later(), id, ""); });
-    EXPECT_EQ(failure.code, 404);
-    EXPECT_EQ(failure.message, "Oxlen API HTTP 404: first");
+    EXPECT_EQ(failure.Code, 404);
+    EXPECT_EQ(failure.Message, "Oxlen API HTTP 404: first");
   }
 
   // Any other failure of the first lookup is returned without a second request.
   struct Case {
-    fake::Reply first;
-    std::string expected;
+    fake::Reply First;
+    std::string Expected;
   };
   fake::Reply dropped;
-  dropped.drop = true;
+  dropped.Drop = true;
   const Case cases[] = {
       {fake::Reply::JSON(401, R"({"error":"no"})"), "Oxlen API HTTP 401: no"},
       {fake::Reply::JSON(500, ""), "Oxlen API HTTP 500"},
@@ -279,13 +279,13 @@ TEST_F(ClientTest, StatusLookupFallsBackToThePathOnlyAfterA404) {
       {dropped, "network error: Get "},
   };
   for (const Case& c : cases) {
-    service_.Script("GET", "/oxlenapi", {c.first});
+    service_.Script("GET", "/oxlenapi", {c.First});
     std::size_t before = service_.Requests().size();
     Failure failure = failureOf([&] { client.GetVideoStatus(later(), id, ""); });
-    std::string text = failure.isCLIError ? failure.message : failure.text;
-    EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
+    std::string text = failure.IsCLIError ? failure.Message : failure.Text;
+    EXPECT_EQ(text.rfind(c.Expected, 0), 0u) << text;
     auto requests = service_.Requests();
-    for (std::size_t i = before; i < requests.size(); ++i) EXPECT_EQ(requests[i].path, "/oxlenapi");
+    for (std::size_t i = before; i < requests.size(); ++i) EXPECT_EQ(requests[i].Path, "/oxlenapi");
   }
 }
 
@@ -304,14 +304,14 @@ TEST_F(ClientTest, ASubmissionIsNeverSentTwice) {
   service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(200, "{}")});
   client.GetVideoStatus(later(), "x", "");
   fake::Reply dropped;
-  dropped.drop = true;
+  dropped.Drop = true;
   service_.Script("POST", "/v1/videos", {dropped});
   Failure failure = failureOf([&] { client.CreateVideo(later(), videoRequest("m", "p")); });
-  EXPECT_EQ(failure.subtype, "transport");
-  EXPECT_EQ(failure.message, "network error: Post \"" + service_.BaseURL() +
+  EXPECT_EQ(failure.Subtype, "transport");
+  EXPECT_EQ(failure.Message, "network error: Post \"" + service_.BaseURL() +
                                  "/v1/videos\": the server closed the connection without a reply");
   int posts = 0;
-  for (const auto& request : service_.Requests()) posts += request.method == "POST";
+  for (const auto& request : service_.Requests()) posts += request.Method == "POST";
   EXPECT_EQ(posts, 1);
 }
 
@@ -320,23 +320,23 @@ TEST_F(ClientTest, ARefusedConnectionIsANetworkError) {
   std::string base = "http://127.0.0.1:" + std::to_string(port);
   Client client = NewClient(base, "k");
   Failure failure = failureOf([&] { client.CreateVideo(later(), VideoRequest{}); });
-  EXPECT_EQ(failure.type, "network");
-  EXPECT_EQ(failure.subtype, "transport");
-  EXPECT_EQ(failure.exit, 4);
-  EXPECT_EQ(failure.message, "network error: Post \"" + base + "/v1/videos\": connect to 127.0.0.1 port " +
+  EXPECT_EQ(failure.Type, "network");
+  EXPECT_EQ(failure.Subtype, "transport");
+  EXPECT_EQ(failure.Exit, 4);
+  EXPECT_EQ(failure.Message, "network error: Post \"" + base + "/v1/videos\": connect to 127.0.0.1 port " +
                                  std::to_string(port) + ": connection refused");
 }
 
 TEST(ClientRequestBuildingTest, UnusableBaseURLs) {
   // A URL that does not parse is the builder's plain error; nothing is sent.
   Failure unparsable = failureOf([] { NewClient("http://a b", "k").CreateVideo(later(), VideoRequest{}); });
-  EXPECT_FALSE(unparsable.isCLIError);
-  EXPECT_EQ(unparsable.text, R"(parse "http://a b/v1/videos": invalid character " " in host name)");
+  EXPECT_FALSE(unparsable.IsCLIError);
+  EXPECT_EQ(unparsable.Text, R"(parse "http://a b/v1/videos": invalid character " " in host name)");
 
   // A scheme other than http or https is the HTTP client's failure, never a guess.
   struct Case {
-    std::string base;
-    std::string message;
+    std::string Base;
+    std::string Message;
   };
   const Case cases[] = {
       {"ftp://example.com", R"(network error: Post "ftp://example.com/v1/videos": unsupported protocol scheme "ftp")"},
@@ -345,57 +345,57 @@ TEST(ClientRequestBuildingTest, UnusableBaseURLs) {
       {"http:opaque", R"(network error: Post "http:opaque/v1/videos": no Host in request URL)"},
   };
   for (const Case& c : cases) {
-    Failure failure = failureOf([&] { NewClient(c.base, "k").CreateVideo(later(), VideoRequest{}); });
-    EXPECT_TRUE(failure.isCLIError) << c.base;
-    EXPECT_EQ(failure.message, c.message);
+    Failure failure = failureOf([&] { NewClient(c.Base, "k").CreateVideo(later(), VideoRequest{}); });
+    EXPECT_TRUE(failure.IsCLIError) << c.Base;
+    EXPECT_EQ(failure.Message, c.Message);
   }
 }
 
 TEST_F(ClientTest, AKeyThatWouldSplitTheHeaderIsRefusedBeforeSending) {
   Client client = NewClient(service_.BaseURL(), "sk\r\nX-Injected: 1");
   Failure failure = failureOf([&] { client.CreateVideo(later(), VideoRequest{}); });
-  EXPECT_EQ(failure.message, "network error: Post \"" + service_.BaseURL() +
+  EXPECT_EQ(failure.Message, "network error: Post \"" + service_.BaseURL() +
                                  "/v1/videos\": invalid header field value for \"Authorization\"");
   EXPECT_TRUE(service_.Requests().empty());
 }
 
 TEST_F(ClientTest, DeadlineAndTimeLimitCutARequestShort) {
   fake::Reply hang;
-  hang.hang = true;
+  hang.Hang = true;
   service_.Script("POST", "/v1/videos", {hang});
 
   // The deadline is the smaller: its text.
   Client client = NewClient(service_.BaseURL(), "k");
   Failure byDeadline = failureOf([&] { client.CreateVideo(platform::Deadline(milliseconds(200)), VideoRequest{}); });
-  EXPECT_EQ(byDeadline.message,
+  EXPECT_EQ(byDeadline.Message,
             "network error: Post \"" + service_.BaseURL() + "/v1/videos\": context deadline exceeded");
 
   // The client's own limit is the smaller.
   Client limited(service_.BaseURL(), "k", http::NewTransport(), milliseconds(200));
   Failure byLimit = failureOf([&] { limited.CreateVideo(later(), VideoRequest{}); });
-  EXPECT_EQ(byLimit.message,
+  EXPECT_EQ(byLimit.Message,
             "network error: Post \"" + service_.BaseURL() + "/v1/videos\": request timed out after 200ms");
 
   // An expired deadline sends nothing.
   std::size_t before = service_.Requests().size();
   Failure expired = failureOf([&] { client.GetVideoStatus(platform::Deadline(milliseconds(-1)), "x", ""); });
-  EXPECT_EQ(expired.message,
+  EXPECT_EQ(expired.Message,
             "network error: Get \"" + service_.BaseURL() + "/oxlenapi?video_id=x\": context deadline exceeded");
   EXPECT_EQ(service_.Requests().size(), before);
 }
 
 TEST_F(ClientTest, AReplyBodyCutShortIsAPlainReadError) {
   fake::Reply truncated = fake::Reply::JSON(200, R"({"id":"task-1","status":"queued","padding":"0123456789"})");
-  truncated.truncateBody = true;
+  truncated.TruncateBody = true;
   service_.Script("POST", "/v1/videos", {truncated});
   Client client = NewClient(service_.BaseURL(), "k");
-  try {
-    client.CreateVideo(later(), VideoRequest{});
-    FAIL();
-  } catch (const http::ResponseReadError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("reading the reply body of Post \"" + service_.BaseURL(), 0), 0u)
-        << error.what();
-  }
+  // What follows the URL is libcurl's to word.
+  support::ExpectThrow<http::ResponseReadError>(
+      [&] { client.CreateVideo(later(), VideoRequest{}); },
+      [&](const http::ResponseReadError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("reading the reply body of Post \"" + service_.BaseURL(), 0), 0u)
+            << error.what();
+      });
 }
 
 TEST_F(ClientTest, RedirectsAreFollowedAndResendTheBodyOn307And308) {
@@ -411,10 +411,10 @@ TEST_F(ClientTest, RedirectsAreFollowedAndResendTheBodyOn307And308) {
     ASSERT_GE(requests.size(), 2u);
     const fake::Request& first = requests[requests.size() - 2];
     const fake::Request& second = requests.back();
-    EXPECT_EQ(second.method, "POST");
-    EXPECT_EQ(second.target, "/v2/videos");
-    EXPECT_EQ(second.body, first.body);
-    EXPECT_EQ(second.body.size(), image.size() + std::string(R"({"model":"m","prompt":"p","image":""})").size());
+    EXPECT_EQ(second.Method, "POST");
+    EXPECT_EQ(second.Target, "/v2/videos");
+    EXPECT_EQ(second.Body, first.Body);
+    EXPECT_EQ(second.Body.size(), image.size() + std::string(R"({"model":"m","prompt":"p","image":""})").size());
     EXPECT_EQ(second.Header("Authorization"), "Bearer k");
   }
 
@@ -422,16 +422,16 @@ TEST_F(ClientTest, RedirectsAreFollowedAndResendTheBodyOn307And308) {
   service_.Script("POST", "/v1/videos", {fake::Reply::Redirect(303, "/v1/videos/result")});
   service_.Script("GET", "/v1/videos/result", {fake::Reply::JSON(200, R"({"id":"seen"})")});
   EXPECT_EQ(client.CreateVideo(later(), request).StableID(), "seen");
-  EXPECT_EQ(service_.Requests().back().method, "GET");
-  EXPECT_EQ(service_.Requests().back().bodyLength, 0u);
+  EXPECT_EQ(service_.Requests().back().Method, "GET");
+  EXPECT_EQ(service_.Requests().back().BodyLength, 0u);
 }
 
 TEST_F(ClientTest, AuthorizationNeverFollowsARedirectToAnotherOrigin) {
   fake::Service other;
   const std::string port = std::to_string(service_.Port());
   struct Case {
-    std::string location;
-    fake::Service* target;
+    std::string Location;
+    fake::Service* Target;
   };
   const Case cases[] = {
       {other.BaseURL() + "/landing", &other},                // another port
@@ -439,12 +439,12 @@ TEST_F(ClientTest, AuthorizationNeverFollowsARedirectToAnotherOrigin) {
   };
   Client client = NewClient(service_.BaseURL(), "sk-secret");
   for (const Case& c : cases) {
-    service_.Script("GET", "/oxlenapi", {fake::Reply::Redirect(302, c.location)});
-    c.target->Script("GET", "/landing", {fake::Reply::JSON(200, R"({"id":"landed"})")});
-    EXPECT_EQ(client.GetVideoStatus(later(), "x", "").StableID(), "landed") << c.location;
-    fake::Request landed = c.target->Requests().back();
-    EXPECT_EQ(landed.target, "/landing");
-    EXPECT_FALSE(landed.Header("Authorization").has_value()) << c.location;
+    service_.Script("GET", "/oxlenapi", {fake::Reply::Redirect(302, c.Location)});
+    c.Target->Script("GET", "/landing", {fake::Reply::JSON(200, R"({"id":"landed"})")});
+    EXPECT_EQ(client.GetVideoStatus(later(), "x", "").StableID(), "landed") << c.Location;
+    fake::Request landed = c.Target->Requests().back();
+    EXPECT_EQ(landed.Target, "/landing");
+    EXPECT_FALSE(landed.Header("Authorization").has_value()) << c.Location;
     EXPECT_EQ(landed.Header("X-Source"), "cli");
   }
 
@@ -468,12 +468,12 @@ TEST_F(ClientTest, RedirectLimitAndSchemes) {
   service_.Script("GET", "/hop/10", {fake::Reply::Redirect(302, "/hop/11")});
   service_.Script("GET", "/hop/11", {fake::Reply::JSON(200, R"({"id":"eleven"})")});
   Failure tooMany = failureOf([&] { client.GetVideoStatus(later(), "x", ""); });
-  EXPECT_EQ(tooMany.message,
+  EXPECT_EQ(tooMany.Message,
             "network error: Get \"" + service_.BaseURL() + "/oxlenapi?video_id=x\": stopped after 10 redirects");
 
   service_.Script("GET", "/oxlenapi", {fake::Reply::Redirect(302, "ftp://127.0.0.1/file")});
   Failure ftp = failureOf([&] { client.GetVideoStatus(later(), "x", ""); });
-  EXPECT_EQ(ftp.message, "network error: Get \"" + service_.BaseURL() +
+  EXPECT_EQ(ftp.Message, "network error: Get \"" + service_.BaseURL() +
                              "/oxlenapi?video_id=x\": unsupported protocol scheme \"ftp\"");
 }
 
@@ -486,7 +486,7 @@ TEST(ClientProxyTest, PlainHTTPGoesThroughTheProxyNamedInLowerCase) {
   ScopedEnv httpProxy("http_proxy", proxy.BaseURL());
   Client client = NewClient("http://service.invalid", "k");
   EXPECT_EQ(client.GetVideoStatus(later(), "x", "").StableID(), "via-proxy");
-  EXPECT_EQ(proxy.Requests().back().target, "http://service.invalid/oxlenapi?video_id=x");
+  EXPECT_EQ(proxy.Requests().back().Target, "http://service.invalid/oxlenapi?video_id=x");
 }
 
 // The file name a certificate directory lists it under: its subject hash.
@@ -503,15 +503,15 @@ TEST(ClientTLSTest, ASelfSignedServerIsRefusedUntilItsCertificateIsTrusted) {
   ScopedEnv noProxy("no_proxy", "*");
   ScopedEnv noDir("SSL_CERT_DIR", std::nullopt);
   fake::Options options;
-  options.tls = true;
+  options.TLS = true;
   fake::Service service(options);
   ASSERT_EQ(service.BaseURL().rfind("https://", 0), 0u);
 
   {
     ScopedEnv noFile("SSL_CERT_FILE", std::nullopt);
     Failure failure = failureOf([&] { NewClient(service.BaseURL(), "k").CreateVideo(later(), VideoRequest{}); });
-    EXPECT_EQ(failure.subtype, "transport");
-    EXPECT_NE(failure.message.find("certificate"), std::string::npos) << failure.message;
+    EXPECT_EQ(failure.Subtype, "transport");
+    EXPECT_NE(failure.Message.find("certificate"), std::string::npos) << failure.Message;
   }
 
   support::TempDir dir;

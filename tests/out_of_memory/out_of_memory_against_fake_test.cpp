@@ -15,6 +15,8 @@
 #include "clierrors/clierrors.h"
 #include "cmd/root.h"
 #include "fake/service.h"
+#include "support/fixed_environment.h"
+#include "support/run_binary.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -64,16 +66,17 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free
 namespace {
 
 struct Ran {
-  int exit;
-  std::string out;
-  std::string err;
-  bool failed;  // an allocation did fail
-  long long allocations;
+  int Exit;
+  std::string Out;
+  std::string Err;
+  bool Failed;  // an allocation did fail
+  long long Allocations;
 };
 
-// Runs args with the allocation numbered failAt failing (counting from 0;
-// -1: none), and with every one after it too when sticky.
-Ran runFailing(const std::vector<std::string>& args, long long failAt, bool sticky) {
+// Runs args in environment with the allocation numbered failAt failing
+// (counting from 0; -1: none), and with every one after it too when sticky.
+Ran runFailing(const std::vector<std::string>& args, const platform::Environment& environment, long long failAt,
+               bool sticky) {
   cli::MemoryStream out;
   cli::MemoryStream err;
   out.Reserve(1 << 16);
@@ -81,12 +84,13 @@ Ran runFailing(const std::vector<std::string>& args, long long failAt, bool stic
   int exit;
   {
     const cli::Output output(out, err);
+    cmd::Session session{.Options = {}, .Output = output, .Clock = platform::SteadyClock(), .Environment = environment};
     failed = false;
     allocationsCounted = 0;
     allocationsBeforeFailure = failAt;
     failuresStick = sticky;
     counting = true;
-    exit = cmd::Execute(args, output);
+    exit = cmd::Execute(args, session);
     counting = false;
     allocationsBeforeFailure = -1;
   }
@@ -102,22 +106,23 @@ int envelopesIn(const std::string& err) {
 }
 
 struct Path {
-  std::string name;
-  std::vector<std::string> args;
+  std::string Name;
+  std::vector<std::string> Args;
 };
 
 class OutOfMemory : public ::testing::Test {
  protected:
   ScopedEnv noProxy_{"no_proxy", "*"};
-  ScopedEnv noConfig_{"OXLEN_CONFIG_DIR", "/nonexistent-oxlen-test-dir"};
-  ScopedEnv noKey_{"OXLEN_API_KEY", std::nullopt};
   fake::Service service_;
+  // A config directory of the test's own: key set and clear write there.
+  support::TempDir config_;
+  const support::FixedEnvironment environment_{{"OXLEN_CONFIG_DIR", config_.Path()}};
 };
 
 TEST_F(OutOfMemory, EveryAllocationThatFailsEndsInTheRunsOutcomeOrTheFixedEnvelope) {
   fake::Reply plainText;
-  plainText.status = 400;
-  plainText.body = std::string(4096, 'e');
+  plainText.Status = 400;
+  plainText.Body = std::string(4096, 'e');
   service_.Script("POST", "/v1/images/generations", {plainText});
   // Tasks not found by the query, then found by the path.
   service_.Script("GET", "/oxlenapi", {fake::Reply::JSON(404, R"({"error":"no such video id"})")});
@@ -129,6 +134,9 @@ TEST_F(OutOfMemory, EveryAllocationThatFailsEndsInTheRunsOutcomeOrTheFixedEnvelo
   const std::vector<Path> paths = {
       {"a parse error", {"video", "generate", "--width", "wide"}},
       {"key status", {"key", "status"}},
+      // The store's own failures are file errors; memory that runs out is not.
+      {"key set", {"key", "set", "sk-saved-1234567890"}},
+      {"key clear", {"key", "clear"}},
       {"a dry run", {"--dry-run", "image", "generate", "--prompt", "p"}},
       {"a status with its URL", {"video", "status", "t1"}},
       {"a failed task", {"video", "status", "t2"}},
@@ -138,24 +146,24 @@ TEST_F(OutOfMemory, EveryAllocationThatFailsEndsInTheRunsOutcomeOrTheFixedEnvelo
   const std::string outOfMemory(clierrors::OutOfMemoryEnvelope);
   for (const Path& path : paths) {
     std::vector<std::string> args = common;
-    args.insert(args.end(), path.args.begin(), path.args.end());
-    runFailing(args, -1, false);  // what is made once a process, made before the count
-    const Ran unfailed = runFailing(args, -1, false);
-    ASSERT_GT(unfailed.allocations, 0);
+    args.insert(args.end(), path.Args.begin(), path.Args.end());
+    runFailing(args, environment_, -1, false);  // what is made once a process, made before the count
+    const Ran unfailed = runFailing(args, environment_, -1, false);
+    ASSERT_GT(unfailed.Allocations, 0);
     for (const bool sticky : {false, true}) {
-      for (long long failAt = 0; failAt < unfailed.allocations; ++failAt) {
-        SCOPED_TRACE(path.name + ", allocation " + std::to_string(failAt) + (sticky ? " and on" : " alone"));
-        const Ran ran = runFailing(args, failAt, sticky);
+      for (long long failAt = 0; failAt < unfailed.Allocations; ++failAt) {
+        SCOPED_TRACE(path.Name + ", allocation " + std::to_string(failAt) + (sticky ? " and on" : " alone"));
+        const Ran ran = runFailing(args, environment_, failAt, sticky);
         // A run that took another turn may make fewer allocations; a failure
         // the run could take in its stride (none yet) leaves it as it was.
-        const bool asUnfailed = ran.exit == unfailed.exit && ran.out == unfailed.out && ran.err == unfailed.err;
-        if (!ran.failed || (!sticky && asUnfailed)) {
-          ASSERT_TRUE(asUnfailed) << ran.err;
+        const bool asUnfailed = ran.Exit == unfailed.Exit && ran.Out == unfailed.Out && ran.Err == unfailed.Err;
+        if (!ran.Failed || (!sticky && asUnfailed)) {
+          ASSERT_TRUE(asUnfailed) << ran.Err;
           continue;
         }
-        ASSERT_EQ(ran.exit, clierrors::ExitInternal) << ran.err;
-        ASSERT_TRUE(ran.err.ends_with(outOfMemory)) << ran.err;
-        ASSERT_EQ(envelopesIn(ran.err), 1) << ran.err;
+        ASSERT_EQ(ran.Exit, clierrors::ExitInternal) << ran.Err;
+        ASSERT_TRUE(ran.Err.ends_with(outOfMemory)) << ran.Err;
+        ASSERT_EQ(envelopesIn(ran.Err), 1) << ran.Err;
       }
     }
   }

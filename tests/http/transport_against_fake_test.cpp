@@ -1,5 +1,3 @@
-#include "http/transport.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +9,10 @@
 
 #include "fake/service.h"
 #include "http/errors.h"
+#include "http/transport.h"
 #include "platform/deadline.h"
 #include "platform/environment.h"
+#include "support/expect_throw.h"
 #include "support/manual_clock.h"
 
 namespace http {
@@ -42,68 +42,63 @@ class TransportTest : public ::testing::Test {
 
 TEST_F(TransportTest, APlainGetSendsNoHeadersOfItsOwn) {
   Request request;
-  request.method = "GET";
-  request.url = service_.BaseURL() + "/";
+  request.Method = "GET";
+  request.URL = service_.BaseURL() + "/";
   Response response = transport_->Send(request);
-  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.Status, 200);
   auto sent = service_.Requests().at(0);
-  ASSERT_EQ(sent.headers.size(), 1u);
-  EXPECT_EQ(sent.headers[0].first, "Host");
+  ASSERT_EQ(sent.Headers.size(), 1u);
+  EXPECT_EQ(sent.Headers[0].first, "Host");
 }
 
 TEST_F(TransportTest, AReplyLeftUnreadEndsWithItsHeaders) {
   fake::Reply cut = fake::Reply::JSON(500, std::string(4096, 'x'));
-  cut.truncateBody = true;  // would be a read failure if the body were read
+  cut.TruncateBody = true;  // would be a read failure if the body were read
   service_.Script("GET", "/probe", {cut});
   Request request;
-  request.method = "GET";
-  request.url = service_.BaseURL() + "/probe";
-  request.readBody = false;
+  request.Method = "GET";
+  request.URL = service_.BaseURL() + "/probe";
+  request.ReadBody = false;
   Response response = transport_->Send(request);
-  EXPECT_EQ(response.status, 500);
-  EXPECT_EQ(response.body, "");
+  EXPECT_EQ(response.Status, 500);
+  EXPECT_EQ(response.Body, "");
 
-  request.readBody = true;
+  request.ReadBody = true;
   EXPECT_THROW(transport_->Send(request), ResponseReadError);
 }
 
 TEST_F(TransportTest, WithoutATimeLimitTheDeadlineGoverns) {
   fake::Reply hang;
-  hang.hang = true;
+  hang.Hang = true;
   service_.Script("GET", "/slow", {hang});
   Deadline deadline(milliseconds(200));
   Request request;
-  request.method = "GET";
-  request.url = service_.BaseURL() + "/slow";
-  request.deadline = &deadline;
-  try {
-    transport_->Send(request);
-    FAIL();
-  } catch (const TransportError& error) {
-    EXPECT_EQ(std::string(error.what()), "Get \"" + request.url + "\": context deadline exceeded");
-    EXPECT_EQ(error.Cause(), "context deadline exceeded");
-    EXPECT_EQ(error.Kind(), FailureKind::DeadlineExceeded);
-  }
+  request.Method = "GET";
+  request.URL = service_.BaseURL() + "/slow";
+  request.Deadline = &deadline;
+  support::ExpectThrowWithMessage<TransportError>([&] { transport_->Send(request); },
+                                                  "Get \"" + request.URL + "\": context deadline exceeded",
+                                                  [&](const TransportError& error) {
+                                                    EXPECT_EQ(error.Cause(), "context deadline exceeded");
+                                                    EXPECT_EQ(error.Kind(), FailureKind::DeadlineExceeded);
+                                                  });
 }
 
 TEST_F(TransportTest, TheExchangeGetsWhatTheDeadlinesClockLeaves) {
   fake::Reply hang;
-  hang.hang = true;
+  hang.Hang = true;
   service_.Script("GET", "/slow", {hang});
   support::ManualClock clock;
   Deadline deadline(std::chrono::hours(1), clock);
   clock.Advance(std::chrono::hours(1) - milliseconds(200));
   Request request;
-  request.method = "GET";
-  request.url = service_.BaseURL() + "/slow";
-  request.deadline = &deadline;
-  request.timeLimit = std::chrono::seconds(60);
-  try {
-    transport_->Send(request);
-    FAIL();
-  } catch (const TransportError& error) {
-    EXPECT_EQ(error.Kind(), FailureKind::DeadlineExceeded);
-  }
+  request.Method = "GET";
+  request.URL = service_.BaseURL() + "/slow";
+  request.Deadline = &deadline;
+  request.TimeLimit = std::chrono::seconds(60);
+  support::ExpectThrowWithMessage<TransportError>(
+      [&] { transport_->Send(request); }, "Get \"" + request.URL + "\": context deadline exceeded",
+      [](const TransportError& error) { EXPECT_EQ(error.Kind(), FailureKind::DeadlineExceeded); });
 
   // A deadline already passed sends nothing.
   clock.Advance(milliseconds(200));
@@ -132,12 +127,12 @@ class StringBody : public RequestBody {
 // statuses are redirects to follow.
 TEST_F(TransportTest, WireTable) {
   struct Case {
-    std::string name;
-    std::string url;                 // after the service's base URL
-    std::string method;              // of the request sent
-    std::vector<fake::Reply> reply;  // to the first request
-    int status;                      // handed back
-    std::vector<std::string> sent;   // "METHOD target" of every request the service got
+    std::string Name;
+    std::string URL;                 // after the service's base URL
+    std::string Method;              // of the request sent
+    std::vector<fake::Reply> Reply;  // to the first request
+    int Status;                      // handed back
+    std::vector<std::string> Sent;   // "METHOD target" of every request the service got
   };
   const fake::Reply json = fake::Reply::JSON(200, "{}");
   const Case cases[] = {
@@ -156,29 +151,29 @@ TEST_F(TransportTest, WireTable) {
       {"308", "/v1/videos", "POST", {fake::Reply::Redirect(308, "/moved")}, 200, {"POST /v1/videos", "POST /moved"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     fake::Service service;
-    const std::string first = c.url.substr(0, c.url.find('?'));
-    service.Script(c.method, first, c.reply);
+    const std::string first = c.URL.substr(0, c.URL.find('?'));
+    service.Script(c.Method, first, c.Reply);
     service.Script("GET", "/moved", {json});
     service.Script("POST", "/moved", {json});
     StringBody body(R"({"prompt":"p"})");
     Request request;
-    request.method = c.method;
-    request.url = service.BaseURL() + c.url;
-    request.headers = {{"Authorization", "Bearer k"}};
-    if (c.method == "POST") request.body = &body;
+    request.Method = c.Method;
+    request.URL = service.BaseURL() + c.URL;
+    request.Headers = {{"Authorization", "Bearer k"}};
+    if (c.Method == "POST") request.Body = &body;
     const Response response = transport_->Send(request);
-    EXPECT_EQ(response.status, c.status);
+    EXPECT_EQ(response.Status, c.Status);
     std::vector<std::string> sent;
     for (const fake::Request& received : service.Requests()) {
-      sent.push_back(received.method + " " + received.target);
-      if (received.method == "POST") {
-        EXPECT_EQ(received.body, R"({"prompt":"p"})");
+      sent.push_back(received.Method + " " + received.Target);
+      if (received.Method == "POST") {
+        EXPECT_EQ(received.Body, R"({"prompt":"p"})");
       }
       EXPECT_EQ(received.Header("Authorization"), "Bearer k");
     }
-    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(sent, c.Sent);
   }
 }
 
@@ -194,40 +189,40 @@ TEST_F(TransportTest, AReplyBodyIsBoundAfterDecoding) {
   for (const fake::TransferCoding coding : codings) {
     SCOPED_TRACE("coding " + std::to_string(static_cast<int>(coding)));
     Request request;
-    request.method = "GET";
-    request.url = service_.BaseURL() + "/small";
-    service_.Script("GET", "/small", {fake::Reply::Generated(200, {.fillSize = 10, .coding = coding})});
+    request.Method = "GET";
+    request.URL = service_.BaseURL() + "/small";
+    service_.Script("GET", "/small", {fake::Reply::Generated(200, {.FillSize = 10, .Coding = coding})});
     bool decoded = true;
     try {
-      EXPECT_EQ(transport_->Send(request).body, "aaaaaaaaaa");
+      EXPECT_EQ(transport_->Send(request).Body, "aaaaaaaaaa");
     } catch (const TransportError& refused) {
       ASSERT_NE(coding, fake::TransferCoding::Identity) << refused.what();
       decoded = false;
     }
     for (const int status : {200, 400}) {
       SCOPED_TRACE("status " + std::to_string(status));
-      fake::GeneratedBody body{.prefix = prefix,
-                               .fillSize = MaxReplyBodySize - prefix.size() - suffix.size(),
-                               .suffix = suffix,
-                               .coding = coding};
+      fake::GeneratedBody body{.Prefix = prefix,
+                               .FillSize = MaxReplyBodySize - prefix.size() - suffix.size(),
+                               .Suffix = suffix,
+                               .Coding = coding};
       service_.Script("GET", "/at-limit", {fake::Reply::Generated(status, body)});
-      body.fillSize += 1;
+      body.FillSize += 1;
       service_.Script("GET", "/over-limit", {fake::Reply::Generated(status, body)});
 
-      request.url = service_.BaseURL() + "/at-limit";
+      request.URL = service_.BaseURL() + "/at-limit";
       if (decoded) {
         const Response whole = transport_->Send(request);
-        EXPECT_EQ(whole.status, status);
-        EXPECT_EQ(whole.body.size(), MaxReplyBodySize);
-        EXPECT_TRUE(whole.body.starts_with(prefix + "aaa") && whole.body.ends_with("aaa" + suffix));
+        EXPECT_EQ(whole.Status, status);
+        EXPECT_EQ(whole.Body.size(), MaxReplyBodySize);
+        EXPECT_TRUE(whole.Body.starts_with(prefix + "aaa") && whole.Body.ends_with("aaa" + suffix));
       }
-      request.url = service_.BaseURL() + "/over-limit";
+      request.URL = service_.BaseURL() + "/over-limit";
       try {
         transport_->Send(request);
         ADD_FAILURE() << "no error";
       } catch (const ReplyTooLargeError& error) {
         EXPECT_TRUE(decoded);
-        EXPECT_EQ(std::string(error.what()), "Get \"" + request.url + "\": reply body larger than 64 MiB");
+        EXPECT_EQ(std::string(error.what()), "Get \"" + request.URL + "\": reply body larger than 64 MiB");
         EXPECT_EQ(error.Cause(), "reply body larger than 64 MiB");
       } catch (const TransportError& error) {
         EXPECT_FALSE(decoded) << error.what();
@@ -241,15 +236,15 @@ TEST_F(TransportTest, AReplyBodyIsBoundAfterDecoding) {
 // never as an unsupported scheme.
 TEST_F(TransportTest, RepliesThatAreNotHTTPOrTooLargeSayWhatHappened) {
   struct Case {
-    std::string name;
-    std::optional<fake::Reply> reply;  // none: an HTTP/2-only port
-    FailureKind kind;
-    std::vector<std::string> causes;  // one of these
+    std::string Name;
+    std::optional<fake::Reply> Reply;  // none: an HTTP/2-only port
+    FailureKind Kind;
+    std::vector<std::string> Causes;  // one of these
   };
   fake::Reply oneLongLine = fake::Reply::JSON(200, "{}");
-  oneLongLine.headers.emplace_back("X-Long", std::string(1 << 20, 'h'));  // over libcurl's limit for one line
+  oneLongLine.Headers.emplace_back("X-Long", std::string(1 << 20, 'h'));  // over libcurl's limit for one line
   fake::Reply manyLines = fake::Reply::JSON(200, "{}");
-  for (int i = 0; i < 3; ++i) manyLines.headers.emplace_back("X-Part-" + std::to_string(i), std::string(60 << 10, 'h'));
+  for (int i = 0; i < 3; ++i) manyLines.Headers.emplace_back("X-Part-" + std::to_string(i), std::string(60 << 10, 'h'));
   const std::vector<Case> cases = {
       {"a status that is no number",
        fake::Reply::Raw("HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n"),
@@ -272,19 +267,20 @@ TEST_F(TransportTest, RepliesThatAreNotHTTPOrTooLargeSayWhatHappened) {
       {"header lines of 180 KiB in all", manyLines, FailureKind::HeaderTooLarge, {"reply header too large"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fake::Service service(fake::Options{.http2Only = !c.reply});
-    if (c.reply) service.Script("GET", "/oxlenapi", {*c.reply});
+    SCOPED_TRACE(c.Name);
+    fake::Service service(fake::Options{.HTTP2Only = !c.Reply});
+    if (c.Reply) service.Script("GET", "/oxlenapi", {*c.Reply});
     Request request;
-    request.method = "GET";
-    request.url = service.BaseURL() + "/oxlenapi?video_id=t";
+    request.Method = "GET";
+    request.URL = service.BaseURL() + "/oxlenapi?video_id=t";
+    // The cause is one of several, as libcurl's releases word it: no one message to expect.
     try {
       NewTransport()->Send(request);
       ADD_FAILURE() << "no error";
     } catch (const TransportError& error) {
-      EXPECT_EQ(error.Kind(), c.kind);
-      EXPECT_NE(std::find(c.causes.begin(), c.causes.end(), error.Cause()), c.causes.end()) << error.Cause();
-      EXPECT_EQ(std::string(error.what()), "Get \"" + request.url + "\": " + error.Cause());
+      EXPECT_EQ(error.Kind(), c.Kind);
+      EXPECT_NE(std::find(c.Causes.begin(), c.Causes.end(), error.Cause()), c.Causes.end()) << error.Cause();
+      EXPECT_EQ(std::string(error.what()), "Get \"" + request.URL + "\": " + error.Cause());
     }
   }
 }
@@ -298,20 +294,20 @@ TEST(TransportErrorTextTest, NamesTheMethodAndTheURLWithoutItsPassword) {
 
 TEST(CauseTextTest, EveryBackendGetsTheSameWordsForAKind) {
   FailureDetail refused;
-  refused.address = "127.0.0.1 port 9";
-  refused.osError = std::make_error_code(std::errc::connection_refused);
+  refused.Address = "127.0.0.1 port 9";
+  refused.OSError = std::make_error_code(std::errc::connection_refused);
   FailureDetail limited;
-  limited.timeLimit = milliseconds(1500);
+  limited.TimeLimit = milliseconds(1500);
   FailureDetail backend;
-  backend.backendText = "Could not resolve host: x.test";
+  backend.BackendText = "Could not resolve host: x.test";
   FailureDetail lost = refused;
-  lost.backendText = "Recv failure";
+  lost.BackendText = "Recv failure";
   FailureDetail ftp;
-  ftp.scheme = "FTP";
+  ftp.Scheme = "FTP";
   struct Case {
-    FailureKind kind;
-    FailureDetail detail;
-    std::string cause;
+    FailureKind Kind;
+    FailureDetail Detail;
+    std::string Cause;
   };
   const std::vector<Case> cases = {
       {FailureKind::ConnectFailed, refused, "connect to 127.0.0.1 port 9: connection refused"},
@@ -327,7 +323,7 @@ TEST(CauseTextTest, EveryBackendGetsTheSameWordsForAKind) {
       {FailureKind::ConnectionLost, backend, "could not resolve host: x.test"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CauseText(c.kind, c.detail), c.cause) << static_cast<int>(c.kind);
+    EXPECT_EQ(CauseText(c.Kind, c.Detail), c.Cause) << static_cast<int>(c.Kind);
   }
 }
 

@@ -1,9 +1,7 @@
+#include "config/config.h"
+#include "config/key_store.h"
 #include "config/keychain.h"
-
-#include <stdexcept>
-
 #include "config/system_keychain.h"
-#include "platform/environment.h"
 #include "platform/process.h"
 #include "text/bytes.h"
 #include "text/trimming.h"
@@ -38,24 +36,24 @@ platform::ProcessResult runSecurity(std::vector<std::string> args, std::string i
   launch.Stdout = output;
   launch.Stderr = output;
   // A key in the environment is no business of the tool, nor of what it starts.
-  launch.EnvChanges["OXLEN_API_KEY"] = std::nullopt;
+  launch.EnvChanges[std::string(APIKeyVariable)] = std::nullopt;
   launch.Limit = &limit;
   return platform::RunProcess(launch);
 }
 
 void requireSuccess(const platform::ProcessResult& result, const std::string& operation) {
   if (!result.Succeeded()) {
-    throw std::runtime_error(std::string(securityTool) + " " + operation + ": " + result.StatusText());
+    throw KeyStoreError(std::string(securityTool) + " " + operation + ": " + result.StatusText());
   }
 }
 
 }  // namespace
 
-bool ShouldUseKeychain() {
-  if (platform::GetEnv("OXLEN_NO_KEYCHAIN") == "1") {
+bool ShouldUseKeychain(const platform::Environment& environment) {
+  if (environment.Get("OXLEN_NO_KEYCHAIN") == "1") {
     return false;
   }
-  if (!platform::GetEnv("OXLEN_CONFIG_DIR").empty()) {
+  if (!environment.Get("OXLEN_CONFIG_DIR").empty()) {
     return false;
   }
   return SystemHasKeychain();
@@ -66,7 +64,7 @@ void SaveKeychain(const std::string& key, const platform::Clock& clock) {
   // every local user in the process list, and hex needs no quoting.
   std::string command = "add-generic-password -U -a \"api_key\" -s \"oxlen-cli\" -X " + lowerCaseHex(key) + "\n";
   if (command.size() >= interactiveLineLimit) {
-    throw std::runtime_error("api key is too long for the keychain");
+    throw KeyStoreError("api key is too long for the keychain");
   }
   platform::ProcessResult result = runSecurity({"-i"}, std::move(command), platform::ChildOutput::Discard, clock);
   requireSuccess(result, "add-generic-password");
@@ -75,11 +73,8 @@ void SaveKeychain(const std::string& key, const platform::Clock& clock) {
   if (LoadKeychain(clock) != key) {
     // Whatever the keychain holds now is not the key; it would otherwise be
     // read before the file that takes the key instead.
-    try {
-      ClearKeychain(clock);
-    } catch (const std::exception&) {
-    }
-    throw std::runtime_error("security add-generic-password: the keychain does not return the saved key");
+    Attempt([&] { ClearKeychain(clock); });
+    throw KeyStoreError("security add-generic-password: the keychain does not return the saved key");
   }
 }
 
