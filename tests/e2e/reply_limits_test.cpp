@@ -4,6 +4,7 @@
 // doctor's probe of them. Exact envelopes; nothing on standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
