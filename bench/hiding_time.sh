@@ -7,33 +7,26 @@
 #
 # Prints the user and system CPU seconds of the run and the size of the line.
 #
-# Environment: BUILD_DIR (default <repo>/build-bench, a Release build),
+# Environment: BUILD_DIR (another configured build to measure; default
+# <repo>/build-bench, the Release build of scripts/build bench),
 # REPEAT (default 300000, a reply of 6.9 MB).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
 REPEAT=${REPEAT:-300000}
 
 . "$ROOT/scripts/lib"
-ensure_packages time python3 cmake ninja-build g++ pkg-config libcurl4-openssl-dev
-
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOXLEN_TESTS=OFF >/dev/null
+ensure_packages time python3
+if [ -n "${BUILD_DIR:-}" ]; then
+  ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen >/dev/null
+else
+  BUILD_DIR=$ROOT/build-bench
+  "$ROOT/scripts/build" bench oxlen
 fi
-ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen >/dev/null
 OXLEN="$BUILD_DIR/oxlen"
 
 WORK=$(mktemp -d)
-SERVER_PID=""
-cleanup() {
-  if [ -n "$SERVER_PID" ]; then
-    kill "$SERVER_PID" 2>/dev/null || true
-    wait "$SERVER_PID" 2>/dev/null || true
-  fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap 'stop_services; rm -rf "$WORK"' EXIT
 
 FLAG_KEY=sk-bench-shared-0000001
 ENV_KEY=sk-bench-shared-0000002
@@ -66,13 +59,8 @@ with open(work + "/ready.tmp", "w") as f:
 os.rename(work + "/ready.tmp", work + "/ready")
 server.serve_forever()
 EOF
-python3 "$WORK/server.py" "$WORK" &
-SERVER_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/ready" ] && break
-  sleep 0.05
-done
-BASE_URL=$(cat "$WORK/ready")
+start_service "$WORK/ready" python3 "$WORK/server.py" "$WORK"
+BASE_URL=$service_address
 
 # Keep the developer's own key, config and proxies out of the run.
 export OXLEN_CONFIG_DIR="$WORK/config" OXLEN_NO_KEYCHAIN=1 no_proxy='*'

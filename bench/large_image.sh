@@ -14,13 +14,13 @@
 # The machine's load is printed first and last: on a shared machine the
 # times mean little without it.
 #
-# Environment: BUILD_DIR (default <repo>/build-bench, a Release build),
+# Environment: BUILD_DIR (another configured build to measure; default
+# <repo>/build-bench, the Release build of scripts/build bench),
 # SIZE_MIB (default 200), SMALL_MIB (default 20), MANY (default 50),
 # MANY_MIB (default 2), ROUNDS (default 15).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
 SIZE_MIB=${SIZE_MIB:-200}
 SMALL_MIB=${SMALL_MIB:-20}
 MANY=${MANY:-50}
@@ -31,23 +31,18 @@ REQUEST_LIMIT=1.1
 DRY_RUN_LIMIT=0.6
 
 . "$ROOT/scripts/lib"
-ensure_packages time curl cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev
-
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOXLEN_TESTS=OFF -DOXLEN_FAKE=ON >/dev/null
-ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen oxlen-fake >/dev/null
+ensure_packages time curl
+if [ -n "${BUILD_DIR:-}" ]; then
+  ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen oxlen-fake >/dev/null
+else
+  BUILD_DIR=$ROOT/build-bench
+  "$ROOT/scripts/build" bench oxlen oxlen-fake
+fi
 OXLEN="$BUILD_DIR/oxlen"
 FAKE="$BUILD_DIR/oxlen-fake"
 
 WORK=$(mktemp -d)
-FAKE_PID=""
-cleanup() {
-  if [ -n "$FAKE_PID" ]; then
-    kill "$FAKE_PID" 2>/dev/null || true
-    wait "$FAKE_PID" 2>/dev/null || true
-  fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap 'stop_services; rm -rf "$WORK"' EXIT
 
 echo "load at start: $(uptime)"
 
@@ -55,13 +50,8 @@ echo "load at start: $(uptime)"
 export OXLEN_CONFIG_DIR="$WORK/config" OXLEN_NO_KEYCHAIN=1 no_proxy='*'
 unset OXLEN_API_KEY OXLEN_API_BASE_URL http_proxy https_proxy all_proxy HTTPS_PROXY ALL_PROXY
 
-"$FAKE" --ready-file "$WORK/ready" > /dev/null &
-FAKE_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/ready" ] && break
-  sleep 0.05
-done
-BASE_URL=$(cat "$WORK/ready")
+start_service "$WORK/ready" "$FAKE" --ready-file "$WORK/ready"
+BASE_URL=$service_address
 
 make_image() {  # path, MiB
   head -c $(($2 * 1024 * 1024)) /dev/urandom > "$1"

@@ -10,30 +10,17 @@
 # root's password file). Prints one line per check; exits 1 when one fails.
 # Usage: OXLEN_ROOT=DIR tests/tools/static_program_in_root.sh PROGRAM FAKE VERSION
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib"
 program=$1 fake=$2 version=$3
 r=${OXLEN_ROOT:?OXLEN_ROOT names the root}
 chroot=$(command -v chroot)
 
 work=$(mktemp -d)
-fake_pid=
-cleanup() {
-  if [ -n "$fake_pid" ]; then
-    kill "$fake_pid" 2>/dev/null || true
-    wait "$fake_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_services; rm -rf "$work"' EXIT
 
 host=oxlen-fake.test
-"$fake" --tls --tls-names "DNS:$host" --cert-file "$work/ca.pem" --ready-file "$work/ready" >/dev/null &
-fake_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/ready" ] && break
-  sleep 0.05
-done
-[ -s "$work/ready" ] || { echo "the fake service did not start" >&2; exit 1; }
-base_url=https://$host:$(sed 's/.*://' "$work/ready")
+start_service "$work/ready" "$fake" --tls --tls-names "DNS:$host" --cert-file "$work/ca.pem" --ready-file "$work/ready"
+base_url=https://$host:${service_address##*:}
 
 install -m 0755 "$program" "$r/usr/local/bin/oxlen"
 printf '127.0.0.1 %s\n' "$host" >>"$r/etc/hosts"
