@@ -85,6 +85,7 @@ class ChildProcess {
 
   // The raw wait status once the child has ended; nullopt while it runs.
   std::optional<int> tryWait() {
+    if (ended_) return ended_;
     int status = 0;
     pid_t done;
     do {
@@ -93,23 +94,31 @@ class ChildProcess {
     if (done == 0) {
       return std::nullopt;
     }
-    pid_ = -1;
-    return status;
+    return reaped(status);
   }
 
   // The raw wait status.
   int wait() {
+    if (ended_) return *ended_;
     int status = 0;
     pid_t done;
     do {
       done = ::waitpid(pid_, &status, 0);
     } while (done < 0 && errno == EINTR);
-    pid_ = -1;
-    return status;
+    return *reaped(status);
   }
 
  private:
+  // Asked again, the answer is the one already had: a wait for pid -1 would
+  // reap any child of this process.
+  const std::optional<int>& reaped(int status) {
+    pid_ = -1;
+    ended_ = status;
+    return ended_;
+  }
+
   pid_t pid_;
+  std::optional<int> ended_;
 };
 
 // While input is written to the child, SIGPIPE is blocked on this thread so
