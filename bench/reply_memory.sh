@@ -25,12 +25,13 @@
 #
 # Environment: BUILD_DIR (another configured build to measure; default
 # <repo>/build-bench, the Release build of scripts/build bench),
-# SIZE_MIB (reply size, default 64), URL_MIB (size of the printed strings'
+# SIZE_MIB (reply size, default 60: below the bound of 64 MiB on every
+# reply, so that each shape is read whole), URL_MIB (size of the printed strings'
 # replies, default 40).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-SIZE_MIB=${SIZE_MIB:-64}
+SIZE_MIB=${SIZE_MIB:-60}
 URL_MIB=${URL_MIB:-40}
 
 . "$ROOT/scripts/lib"
