@@ -15,14 +15,9 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 REPEAT=${REPEAT:-300000}
 
-. "$ROOT/scripts/lib"
+. "$ROOT/bench/lib"
 ensure_packages time python3
-if [ -n "${BUILD_DIR:-}" ]; then
-  ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen >/dev/null
-else
-  BUILD_DIR=$ROOT/build-bench
-  "$ROOT/scripts/build" bench oxlen
-fi
+bench_build oxlen
 OXLEN="$BUILD_DIR/oxlen"
 
 WORK=$(mktemp -d)
@@ -38,33 +33,11 @@ with open(path, "wb") as f:
     f.write(b'{"id":"t","status":"' + key * repeat + b'"}')
 EOF
 
-# Answers every request with WORK/reply; writes its base URL to WORK/ready.
-cat > "$WORK/server.py" <<'EOF'
-import http.server, os, sys
-work = sys.argv[1]
-with open(work + "/reply", "rb") as f:
-    body = f.read()
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-with open(work + "/ready.tmp", "w") as f:
-    f.write("http://127.0.0.1:%d" % server.server_address[1])
-os.rename(work + "/ready.tmp", work + "/ready")
-server.serve_forever()
-EOF
-start_service "$WORK/ready" python3 "$WORK/server.py" "$WORK"
-BASE_URL=$service_address
+printf 200 > "$WORK/status"
+printf application/json > "$WORK/type"
+start_reply_server "$WORK"
 
-# Keep the developer's own key, config and proxies out of the run.
-export OXLEN_CONFIG_DIR="$WORK/config" OXLEN_NO_KEYCHAIN=1 no_proxy='*'
-unset OXLEN_API_BASE_URL http_proxy https_proxy all_proxy HTTPS_PROXY ALL_PROXY
+bench_isolate "$WORK"
 
 got=0
 OXLEN_API_KEY=$ENV_KEY /usr/bin/time -f '%U %S' -o "$WORK/time.out" \

@@ -30,14 +30,9 @@ MEMORY_LIMIT_KIB=$((32 * 1024))
 REQUEST_LIMIT=1.1
 DRY_RUN_LIMIT=0.6
 
-. "$ROOT/scripts/lib"
+. "$ROOT/bench/lib"
 ensure_packages time curl
-if [ -n "${BUILD_DIR:-}" ]; then
-  ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen oxlen-fake >/dev/null
-else
-  BUILD_DIR=$ROOT/build-bench
-  "$ROOT/scripts/build" bench oxlen oxlen-fake
-fi
+bench_build oxlen oxlen-fake
 OXLEN="$BUILD_DIR/oxlen"
 FAKE="$BUILD_DIR/oxlen-fake"
 
@@ -46,9 +41,7 @@ trap 'stop_services; rm -rf "$WORK"' EXIT
 
 echo "load at start: $(uptime)"
 
-# Keep the developer's own key, config and proxies out of the runs.
-export OXLEN_CONFIG_DIR="$WORK/config" OXLEN_NO_KEYCHAIN=1 no_proxy='*'
-unset OXLEN_API_KEY OXLEN_API_BASE_URL http_proxy https_proxy all_proxy HTTPS_PROXY ALL_PROXY
+bench_isolate "$WORK"
 
 start_service "$WORK/ready" "$FAKE" --ready-file "$WORK/ready"
 BASE_URL=$service_address

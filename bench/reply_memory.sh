@@ -34,14 +34,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SIZE_MIB=${SIZE_MIB:-60}
 URL_MIB=${URL_MIB:-40}
 
-. "$ROOT/scripts/lib"
+. "$ROOT/bench/lib"
 ensure_packages time python3
-if [ -n "${BUILD_DIR:-}" ]; then
-  ninja -C "$BUILD_DIR" -j "$(job_count)" oxlen >/dev/null
-else
-  BUILD_DIR=$ROOT/build-bench
-  "$ROOT/scripts/build" bench oxlen
-fi
+bench_build oxlen
 OXLEN="$BUILD_DIR/oxlen"
 
 WORK=$(mktemp -d)
@@ -80,40 +75,9 @@ head, tail = b'{"id":"t1","status":"failed","error":"', b'"}'
 write("reason.json", head + b"r" * (url_size - len(head) - len(tail)) + tail)
 EOF
 
-# Answers every request with the file WORK/reply, the status in WORK/status and
-# the media type in WORK/type; writes its base URL to WORK/ready.
-cat > "$WORK/server.py" <<'EOF'
-import http.server, os, sys
-work = sys.argv[1]
-class Handler(http.server.BaseHTTPRequestHandler):
-    def answer(self):
-        self.rfile.read(int(self.headers.get("Content-Length", "0")))
-        with open(work + "/reply", "rb") as f:
-            body = f.read()
-        with open(work + "/status") as f:
-            status = int(f.read())
-        with open(work + "/type") as f:
-            media_type = f.read()
-        self.send_response(status)
-        self.send_header("Content-Type", media_type)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    do_GET = do_POST = answer
-    def log_message(self, *args):
-        pass
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-with open(work + "/ready.tmp", "w") as f:
-    f.write("http://127.0.0.1:%d" % server.server_address[1])
-os.rename(work + "/ready.tmp", work + "/ready")
-server.serve_forever()
-EOF
-start_service "$WORK/ready" python3 "$WORK/server.py" "$WORK"
-BASE_URL=$service_address
+start_reply_server "$WORK"
 
-# Keep the developer's own key, config and proxies out of the runs.
-export OXLEN_CONFIG_DIR="$WORK/config" OXLEN_NO_KEYCHAIN=1 no_proxy='*'
-unset OXLEN_API_KEY OXLEN_API_BASE_URL http_proxy https_proxy all_proxy HTTPS_PROXY ALL_PROXY
+bench_isolate "$WORK"
 
 IMAGE=(image generate --prompt x --size 1024x768)
 VIDEO_STATUS=(video status t1)
