@@ -299,17 +299,15 @@ std::pair<FailureKind, FailureDetail> CurlTransport::failureOf(
         return {FailureKind::UnsupportedScheme, detail};
       }
       return {FailureKind::MalformedReply, detail};
+    // A header line over libcurl's limit: CURLE_TOO_LARGE from 8.6 on, out of
+    // memory before. Its own allocations failing is the rarer cause of the
+    // latter, and ours are rethrown before.
     case CURLE_OUT_OF_MEMORY:
-      // libcurl before 8.6 reports a header line over its limit so; its own
-      // allocations failing is the rarer cause, and ours are rethrown before.
-      if (!exchange.FinalHeadersSeen) return {FailureKind::HeaderTooLarge, detail};
-      return {FailureKind::Other, detail};
 #if LIBCURL_VERSION_NUM >= 0x080600
     case CURLE_TOO_LARGE:
-      // libcurl 8.6 and later: a header line over its limit.
+#endif
       if (!exchange.FinalHeadersSeen) return {FailureKind::HeaderTooLarge, detail};
       return {FailureKind::Other, detail};
-#endif
     case CURLE_PEER_FAILED_VERIFICATION:
       return {FailureKind::TLSVerification, detail};
     case CURLE_SSL_CONNECT_ERROR:

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <initializer_list>
 
 #include "buildinfo/buildinfo.h"
 #include "clierrors/clierrors.h"
@@ -17,18 +16,12 @@
 #include "oxlen/client.h"
 #include "platform/environment.h"
 #include "support/expect_throw.h"
+#include "support/media_list.h"
 #include "support/run_binary.h"
 #include "support/scoped_env.h"
 
 namespace oxlen {
 namespace {
-
-// MediaInput is move-only: a list of texts is built element by element.
-std::vector<MediaInput> mediaList(std::initializer_list<const char*> texts) {
-  std::vector<MediaInput> list;
-  for (const char* text : texts) list.emplace_back(text);
-  return list;
-}
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -99,7 +92,7 @@ TEST_F(ClientTest, PostSendsTheFourHeadersAndTheCompactBody) {
   request.Model = "oxlen-video";
   request.Prompt = "a <cat> & \"dog\"\n";
   request.Height = 720;
-  request.ExtraBody["images"] = mediaList({"https://x/a.png"});
+  request.ExtraBody["images"] = support::MediaList({"https://x/a.png"});
   service_.Script("POST", "/v1/videos", {fake::Reply::JSON(200, R"({"id":"task-1","status":"queued"})")});
 
   VideoStatus status = client.CreateVideo(later(), request);

@@ -3,23 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <exception>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "json/reader.h"
 #include "oxlen/reply_decoding.h"
 #include "support/expect_throw.h"
+#include "support/media_list.h"
 
 namespace oxlen {
 namespace {
-
-// MediaInput is move-only: a list of texts is built element by element.
-std::vector<MediaInput> mediaList(std::initializer_list<const char*> texts) {
-  std::vector<MediaInput> list;
-  for (const char* text : texts) list.emplace_back(text);
-  return list;
-}
 
 std::string compact(const auto& record) {
   json::StringSink sink;
@@ -47,7 +40,7 @@ TEST(ImageRequestJSONTest, MembersInFieldOrderAndAnAbsentExtraBodyAsNull) {
 TEST(ImageRequestJSONTest, ExtraBodyMembersInByteOrderOfTheirKeys) {
   ImageRequest request{"", "", "", ExtraBodyMap{}};
   (*request.ExtraBody)["response_format"] = "url";
-  (*request.ExtraBody)["image"] = mediaList({"data:image/png;base64,AA==", "https://x/y.png"});
+  (*request.ExtraBody)["image"] = support::MediaList({"data:image/png;base64,AA==", "https://x/y.png"});
   (*request.ExtraBody)["Zeta"] = std::int64_t{3};
   (*request.ExtraBody)["\xc3\xa9t\xc3\xa9"] = true;
   EXPECT_EQ(compact(request),
@@ -76,7 +69,7 @@ TEST(VideoRequestJSONTest, EmptyMembersAreLeftOut) {
   request.Width = -1;
   request.NumFrames = 121;
   request.FrameRate = 24;
-  request.ExtraBody["images"] = mediaList({"a", "b"});
+  request.ExtraBody["images"] = support::MediaList({"a", "b"});
   EXPECT_EQ(compact(request),
             R"({"model":"v","prompt":"p","image":"https://x/a.png","mode":"keyframes","height":720,"width":-1,)"
             R"("num_frames":121,"frame_rate":24,"extra_body":{"images":["a","b"]}})");

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/descriptor_posix.h"
@@ -27,6 +28,31 @@ unsigned modeOf(const std::string& path) {
   struct stat info{};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
+}
+
+using SpecialNodes = std::vector<std::pair<std::string, std::filesystem::file_type>>;
+
+// Makes in dir what is neither a file nor a directory, and adds each with its
+// type to nodes: a FIFO, a socket and, where this user may make one (root
+// only), a private device node standing for the null device.
+void makeSpecialNodes(const support::TempDir& dir, SpecialNodes& nodes) {
+  const std::string fifo = dir.Path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  nodes.emplace_back(fifo, std::filesystem::file_type::fifo);
+  const std::string device = dir.Path() + "/device";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    nodes.emplace_back(device, std::filesystem::file_type::character);
+  }
+  const std::string socketPath = dir.Path() + "/socket";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(listener);
+  nodes.emplace_back(socketPath, std::filesystem::file_type::socket);
 }
 
 // Sets the umask for one test; new directories' modes depend on it.
@@ -151,25 +177,8 @@ TEST(WriteFileAtomic, WritesWhereAReadThroughTheSameLinksLands) {
 // at the end of a link, is refused and stays what it was.
 TEST(WriteFileAtomic, RefusesWhatIsNotARegularFileAndLeavesIt) {
   support::TempDir dir;
-  std::vector<std::pair<std::string, std::filesystem::file_type>> nodes;
-  const std::string fifo = dir.Path() + "/fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  nodes.emplace_back(fifo, std::filesystem::file_type::fifo);
-  // A private node standing for the null device; only root may make one.
-  const std::string device = dir.Path() + "/device";
-  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
-    nodes.emplace_back(device, std::filesystem::file_type::character);
-  }
-  const std::string socketPath = dir.Path() + "/socket";
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ::close(listener);
-  nodes.emplace_back(socketPath, std::filesystem::file_type::socket);
+  SpecialNodes nodes;
+  ASSERT_NO_FATAL_FAILURE(makeSpecialNodes(dir, nodes));
 
   const std::string link = dir.Path() + "/config.yml";
   for (const auto& [node, type] : nodes) {
@@ -403,25 +412,8 @@ TEST(RemoveRegularFile, ThroughALinkRemovesTheFileAtItsEndThenTheLink) {
 // refused by name and nothing is removed, the link included.
 TEST(RemoveRegularFile, RefusesWhatIsNotARegularFileAndRemovesNothing) {
   support::TempDir dir;
-  std::vector<std::pair<std::string, std::filesystem::file_type>> nodes;
-  const std::string fifo = dir.Path() + "/fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  nodes.emplace_back(fifo, std::filesystem::file_type::fifo);
-  // A private node standing for the null device; only root may make one.
-  const std::string device = dir.Path() + "/device";
-  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
-    nodes.emplace_back(device, std::filesystem::file_type::character);
-  }
-  const std::string socketPath = dir.Path() + "/socket";
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ::close(listener);
-  nodes.emplace_back(socketPath, std::filesystem::file_type::socket);
+  SpecialNodes nodes;
+  ASSERT_NO_FATAL_FAILURE(makeSpecialNodes(dir, nodes));
   const std::string directory = dir.Path() + "/directory";
   dir.Write("directory/inside", "x");
   nodes.emplace_back(directory, std::filesystem::file_type::directory);
